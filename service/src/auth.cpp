@@ -1,0 +1,134 @@
+#include "crypto.h"
+#include "service.h"
+
+namespace quorvel::service {
+
+namespace {
+
+constexpr int kMaxFailures = 5;
+constexpr auto kFailureWindow = std::chrono::minutes(15);
+constexpr std::size_t kMinPasswordLength = 12;
+
+std::size_t characters(const std::string& utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+void checkThrottle(Ctx& ctx, const std::string& who) {
+    auto count = ctx.db.prepare("SELECT COUNT(*) FROM login_failures WHERE email = ? AND at > ?");
+    count.bind(1, who).bind(2, isoTime(ctx.svc.now() - kFailureWindow));
+    if (count.step() && count.integer(0) >= kMaxFailures) throw HttpError{429, "TOO_MANY_ATTEMPTS"};
+}
+
+struct Account {
+    std::int64_t id;
+    std::string hash;
+};
+
+std::optional<Account> findAccount(Ctx& ctx, const std::string& identifier) {
+    auto row = ctx.db.prepare("SELECT id, password_hash FROM users WHERE email = ? OR phone = ?");
+    row.bind(1, identifier).bind(2, identifier);
+    if (!row.step()) return std::nullopt;
+    return Account{row.integer(0), row.text(1)};
+}
+
+// A refused password; recorded by withFailureLog.
+struct FailureLog {
+    std::string who;
+};
+
+// Checks the password of an account (or of none, at the same cost).
+std::int64_t checkPassword(Ctx& ctx, const std::string& who, const std::string& password,
+                           const std::optional<Account>& account) {
+    const bool ok = account ? verifyPassword(password, account->hash)
+                            // Spend the same effort on unknown addresses.
+                            : (verifyPassword(password, hashPassword("unused", ctx.svc.kdfIterations())), false);
+    if (!ok) throw FailureLog{who};
+    ctx.db.prepare("DELETE FROM login_failures WHERE email = ?").bind(1, who).run();
+    return account->id;
+}
+
+json signIn(Ctx& ctx, std::int64_t userId) { return ctx.svc.openSession(ctx, userId); }
+
+// Runs a sign-in step; a wrong password is stored as a failure even though the request fails.
+json withFailureLog(Ctx& ctx, const std::function<json()>& step) {
+    try {
+        return step();
+    } catch (const FailureLog& failure) {
+        // The request transaction rolls back on refusal: commit the failure on its own.
+        ctx.db.exec("COMMIT");
+        ctx.db.prepare("INSERT INTO login_failures(email, at) VALUES(?, ?)").bind(1, failure.who).bind(2, ctx.svc.nowIso()).run();
+        ctx.db.exec("BEGIN IMMEDIATE");
+        throw HttpError{401, "INVALID_CREDENTIALS"};
+    }
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+void installAuth(Service& svc) {
+    svc.route("GET", "/config", Access::Public, [](Ctx& ctx) -> json {
+        return {{"registration", ctx.svc.registration}, {"production", ctx.svc.production}};
+    });
+
+    svc.route("POST", "/auth/login", Access::Public, [](Ctx& ctx) -> json {
+        const std::string identifier = lower(trimmed(ctx.text("identifier")));
+        const std::string password = ctx.text("password");
+        if (identifier.empty() || password.empty()) throw HttpError{400, "MISSING_CREDENTIALS"};
+        checkThrottle(ctx, identifier);
+        const auto account = findAccount(ctx, identifier);
+        return withFailureLog(ctx, [&] { return signIn(ctx, checkPassword(ctx, identifier, password, account)); });
+    });
+
+    svc.route("POST", "/auth/continue", Access::Public, [](Ctx& ctx) -> json {
+        const std::string email = lower(trimmed(ctx.text("email")));
+        const std::string password = ctx.text("password");
+        if (email.empty() || password.empty()) throw HttpError{400, "MISSING_CREDENTIALS"};
+        checkThrottle(ctx, email);
+        auto account = findAccount(ctx, email);
+        if (!account) {
+            if (!ctx.flag("create")) return {{"exists", false}};
+            if (!ctx.svc.registration) throw HttpError{403, "REGISTRATION_CLOSED"};
+            if (email.find('@') == std::string::npos) throw HttpError{422, "INVALID_EMAIL"};
+            if (characters(password) < kMinPasswordLength) throw HttpError{400, "PASSWORD_TOO_SHORT"};
+            ctx.db.prepare("INSERT INTO users(email, password_hash, user_kind, profile_completed, created_at) "
+                           "VALUES(?, ?, 'OWNER', 0, ?)")
+                .bind(1, email).bind(2, hashPassword(password, ctx.svc.kdfIterations())).bind(3, ctx.svc.nowIso())
+                .run();
+            json out = signIn(ctx, ctx.db.lastId());
+            out["exists"] = true;
+            out["created"] = true;
+            return out;
+        }
+        json out = withFailureLog(ctx, [&] { return signIn(ctx, checkPassword(ctx, email, password, account)); });
+        out["exists"] = true;
+        return out;
+    });
+
+    svc.route("POST", "/auth/logout", Access::SignedIn, [](Ctx& ctx) -> json {
+        ctx.db.prepare("DELETE FROM sessions WHERE id = ?").bind(1, ctx.user->sessionId).run();
+        ctx.res.set_header("Set-Cookie", "quorvel_session=; Path=/; Max-Age=0; HttpOnly; SameSite=Lax");
+        return {{"ok", true}};
+    });
+
+    svc.route("GET", "/auth/profile", Access::SignedIn, [](Ctx& ctx) -> json {
+        auto row = ctx.db.prepare("SELECT email, user_kind, profile_completed FROM users WHERE id = ?");
+        row.bind(1, ctx.user->id);
+        if (!row.step()) throw HttpError{401, "UNAUTHENTICATED"};
+        return {{"profile", {{"email", row.text(0)}, {"userKind", row.text(1)}, {"completed", row.integer(2) != 0}}}};
+    });
+}
+
+}  // namespace quorvel::service

@@ -1,0 +1,45 @@
+#include "service.h"
+
+namespace quorvel::service {
+
+namespace {
+const char* kOrgColumns = "o.id, o.name, m.role, o.legal_form, o.activation_status, o.is_demo";
+}
+
+void installOrganizations(Service& svc) {
+    svc.route("GET", "/organizations", Access::SignedIn, [](Ctx& ctx) -> json {
+        auto rows = ctx.db.prepare(std::string("SELECT ") + kOrgColumns +
+                                   " FROM memberships m JOIN organizations o ON o.id = m.org_id "
+                                   "WHERE m.user_id = ? ORDER BY o.name, o.id");
+        rows.bind(1, ctx.user->id);
+        json list = json::array();
+        while (rows.step()) list.push_back(orgRecord(rows, 0));
+        return list;
+    });
+
+    svc.route("POST", "/organizations/request", Access::SignedIn, [](Ctx& ctx) -> json {
+        std::string name = ctx.text("name");
+        const auto first = name.find_first_not_of(" \t\r\n");
+        name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+        const std::string legalForm = ctx.text("legalForm");
+        if (name.size() < 3 || name.size() > 200) throw HttpError{422, "INVALID_NAME"};
+        if (legalForm != "EENMANSZAAK" && legalForm != "VOF") throw HttpError{422, "INVALID_LEGAL_FORM"};
+        ctx.db.prepare("INSERT INTO organizations(name, legal_form, activation_status, is_demo, created_at) "
+                       "VALUES(?, ?, 'PENDING_VERIFICATION', 0, ?)")
+            .bind(1, name).bind(2, legalForm).bind(3, ctx.svc.nowIso())
+            .run();
+        const auto org = ctx.db.lastId();
+        ctx.db.prepare("INSERT INTO memberships(user_id, org_id, role) VALUES(?, ?, 'OWNER')")
+            .bind(1, ctx.user->id).bind(2, org)
+            .run();
+        auto row = ctx.db.prepare(std::string("SELECT ") + kOrgColumns +
+                                  " FROM memberships m JOIN organizations o ON o.id = m.org_id "
+                                  "WHERE m.user_id = ? AND o.id = ?");
+        row.bind(1, ctx.user->id).bind(2, org);
+        row.step();
+        ctx.res.status = 201;
+        return orgRecord(row, 0);
+    });
+}
+
+}  // namespace quorvel::service

@@ -33,35 +33,26 @@ std::optional<Account> findAccount(Ctx& ctx, const std::string& identifier) {
     return Account{row.integer(0), row.text(1)};
 }
 
-// A refused password; recorded by withFailureLog.
-struct FailureLog {
-    std::string who;
-};
-
 // Checks the password of an account (or of none, at the same cost).
 std::int64_t checkPassword(Ctx& ctx, const std::string& who, const std::string& password,
                            const std::optional<Account>& account) {
     const bool ok = account ? verifyPassword(password, account->hash)
                             // Spend the same effort on unknown addresses.
                             : (verifyPassword(password, hashPassword("unused", ctx.svc.kdfIterations())), false);
-    if (!ok) throw FailureLog{who};
+    if (!ok) {
+        throw FailureLog{[who, at = ctx.svc.nowIso()](Store& db) {
+                             db.prepare("INSERT INTO login_failures(email, at) VALUES(?, ?)").bind(1, who).bind(2, at).run();
+                         },
+                         {401, "INVALID_CREDENTIALS"}};
+    }
     ctx.db.prepare("DELETE FROM login_failures WHERE email = ?").bind(1, who).run();
     return account->id;
 }
 
-json signIn(Ctx& ctx, std::int64_t userId) { return ctx.svc.openSession(ctx, userId); }
-
-// Runs a sign-in step; a wrong password is stored as a failure even though the request fails.
-json withFailureLog(Ctx& ctx, const std::function<json()>& step) {
-    try {
-        return step();
-    } catch (const FailureLog& failure) {
-        // The request transaction rolls back on refusal: commit the failure on its own.
-        ctx.db.exec("COMMIT");
-        ctx.db.prepare("INSERT INTO login_failures(email, at) VALUES(?, ?)").bind(1, failure.who).bind(2, ctx.svc.nowIso()).run();
-        ctx.db.exec("BEGIN IMMEDIATE");
-        throw HttpError{401, "INVALID_CREDENTIALS"};
-    }
+// A right password opens a session, unless the account asks for a second step first.
+json signIn(Ctx& ctx, std::int64_t userId) {
+    if (twoStepEnabled(ctx.db, userId)) return twoStepChallenge(ctx, userId);
+    return ctx.svc.openSession(ctx, userId);
 }
 
 std::string lower(std::string s) {
@@ -77,6 +68,31 @@ std::string trimmed(const std::string& s) {
 }
 
 }  // namespace
+
+// Runs a step that may refuse a password or code; the refusal is stored even though the request fails.
+json withFailureLog(Ctx& ctx, const std::function<json()>& step) {
+    try {
+        return step();
+    } catch (const FailureLog& failure) {
+        // The request transaction rolls back on refusal: commit the failure on its own. Whatever
+        // the step wrote before it refused is committed with it, so steps refuse before they write.
+        ctx.db.exec("COMMIT");
+        try {
+            failure.record(ctx.db);
+        } catch (...) {
+            ctx.db.exec("BEGIN IMMEDIATE");
+            throw;
+        }
+        ctx.db.exec("BEGIN IMMEDIATE");
+        throw failure.refusal;
+    }
+}
+
+std::string normalizedAddress(const std::string& text) { return lower(trimmed(text)); }
+
+void checkNewPassword(const std::string& password) {
+    if (characters(password) < kMinPasswordLength) throw HttpError{400, "PASSWORD_TOO_SHORT"};
+}
 
 void installAuth(Service& svc) {
     svc.route("GET", "/config", Access::Public, [](Ctx& ctx) -> json {
@@ -102,7 +118,7 @@ void installAuth(Service& svc) {
             if (!ctx.flag("create")) return {{"exists", false}};
             if (!ctx.svc.registration) throw HttpError{403, "REGISTRATION_CLOSED"};
             if (email.find('@') == std::string::npos) throw HttpError{422, "INVALID_EMAIL"};
-            if (characters(password) < kMinPasswordLength) throw HttpError{400, "PASSWORD_TOO_SHORT"};
+            checkNewPassword(password);
             ctx.db.prepare("INSERT INTO users(email, password_hash, user_kind, profile_completed, created_at) "
                            "VALUES(?, ?, 'OWNER', 0, ?)")
                 .bind(1, email).bind(2, hashPassword(password, ctx.svc.kdfIterations())).bind(3, ctx.svc.nowIso())

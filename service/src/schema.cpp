@@ -75,6 +75,54 @@ CREATE TABLE outbox (
   created_at TEXT NOT NULL
 );
 )sql",
+        // Account security: two-step sign-in, recovery codes, passkeys, password resets.
+        R"sql(
+CREATE TABLE two_step (
+  user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  -- Base32 keys, kept readable because the codes are computed from them. Good enough for a
+  -- development service; a production store would keep them encrypted under a server key.
+  secret TEXT,            -- the active key; two-step sign-in is on while it is set
+  pending_secret TEXT,    -- made by set-up, active once a code from it is confirmed
+  last_step INTEGER       -- the last 30-second step whose code was accepted; never accepted twice
+);
+CREATE TABLE recovery_codes (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  code_hash TEXT NOT NULL,
+  used_at TEXT
+);
+CREATE INDEX recovery_codes_user ON recovery_codes(user_id, code_hash);
+CREATE TABLE mfa_challenges (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  challenge_hash TEXT NOT NULL UNIQUE,
+  expires_at TEXT NOT NULL
+);
+-- Refused codes (and passwords on the two-step routes), per account.
+CREATE TABLE mfa_failures (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  at TEXT NOT NULL
+);
+CREATE INDEX mfa_failures_user ON mfa_failures(user_id, at);
+CREATE TABLE passkeys (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  last_used_at TEXT,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX passkeys_user ON passkeys(user_id);
+CREATE TABLE password_resets (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  token_hash TEXT NOT NULL UNIQUE,
+  created_at TEXT NOT NULL,
+  expires_at TEXT NOT NULL,
+  used_at TEXT
+);
+CREATE INDEX password_resets_user ON password_resets(user_id, created_at);
+)sql",
     };
     return list;
 }

@@ -26,6 +26,12 @@ struct Seeder {
         return svc.store().lastId();
     }
 
+    void passkey(std::int64_t user, const std::string& name, const std::optional<std::string>& lastUsed) {
+        svc.store().prepare("INSERT INTO passkeys(user_id, name, last_used_at, created_at) VALUES(?,?,?,?)")
+            .bind(1, user).bind(2, name).bind(3, lastUsed).bind(4, svc.nowIso())
+            .run();
+    }
+
     void member(std::int64_t user, std::int64_t org, const std::string& role) {
         svc.store().prepare("INSERT INTO memberships(user_id, org_id, role) VALUES(?,?,?)")
             .bind(1, user).bind(2, org).bind(3, role)
@@ -37,7 +43,8 @@ struct Seeder {
 
 // Seeds an empty database. Every seeded account gets the --demo-password.
 // demo: an owner with one sole proprietorship, a bookkeeper with three client businesses, an owner
-//       of two businesses, an operator, and an account that has not finished onboarding.
+//       of two businesses (with a passkey from her phone), an operator, and an account that has not
+//       finished onboarding.
 // test: the same accounts, small; the bookkeeper has no client businesses yet.
 void seed(Service& svc, const std::string& which) {
     if (which != "demo" && which != "test") throw std::runtime_error("unknown seed: " + which);
@@ -57,6 +64,7 @@ void seed(Service& svc, const std::string& which) {
     const auto twee = s.user("twee@quorvel.test", "OWNER");
     s.member(twee, s.org(demo ? "Fietsenmaker Jansen" : "Test VOF Twee", "VOF"), "OWNER");
     s.member(twee, s.org(demo ? "Jansen Verhuur" : "Test Drie", "EENMANSZAAK"), "OWNER");
+    s.passkey(twee, "iPhone van Sanne", "2026-11-30T09:12:00Z");
 
     const auto office = s.user("office@quorvel.test", "ACCOUNTANT");
     if (demo) {

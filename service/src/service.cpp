@@ -102,6 +102,9 @@ Service::Service(Options options)
     });
     if (options_.testHooks) installTestHooks(*this);
     installAuth(*this);
+    installTwoStep(*this);
+    installPasskeys(*this);
+    installPasswordReset(*this);
     installOrganizations(*this);
     installDocuments(*this);
     installPages(*this);

@@ -122,8 +122,29 @@ std::string isoTime(std::chrono::system_clock::time_point t);
 std::optional<std::chrono::system_clock::time_point> parseIsoTime(const std::string& text);
 json orgRecord(Stmt& row, int firstColumn);  // id, name, role, legal_form, activation_status, is_demo
 
+// Shared by the sign-in and account-security units.
+
+// A refused password or code. The refused request is rolled back; withFailureLog keeps the failure
+// on record anyway (`record`, run in its own transaction, so that throttling sees it) and then
+// answers with `refusal`.
+struct FailureLog {
+    std::function<void(Store&)> record;
+    HttpError refusal;
+};
+json withFailureLog(Ctx& ctx, const std::function<json()>& step);
+// A sign-in address as it is looked up: trimmed, lower case.
+std::string normalizedAddress(const std::string& text);
+// Throws 400 PASSWORD_TOO_SHORT unless the password is long enough for a new password.
+void checkNewPassword(const std::string& password);
+// Two-step sign-in (mfa.cpp): whether it is on, and the challenge a correct password gets then.
+bool twoStepEnabled(Store& db, std::int64_t userId);
+json twoStepChallenge(Ctx& ctx, std::int64_t userId);
+
 // Route installers, one per domain.
 void installAuth(Service& svc);
+void installTwoStep(Service& svc);
+void installPasskeys(Service& svc);
+void installPasswordReset(Service& svc);
 void installOrganizations(Service& svc);
 void installDocuments(Service& svc);
 void installPages(Service& svc);

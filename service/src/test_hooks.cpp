@@ -10,6 +10,7 @@ struct Fault {
     std::string method;
     int status = 500;
     json body;
+    json headers;  // extra response headers, {"Name": "value"}
     int times = 1;
 };
 
@@ -64,6 +65,9 @@ void installTestHooks(Service& svc) {
         if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         if (!fault) return httplib::Server::HandlerResponse::Unhandled;
         res.status = fault->status;
+        if (fault->headers.is_object())
+            for (auto& [name, value] : fault->headers.items())
+                if (value.is_string()) res.set_header(name.c_str(), value.get<std::string>());
         if (fault->body.is_string()) res.set_content(fault->body.get<std::string>(), "text/plain");
         else res.set_content(fault->body.dump(), "application/json");
         return httplib::Server::HandlerResponse::Handled;
@@ -87,6 +91,7 @@ void installTestHooks(Service& svc) {
         fault.status = body.value("status", 500);
         fault.body = body.contains("body") ? body["body"] : json::object();
         fault.times = body.value("times", 1);
+        fault.headers = body.contains("headers") ? body["headers"] : json::object();
         std::lock_guard guard(hooks->mutex);
         hooks->faults[body.value("path", "")].push_back(fault);
         ok(res);

@@ -1,0 +1,333 @@
+#include "api.h"
+
+#include "file_rules.h"
+#include "l10n.h"
+#include "settings.h"
+
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+
+
+// Never keeps or resends a cookie: the session cookie is the client's to hold.
+class NoCookies : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+const QStringList& signInPaths() {
+    static const QStringList paths = {QStringLiteral("/auth/login"),       QStringLiteral("/auth/continue"),
+                                      QStringLiteral("/auth/federated"),   QStringLiteral("/auth/login/mfa"),
+                                      QStringLiteral("/auth/passkeys/login"), QStringLiteral("/auth/demo-signup")};
+    return paths;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+using Reply = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+QNetworkRequest makeRequest(const QString& address, const Api::Headers& headers) {
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    return request;
+}
+
+int statusOf(QNetworkReply* reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+// A reply that never got an HTTP status failed in transport: the platform's error passes through.
+void throwIfTransportFailed(QNetworkReply* reply) {
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        throw std::runtime_error(reply->errorString().toStdString());
+}
+
+// Decodes any JSON value, bare scalars included; an empty or broken body fails.
+QJsonValue decodeJson(const QByteArray& body) {
+    QJsonParseError error{};
+    const auto document = QJsonDocument::fromJson(QByteArray("[") + body + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError) throw std::runtime_error(("FormatException: " + error.errorString()).toStdString());
+    const QJsonArray wrapped = document.array();
+    if (wrapped.size() != 1) throw std::runtime_error("FormatException: the response holds no single JSON value");
+    return wrapped.first();
+}
+
+QString decodeText(const QByteArray& body, const QByteArray& contentType) {
+    QByteArray charset = "utf-8";
+    for (const auto& part : contentType.split(';')) {
+        const auto trimmed = part.trimmed();
+        if (trimmed.toLower().startsWith("charset=")) charset = trimmed.mid(8).trimmed().replace('"', "");
+    }
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
+    return decoder.decode(body);
+}
+
+QString errorTextFor(const QString& path, int status) {
+    const QString number = QString::number(status);
+    if (path == QLatin1String("/auth/continue")) {
+        if (status == 401) return l10n::tr("Het wachtwoord is onjuist.", "The password is incorrect.", "كلمة المرور غير صحيحة.");
+        if (status == 429)
+            return l10n::tr("Te veel pogingen. Probeer het over een paar minuten opnieuw.",
+                      "Too many attempts. Try again in a few minutes.", "محاولات كثيرة جدًا. حاول مرة أخرى بعد بضع دقائق.");
+        if (status == 400)
+            return l10n::tr("Kies een wachtwoord van minstens 12 tekens.", "Choose a password of at least 12 characters.",
+                      "اختر كلمة مرور من 12 حرفًا على الأقل.");
+    }
+    if (status == 401) return l10n::t(l10n::key::invalidCredentials);
+    return l10n::tr("Actie mislukt (" + number + ")", "Action failed (" + number + ")", "فشل الإجراء (" + number + ")");
+}
+
+std::runtime_error failure(const QString& message) { return std::runtime_error(message.toStdString()); }
+
+}  // namespace
+
+ApiError::ApiError(int status, QString code, const QString& text)
+    : std::runtime_error(text.toStdString()), status(status), serverCode(std::move(code)) {}
+
+QString errorText(const std::exception& error) {
+    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+}
+
+QString serverCode(const QByteArray& body) {
+    QJsonParseError error{};
+    const auto document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return {};
+    const auto message = document.object().value(QStringLiteral("message"));
+    return message.isString() ? message.toString() : QString();
+}
+
+QNetworkAccessManager& network() {
+    static auto* manager = [] {
+        auto* m = new QNetworkAccessManager;
+        m->setCookieJar(new NoCookies(m));
+        return m;
+    }();
+    return *manager;
+}
+
+Api::Api(QString baseAddress, QObject* parent) : QObject(parent), baseAddress_(std::move(baseAddress)) {}
+
+Api::~Api() = default;
+
+void Api::close() { network().clearConnectionCache(); }
+
+QString Api::segment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+
+Api::Headers Api::headers(bool json) const {
+    Headers out;
+    out.append(qMakePair(QByteArray("Origin"), QByteArray(settings().webOrigin.toUtf8())));
+    out.append(qMakePair(QByteArray("X-Quorvel-Client"), QByteArray("windows")));
+    if (json) out.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    if (cookie) out.append(qMakePair(QByteArray("Cookie"), QByteArray(cookie->toUtf8())));
+    if (token) out.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer " + token->toUtf8())));
+    return out;
+}
+
+QCoro::Task<QJsonValue> Api::request(QString path, QString method, std::optional<QJsonObject> body) {
+    QPointer<Api> self(this);
+    const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    const auto request = makeRequest(baseAddress_ + path, headers(true));
+    Reply reply(body ? network().sendCustomRequest(request, method.toLatin1(), payload)
+                     : network().sendCustomRequest(request, method.toLatin1()));
+    co_await reply.get();
+    if (!self) throw std::runtime_error("The connection was closed.");
+    throwIfTransportFailed(reply.get());
+    const int status = statusOf(reply.get());
+    const QByteArray data = reply->readAll();
+    if (status >= 400) {
+        const QString text = decodeText(data, reply->rawHeader("Content-Type"));
+        throw ApiError(status, serverCode(text.toUtf8()), errorTextFor(path, status));
+    }
+    const QJsonValue decoded = decodeJson(data);
+    if (signInPaths().contains(path)) {
+        const QByteArray setCookie = reply->rawHeader("Set-Cookie");
+        if (!setCookie.isEmpty()) cookie = QString::fromUtf8(setCookie.split('\n').first().split(';').first().trimmed());
+        const auto sentToken = decoded.toObject().value(QStringLiteral("token"));
+        if (sentToken.isString()) token = sentToken.toString();
+        if ((cookie || token) && remember) co_await saveSession();
+    } else if (path == QLatin1String("/auth/logout")) {
+        co_await clearSession();
+    }
+    co_return decoded;
+}
+
+QCoro::Task<bool> Api::restoreSession() {
+    QPointer<Api> self(this);
+    try {
+        const auto stored = co_await platform().secureStore().read(sessionKey());
+        if (!self || !stored) co_return false;
+        QJsonParseError error{};
+        const auto document = QJsonDocument::fromJson(stored->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) co_return false;
+        const auto object = document.object();
+        const auto storedCookie = object.value(QStringLiteral("cookie"));
+        const auto storedToken = object.value(QStringLiteral("token"));
+        const auto textOrNull = [](const QJsonValue& v) { return v.isString() || v.isNull() || v.isUndefined(); };
+        if (!textOrNull(storedCookie) || !textOrNull(storedToken)) co_return false;
+        cookie = storedCookie.isString() ? std::optional(storedCookie.toString()) : std::nullopt;
+        token = storedToken.isString() ? std::optional(storedToken.toString()) : std::nullopt;
+        co_return cookie.has_value() || token.has_value();
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> Api::saveSession() {
+    QJsonObject value;
+    value.insert(QStringLiteral("cookie"), cookie ? QJsonValue(*cookie) : QJsonValue(QJsonValue::Null));
+    value.insert(QStringLiteral("token"), token ? QJsonValue(*token) : QJsonValue(QJsonValue::Null));
+    try {
+        co_await platform().secureStore().write(sessionKey(),
+                                                QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+    } catch (const std::exception&) {
+        // The session then lasts for this run only.
+    }
+}
+
+QCoro::Task<> Api::clearSession() {
+    cookie.reset();
+    token.reset();
+    try {
+        co_await platform().secureStore().remove(sessionKey());
+    } catch (const std::exception&) {
+    }
+}
+
+QCoro::Task<QJsonObject> Api::upload(QString org, PickedFile file) {
+    if (file.bytes.size() > static_cast<qsizetype>(kEvidenceLimit)) throw failure(l10n::t(l10n::key::imageTooLarge));
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"file\"; filename=\"invoice.jpg\""));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    part.setBody(file.bytes);
+    multipart->append(part);
+    const auto request =
+        makeRequest(baseAddress_ + "/organizations/" + segment(org) + "/documents?workflow=chat", headers(false));
+    Reply reply(network().post(request, multipart));
+    multipart->setParent(reply.get());
+    co_await reply.get();
+    throwIfTransportFailed(reply.get());
+    const int status = statusOf(reply.get());
+    if (status >= 400) {
+        const QString n = QString::number(status);
+        throw failure(l10n::tr("Uploaden van factuur mislukt (" + n + ")", "Invoice upload failed (" + n + ")",
+                         "فشل رفع الفاتورة (" + n + ")"));
+    }
+    co_return decodeJson(reply->readAll()).toObject();
+}
+
+QCoro::Task<QByteArray> Api::download(QString path) {
+    Reply reply(network().get(makeRequest(baseAddress_ + path, headers(false))));
+    co_await reply.get();
+    throwIfTransportFailed(reply.get());
+    const int status = statusOf(reply.get());
+    if (status >= 400) {
+        const QString n = QString::number(status);
+        throw failure(l10n::tr("Downloaden mislukt (" + n + ")", "Download failed (" + n + ")", "فشل التنزيل (" + n + ")"));
+    }
+    co_return reply->readAll();
+}
+
+QCoro::Task<QByteArray> Api::original(QString org, QString document) {
+    Reply reply(network().get(makeRequest(
+        baseAddress_ + "/organizations/" + segment(org) + "/documents/" + segment(document), headers(false))));
+    co_await reply.get();
+    throwIfTransportFailed(reply.get());
+    if (statusOf(reply.get()) >= 400) throw failure(l10n::t(l10n::key::originalInvoiceFailed));
+    co_return reply->readAll();
+}
+
+QCoro::Task<QList<QJsonObject>> Api::handoverEvidence(QString org) {
+    const QJsonValue response = co_await request("/organizations/" + segment(org) + "/handover-evidence");
+    QList<QJsonObject> items;
+    for (const auto& item : response.toObject().value(QStringLiteral("items")).toArray())
+        if (item.isObject()) items.append(item.toObject());
+    co_return items;
+}
+
+QCoro::Task<QJsonObject> Api::uploadHandoverEvidence(QString org, QByteArray bytes, QString name, QString kind,
+                                                      QString status) {
+    const std::string kindText = kind.toStdString();
+    const std::string nameText = name.toStdString();
+    const bool csv = allowsCsvEvidence(kindText) && name.toLower().endsWith(QLatin1String(".csv"));
+    const bool xml = allowsXmlEvidence(kindText) && name.toLower().endsWith(QLatin1String(".xml"));
+    if (bytes.size() > static_cast<qsizetype>(csv ? kCsvEvidenceLimit : kEvidenceLimit)) {
+        throw failure(csv ? l10n::tr("Csv is groter dan 2 MB", "CSV exceeds 2 MB", "ملف CSV أكبر من 2 ميغابايت")
+                          : l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 ميغابايت"));
+    }
+    if (!supportedHandoverFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), nameText,
+                               kindText)) {
+        throw failure(l10n::tr("Kies een pdf, afbeelding of ondersteund csv- of xml-bestand",
+                         "Choose a PDF, image or supported CSV/XML file",
+                         "اختر ملف PDF أو صورة أو ملف CSV/XML مدعومًا"));
+    }
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const auto textPart = [](const QString& field, const QString& value) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + field + "\"");
+        part.setBody(value.toUtf8());
+        return part;
+    };
+    multipart->append(textPart(QStringLiteral("kind"), kind));
+    multipart->append(textPart(QStringLiteral("status"), status));
+    QHttpPart filePart;
+    QString quotedName = name;
+    quotedName.replace(QLatin1Char('"'), QLatin1Char('_')).replace(QLatin1Char('\r'), QLatin1Char('_')).replace(QLatin1Char('\n'), QLatin1Char('_'));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"file\"; filename=\"" + quotedName + "\"");
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader,
+                       csv ? "text/csv" : xml ? "application/xml" : "application/octet-stream");
+    filePart.setBody(bytes);
+    multipart->append(filePart);
+    Reply reply(network().post(
+        makeRequest(baseAddress_ + "/organizations/" + segment(org) + "/handover-evidence", headers(false)), multipart));
+    multipart->setParent(reply.get());
+    co_await reply.get();
+    throwIfTransportFailed(reply.get());
+    const int code = statusOf(reply.get());
+    if (code >= 400) {
+        const QString n = QString::number(code);
+        throw failure(l10n::tr("Opslaan mislukt (" + n + ")", "Could not save (" + n + ")", "تعذر الحفظ (" + n + ")"));
+    }
+    co_return decodeJson(reply->readAll()).toObject();
+}
+
+QCoro::Task<Api::File> Api::handoverOriginal(QString org, QString evidence) {
+    Reply reply(network().get(makeRequest(
+        baseAddress_ + "/organizations/" + segment(org) + "/handover-evidence/" + segment(evidence), headers(false))));
+    co_await reply.get();
+    throwIfTransportFailed(reply.get());
+    if (statusOf(reply.get()) >= 400)
+        throw failure(l10n::tr("Bestand kon niet worden geopend", "Could not open file", "تعذر فتح الملف"));
+    QByteArray bytes = reply->readAll();
+    if (bytes.size() > static_cast<qsizetype>(kEvidenceLimit))
+        throw failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 ميغابايت"));
+    const QByteArray contentType = reply->rawHeader("Content-Type");
+    QString mime = QString::fromLatin1(contentType.split(';').first()).trimmed();
+    if (contentType.isEmpty()) mime = QStringLiteral("application/octet-stream");
+    co_return File{bytes, mime};
+}
+
+}  // namespace quorvel

@@ -1,0 +1,84 @@
+// The client of the Quorvel service: builds each request, carries the signed-in session (cookie and
+// bearer token), keeps it in the secure store between runs, and turns failures into ApiError.
+#pragma once
+
+#include "platform.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+namespace quorvel {
+
+// A failure status of a JSON call. what() is the explanation in the user's language.
+class ApiError : public std::runtime_error {
+public:
+    ApiError(int status, QString serverCode, const QString& text);
+    int status;
+    QString serverCode;  // the body's "message" when it is a text, else ""
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// The text form of any failure as screens show it: "Exception: " and the message.
+QString errorText(const std::exception& error);
+
+// The "message" member of an error body, or "" when the body is no JSON object with a text there.
+QString serverCode(const QByteArray& body);
+
+// The one network access manager of the process. It keeps no cookies: the client holds the session.
+QNetworkAccessManager& network();
+
+class Api : public QObject {
+    Q_OBJECT
+public:
+    explicit Api(QString baseAddress, QObject* parent = nullptr);
+    ~Api() override;
+
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    QCoro::Task<QJsonValue> request(QString path, QString method = QStringLiteral("GET"),
+                                    std::optional<QJsonObject> body = std::nullopt);
+    Headers headers(bool json = true) const;
+
+    QCoro::Task<bool> restoreSession();
+    QCoro::Task<> saveSession();
+    QCoro::Task<> clearSession();
+
+    QCoro::Task<QJsonObject> upload(QString org, PickedFile file);
+    QCoro::Task<QByteArray> download(QString path);
+    QCoro::Task<QByteArray> original(QString org, QString document);
+    QCoro::Task<QList<QJsonObject>> handoverEvidence(QString org);
+    QCoro::Task<QJsonObject> uploadHandoverEvidence(QString org, QByteArray bytes, QString name, QString kind,
+                                                    QString status);
+    struct File {
+        QByteArray bytes;
+        QString mime;
+    };
+    QCoro::Task<File> handoverOriginal(QString org, QString evidence);
+
+    // An id put into a path: percent-encoded as one path segment.
+    static QString segment(const QString& id);
+
+    QString baseAddress() const { return baseAddress_; }
+    QString sessionKey() const { return QStringLiteral("session:") + baseAddress_; }
+    // Closes the pooled connections (the root does this when it goes away).
+    void close();
+
+    bool remember = true;
+    std::optional<QString> cookie;
+    std::optional<QString> token;
+
+private:
+    QString baseAddress_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,150 @@
+// What the screens need from the desktop, behind small interfaces: the host installs the desktop
+// implementations (app/platform), tests install fakes. Screens never call the desktop directly.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+struct PickedFile {
+    QString name;      // base name only
+    QByteArray bytes;
+};
+
+// Small secrets by key (the stored session). read: none when nothing is stored; throws on a failure.
+class SecureStore {
+public:
+    virtual ~SecureStore() = default;
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<bool> write(QString key, QString value) = 0;
+    virtual QCoro::Task<bool> remove(QString key) = 0;
+};
+
+// Kept in memory for this run only: the fallback where no keychain answers, and the tests' store.
+class MemorySecureStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+    std::map<QString, QString> entries;
+    int writes = 0;
+};
+
+// Account links arriving while the app runs, and the one it was started with.
+class LinkSource : public QObject {
+    Q_OBJECT
+public:
+    virtual std::optional<QString> startLink() { return std::nullopt; }
+signals:
+    void linkReceived(const QString& link);
+};
+
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    // extensions without dots ("pdf", "csv"); none when the user cancels.
+    virtual QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) = 0;
+    virtual QCoro::Task<std::optional<PickedFile>> pickImage() = 0;
+};
+
+class SaveDialog {
+public:
+    virtual ~SaveDialog() = default;
+    // Asks where to save; true when the file was written.
+    virtual QCoro::Task<bool> saveFile(QString suggestedName, QByteArray bytes, QString mime) = 0;
+};
+
+class Share {
+public:
+    virtual ~Share() = default;
+    virtual QCoro::Task<bool> shareFile(QString name, QByteArray bytes, QString mime) = 0;
+    virtual void shareText(const QString& text) = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString& text) = 0;
+    virtual QString text() const = 0;
+};
+
+class UrlLauncher {
+public:
+    virtual ~UrlLauncher() = default;
+    // Opens the address only when its scheme is one of `schemes`; false otherwise or on failure.
+    virtual bool open(const QUrl& url, const QStringList& schemes) = 0;
+};
+
+class PdfRasterizer {
+public:
+    virtual ~PdfRasterizer() = default;
+    virtual QCoro::Task<QList<QImage>> render(QByteArray pdf, int width) = 0;
+};
+
+class PasswordAutofill {
+public:
+    virtual ~PasswordAutofill() = default;
+    // The desktop has no password autofill: telling it a form is complete does nothing.
+    virtual void finish(bool /*save*/) {}
+};
+
+class AppForeground : public QObject {
+    Q_OBJECT
+signals:
+    void foreground();
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const { return QDateTime::currentDateTimeUtc(); }
+};
+
+class Platform {
+public:
+    Platform();
+    ~Platform();
+
+    SecureStore& secureStore() { return *secureStore_; }
+    LinkSource& links() { return *links_; }
+    FilePicker& files() { return *files_; }
+    SaveDialog& saveDialog() { return *saveDialog_; }
+    Share& share() { return *share_; }
+    Clipboard& clipboard() { return *clipboard_; }
+    UrlLauncher& urls() { return *urls_; }
+    PdfRasterizer& pdf() { return *pdf_; }
+    PasswordAutofill& autofill() { return *autofill_; }
+    AppForeground& foreground() { return *foreground_; }
+    const Clock& clock() const { return *clock_; }
+
+    std::unique_ptr<SecureStore> secureStore_;
+    std::unique_ptr<LinkSource> links_;
+    std::unique_ptr<FilePicker> files_;
+    std::unique_ptr<SaveDialog> saveDialog_;
+    std::unique_ptr<Share> share_;
+    std::unique_ptr<Clipboard> clipboard_;
+    std::unique_ptr<UrlLauncher> urls_;
+    std::unique_ptr<PdfRasterizer> pdf_;
+    std::unique_ptr<PasswordAutofill> autofill_;
+    std::unique_ptr<AppForeground> foreground_;
+    std::unique_ptr<Clock> clock_;
+};
+
+// The process's platform. It starts with inert parts (memory store, no dialogs); the host or a
+// test replaces what it needs.
+Platform& platform();
+
+}  // namespace quorvel

@@ -1,0 +1,31 @@
+#include "settings.h"
+
+#include "quorvel_config.h"
+
+namespace quorvel {
+
+Settings Settings::compiledIn() {
+    Settings s;
+    s.useService(QStringLiteral(QUORVEL_WEB_ORIGIN));
+    if (!QStringLiteral(QUORVEL_BASE_ADDRESS).isEmpty()) s.baseAddress = QStringLiteral(QUORVEL_BASE_ADDRESS);
+    if (!QStringLiteral(QUORVEL_LINK_HOST).isEmpty()) s.linkHost = QStringLiteral(QUORVEL_LINK_HOST);
+    s.addressLookup = QStringLiteral(QUORVEL_ADDRESS_LOOKUP);
+    s.providerUrl = QStringLiteral(QUORVEL_PROVIDER_URL);
+    s.governmentUrl = QStringLiteral(QUORVEL_GOVERNMENT_URL);
+    s.supportEmail = QStringLiteral(QUORVEL_SUPPORT_EMAIL);
+    return s;
+}
+
+void Settings::useService(const QString& origin) {
+    webOrigin = origin;
+    while (webOrigin.endsWith(QLatin1Char('/'))) webOrigin.chop(1);
+    baseAddress = webOrigin + QStringLiteral("/pilot-api");
+    linkHost = QUrl(webOrigin).host();
+}
+
+Settings& settings() {
+    static Settings s = Settings::compiledIn();
+    return s;
+}
+
+}  // namespace quorvel

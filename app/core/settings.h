@@ -1,0 +1,27 @@
+// Addresses of the outside world, compiled in (CMake cache variables). The host may point the
+// client at another service for development and tests; nothing is read from files or the environment.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace quorvel {
+
+struct Settings {
+    QString webOrigin;       // the service's web origin, sent as "Origin"
+    QString baseAddress;     // the API base: web origin + "/pilot-api"
+    QString linkHost;        // host of account links on the web
+    QString addressLookup;   // public address lookup service
+    QString providerUrl;     // bank-data provider
+    QString governmentUrl;   // tax authority
+    QString supportEmail;
+
+    static Settings compiledIn();
+    // Points the client at another service origin: base address and link host follow it.
+    void useService(const QString& origin);
+};
+
+// The settings of this process; the host adjusts them before the root is created.
+Settings& settings();
+
+}  // namespace quorvel

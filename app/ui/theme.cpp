@@ -1,0 +1,96 @@
+#include "theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace quorvel::theme {
+
+QString styleSheet() {
+    return QStringLiteral(R"(
+QWidget { color: #171D1B; font-size: 14px; }
+QWidget#page, QScrollArea#page, QScrollArea#page > QWidget > QWidget { background: #F4F8F6; }
+QLabel[role="muted"] { color: #505F5A; }
+QLabel[role="title"] { font-size: 22px; font-weight: 600; }
+QLabel[role="heading"] { font-size: 17px; font-weight: 600; }
+QLabel[role="error"] { color: #B3261E; }
+QLabel[role="success"] { color: #1B7A3D; }
+QLabel[role="badge-success"] { color: #1B7A3D; background: #DCF3E1; border-radius: 10px; padding: 2px 10px; }
+QLabel[role="fixed"] { background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 8px; }
+QFrame[role="card"] { background: #FFFFFF; border: 1px solid #DCE5E1; border-radius: 14px; }
+QFrame[role="card-warning"] { background: #FFEFCC; border-radius: 14px; }
+QFrame[role="card-error"] { background: #FBE1DE; border-radius: 14px; }
+QLineEdit, QComboBox, QPlainTextEdit, QSpinBox {
+  background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 8px 10px; min-height: 20px;
+  selection-background-color: #126153;
+}
+QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid #126153; padding: 7px 9px; }
+QLineEdit:disabled { color: #8A9692; background: #EEF3F1; }
+QPushButton {
+  background: #FFFFFF; color: #0B5D4B; border: 1px solid #9FB5AE; border-radius: 18px; padding: 8px 18px;
+  min-height: 20px; font-weight: 600;
+}
+QPushButton:hover { background: #E8F3EF; }
+QPushButton:focus { border: 2px solid #126153; }
+QPushButton:disabled { color: #8A9692; border-color: #D3DDD9; background: #F1F4F3; }
+QPushButton[role="primary"] { background: #126153; color: #FFFFFF; border: none; }
+QPushButton[role="primary"]:hover { background: #0B5D4B; }
+QPushButton[role="primary"]:focus { border: 2px solid #06382D; }
+QPushButton[role="primary"]:disabled { background: #A9C4BC; color: #F4F8F6; }
+QPushButton[role="link"] { background: transparent; border: none; color: #126153; padding: 4px 6px; }
+QPushButton[role="link"]:hover { text-decoration: underline; }
+QPushButton[role="link"]:disabled { color: #8A9692; }
+QToolButton { border: none; border-radius: 16px; padding: 6px; background: transparent; }
+QToolButton:hover { background: #E3EEEA; }
+QCheckBox { spacing: 8px; }
+QProgressBar { border: none; background: #D2EBE3; border-radius: 2px; max-height: 4px; }
+QProgressBar::chunk { background: #126153; border-radius: 2px; }
+QScrollArea { border: none; }
+QMenu { background: #FFFFFF; border: 1px solid #C4D1CC; padding: 4px; }
+QMenu::item { padding: 6px 18px; border-radius: 6px; }
+QMenu::item:selected { background: #D2EBE3; color: #171D1B; }
+QToolTip { background: #2B3532; color: #FFFFFF; border: none; padding: 4px 8px; }
+)");
+}
+
+void apply(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = app.palette();
+    palette.setColor(QPalette::Window, pageBackground);
+    palette.setColor(QPalette::WindowText, onSurface);
+    palette.setColor(QPalette::Base, surface);
+    palette.setColor(QPalette::Text, onSurface);
+    palette.setColor(QPalette::Button, surface);
+    palette.setColor(QPalette::ButtonText, brand);
+    palette.setColor(QPalette::Highlight, seed);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, seed);
+    palette.setColor(QPalette::PlaceholderText, muted);
+    app.setPalette(palette);
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(14);
+    app.setFont(font);
+    app.setStyleSheet(styleSheet());
+}
+
+QFont fixedFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(14);
+    return font;
+}
+
+void setRole(QWidget* widget, const char* role) {
+    widget->setProperty("role", QString::fromLatin1(role));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+void heading(QLabel* label, int level) {
+    setRole(label, level == 1 ? "title" : "heading");
+    label->setWordWrap(true);
+}
+
+}  // namespace quorvel::theme

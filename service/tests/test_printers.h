@@ -1,4 +1,4 @@
-// Readable QCOMPARE failures for the standard and JSON types the service tests compare.
+// Readable QCOMPARE failures for the texts and JSON values the service tests compare.
 #pragma once
 
 #include <QTest>
@@ -14,9 +14,8 @@ inline char* toString(const std::string& text) {
     return qstrdup(("\"" + text + "\"").c_str());
 }
 
-template <>
-inline char* toString(const nlohmann::json& value) {
-    return qstrdup(value.dump().c_str());
-}
-
 }  // namespace QTest
+
+// QCOMPARE of two JSON values, shown as compact JSON text when they differ. (JSON values do not go
+// through QCOMPARE themselves: their conversion operators clash with QtTest's overloads.)
+#define QCOMPARE_JSON(actual, expected) QCOMPARE(nlohmann::json(actual).dump(), nlohmann::json(expected).dump())

@@ -243,7 +243,7 @@ private slots:
 
         const Reply failed = fx->call("GET", "/organizations", nullptr, token);
         QCOMPARE(failed.status, 500);
-        QCOMPARE(failed.body, json({{"message", "BOOM"}}));
+        QCOMPARE_JSON(failed.body, json({{"message", "BOOM"}}));
         const Reply next = fx->call("GET", "/organizations", nullptr, token);
         QCOMPARE(next.status, 200);
         QVERIFY(next.body.is_array());

@@ -36,7 +36,8 @@ class PasswordResetTest : public QObject {
     std::string lastToken() {
         const json mails = fx->outbox();
         if (mails.empty()) return {};
-        const std::string link = mails.back()["links"].value(0, json("")).get<std::string>();
+        const json& links = mails.back()["links"];
+        const std::string link = links.is_array() && !links.empty() && links[0].is_string() ? links[0].get<std::string>() : "";
         std::smatch match;
         static const std::regex form("^quorvel://reset-password\\?token=([0-9a-f]{64})$");
         return std::regex_match(link, match, form) ? match[1].str() : std::string();
@@ -62,10 +63,10 @@ private slots:
         QFETCH(bool, mailed);
         const Reply reply = request(str(email));
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.body, json({{"ok", true}}));
+        QCOMPARE_JSON(reply.body, json({{"ok", true}}));
         const json mails = fx->outbox();
         QCOMPARE(mails.size(), std::size_t(mailed ? 1 : 0));
-        if (mailed) QCOMPARE(mails[0]["to"], json("demo@quorvel.test"));
+        if (mailed) QCOMPARE_JSON(mails[0]["to"], json("demo@quorvel.test"));
     }
 
     void mailCarriesBothLinks_data() {
@@ -90,7 +91,7 @@ private slots:
         const std::string token = lastToken();
         QCOMPARE(token.size(), std::size_t(64));
         const std::string webLink = fx->service().origin() + "/reset-password#token=" + token;
-        QCOMPARE(mail["links"], json({"quorvel://reset-password?token=" + token, webLink}));
+        QCOMPARE_JSON(mail["links"], json({"quorvel://reset-password?token=" + token, webLink}));
         QVERIFY(mail["body"].get<std::string>().find(webLink) != std::string::npos);
     }
 
@@ -105,7 +106,7 @@ private slots:
 
     // At most five mails an hour go to one address; the answer does not change.
     void mailsAreRateLimited() {
-        for (int i = 0; i < 7; ++i) QCOMPARE(request("demo@quorvel.test").body, json({{"ok", true}}));
+        for (int i = 0; i < 7; ++i) QCOMPARE_JSON(request("demo@quorvel.test").body, json({{"ok", true}}));
         QCOMPARE(fx->outbox().size(), std::size_t(5));
         QVERIFY(fx->pinClock(kMorning + std::chrono::minutes(61)));
         QCOMPARE(request("demo@quorvel.test").status, 200);
@@ -122,7 +123,7 @@ private slots:
 
         const Reply done = confirm(token);
         QCOMPARE(done.status, 200);
-        QCOMPARE(done.body, json({{"email", "demo@quorvel.test"}}));
+        QCOMPARE_JSON(done.body, json({{"email", "demo@quorvel.test"}}));
 
         const Reply again = confirm(token, "nog-een-wachtwoord");
         QCOMPARE(again.status, 400);

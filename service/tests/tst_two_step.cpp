@@ -92,16 +92,16 @@ private slots:
         QVERIFY(fx->pinClock(kMorning));
         const std::string token = fx->signIn("demo@quorvel.test");
         QVERIFY(!token.empty());
-        QCOMPARE(status(token), json({{"available", true}, {"enabled", false}, {"recoveryCodesLeft", 0}}));
+        QCOMPARE_JSON(status(token), json({{"available", true}, {"enabled", false}, {"recoveryCodesLeft", 0}}));
 
         const Reply setup = fx->call("POST", "/auth/mfa/setup", nullptr, token);
         QCOMPARE(setup.status, 200);
         const std::string secret = setup.body.value("secret", "");
         QCOMPARE(base32Decode(secret).size(), std::size_t(20));
-        QCOMPARE(setup.body["otpauthUri"], json("otpauth://totp/Quorvel:demo%40quorvel.test?secret=" + secret +
+        QCOMPARE_JSON(setup.body["otpauthUri"], json("otpauth://totp/Quorvel:demo%40quorvel.test?secret=" + secret +
                                                 "&issuer=Quorvel&algorithm=SHA1&digits=6&period=30"));
         // Set-up alone changes nothing about signing in.
-        QCOMPARE(status(token)["enabled"], json(false));
+        QCOMPARE_JSON(status(token)["enabled"], json(false));
         QVERIFY(!fx->signIn("demo@quorvel.test").empty());
 
         const std::string confirmCode = codeAt(secret, kMorning);
@@ -111,19 +111,19 @@ private slots:
         QCOMPARE(codes.size(), std::size_t(10));
         QCOMPARE(std::set<std::string>(codes.begin(), codes.end()).size(), std::size_t(10));
         for (const auto& code : codes) QVERIFY2(std::regex_match(code, std::regex("^[a-z]{4}-[a-z]{4}-[a-z]{4}$")), code.c_str());
-        QCOMPARE(status(token), json({{"available", true}, {"enabled", true}, {"recoveryCodesLeft", 10}}));
+        QCOMPARE_JSON(status(token), json({{"available", true}, {"enabled", true}, {"recoveryCodesLeft", 10}}));
 
         for (const char* path : {"/auth/login", "/auth/continue"}) {
             const Reply login = fx->call("POST", path, {{"identifier", "demo@quorvel.test"}, {"email", "demo@quorvel.test"},
                                                         {"password", kPassword}});
             QCOMPARE(login.status, 200);
-            QCOMPARE(login.body["mfaRequired"], json(true));
-            QCOMPARE(login.body["methods"], json({"totp"}));
+            QCOMPARE_JSON(login.body["mfaRequired"], json(true));
+            QCOMPARE_JSON(login.body["methods"], json({"totp"}));
             QVERIFY(std::regex_match(login.body.value("challenge", ""), std::regex("^[0-9a-f]{64}$")));
             QCOMPARE(login.token(), std::string());
             QCOMPARE(login.header("Set-Cookie"), std::string());
         }
-        QCOMPARE(fx->call("POST", "/auth/continue", {{"email", "demo@quorvel.test"}, {"password", kPassword}}).body["exists"],
+        QCOMPARE_JSON(fx->call("POST", "/auth/continue", {{"email", "demo@quorvel.test"}, {"password", kPassword}}).body["exists"],
                  json(true));
 
         const std::string pending = challenge();
@@ -198,13 +198,13 @@ private slots:
         const Reply first = answer(challenge(), retyped(keys.recoveryCodes[3]));
         QCOMPARE(first.status, 200);
         QVERIFY(!first.token().empty());
-        QCOMPARE(status(token)["recoveryCodesLeft"], json(9));
+        QCOMPARE_JSON(status(token)["recoveryCodesLeft"], json(9));
 
         const Reply second = answer(challenge(), keys.recoveryCodes[3]);
         QCOMPARE(second.status, 401);
         QCOMPARE(second.message(), std::string("INVALID_CODE"));
         QCOMPARE(answer(challenge(), keys.recoveryCodes[4]).status, 200);
-        QCOMPARE(status(token)["recoveryCodesLeft"], json(8));
+        QCOMPARE_JSON(status(token)["recoveryCodesLeft"], json(8));
     }
 
     void challengeRunsOut_data() {
@@ -263,7 +263,7 @@ private slots:
                                      {{"code", codeAt(secret, kMorning + std::chrono::minutes(2))}}, token);
         QCOMPARE(wrong.status, 400);
         QCOMPARE(wrong.message(), std::string("INVALID_CODE"));
-        QCOMPARE(status(token)["enabled"], json(false));
+        QCOMPARE_JSON(status(token)["enabled"], json(false));
         QVERIFY(!fx->signIn("demo@quorvel.test").empty());
 
         // A second set-up replaces the first key: codes of the first no longer confirm.
@@ -302,11 +302,11 @@ private slots:
         const Reply reply = fx->call("POST", "/auth/mfa/disable", {{"password", str(password)}, {"code", sent}}, token);
         QCOMPARE(reply.status, status);
         const bool off = status == 200;
-        if (off) QCOMPARE(reply.body, json({{"ok", true}}));
+        if (off) QCOMPARE_JSON(reply.body, json({{"ok", true}}));
         else QCOMPARE(reply.message(), str(message));
         // The session survives a refusal.
-        QCOMPARE(this->status(token)["enabled"], json(!off));
-        QCOMPARE(this->status(token)["recoveryCodesLeft"], json(off ? 0 : 10));
+        QCOMPARE_JSON(this->status(token)["enabled"], json(!off));
+        QCOMPARE_JSON(this->status(token)["recoveryCodesLeft"], json(off ? 0 : 10));
         QCOMPARE(challenge().empty(), off);
         if (off) {
             // The old recovery codes and key are gone with it.
@@ -318,10 +318,29 @@ private slots:
 
     void passkeyList() {
         const std::string twee = fx->signIn("twee@quorvel.test");
-        QCOMPARE(fx->call("GET", "/auth/passkeys", nullptr, twee).body,
+        QCOMPARE_JSON(fx->call("GET", "/auth/passkeys", nullptr, twee).body,
                  json::parse(R"([{"id": 1, "name": "iPhone van Sanne", "last_used_at": "2026-11-30T09:12:00Z"}])"));
         const std::string demo = fx->signIn("demo@quorvel.test");
-        QCOMPARE(fx->call("GET", "/auth/passkeys", nullptr, demo).body, json::array());
+        QCOMPARE_JSON(fx->call("GET", "/auth/passkeys", nullptr, demo).body, json::array());
+    }
+
+    // A passkey that was never used has no date at all; with two passkeys one may go.
+    void secondPasskey() {
+        {
+            std::lock_guard guard(fx->service().lock());
+            fx->service().store()
+                .prepare("INSERT INTO passkeys(user_id, name, created_at) SELECT id, ?, ? FROM users WHERE email = ?")
+                .bind(1, "Sleutel op kantoor").bind(2, "2026-03-01T08:00:00Z").bind(3, "twee@quorvel.test")
+                .run();
+        }
+        const std::string token = fx->signIn("twee@quorvel.test");
+        const json list = fx->call("GET", "/auth/passkeys", nullptr, token).body;
+        QCOMPARE(list.size(), std::size_t(2));
+        QCOMPARE_JSON(list[1], json({{"id", 2}, {"name", "Sleutel op kantoor"}}));
+
+        QCOMPARE(fx->call("DELETE", "/auth/passkeys/1", nullptr, token).status, 200);
+        QCOMPARE(fx->call("DELETE", "/auth/passkeys/2", nullptr, token).status, 409);
+        QCOMPARE_JSON(fx->call("GET", "/auth/passkeys", nullptr, token).body, json::array({list[1]}));
     }
 
     // A strong account stays strong: its last passkey goes only when two-step sign-in is on.
@@ -336,8 +355,8 @@ private slots:
         QVERIFY(enable(token, keys));
         const Reply removed = fx->call("DELETE", "/auth/passkeys/1", nullptr, token);
         QCOMPARE(removed.status, 200);
-        QCOMPARE(fx->call("GET", "/auth/passkeys", nullptr, token).body, json::array());
-        QCOMPARE(fx->call("GET", "/auth/security", nullptr, token).body["strong"], json(true));
+        QCOMPARE_JSON(fx->call("GET", "/auth/passkeys", nullptr, token).body, json::array());
+        QCOMPARE_JSON(fx->call("GET", "/auth/security", nullptr, token).body["strong"], json(true));
     }
 
     void passkeysOfOthersLookAbsent_data() {
@@ -378,7 +397,7 @@ private slots:
         QVERIFY(!token.empty());
         TwoStepKeys keys;
         if (twoStep) QVERIFY(enable(token, keys));
-        QCOMPARE(fx->call("GET", "/auth/security", nullptr, token).body, json({{"required", required}, {"strong", strong}}));
+        QCOMPARE_JSON(fx->call("GET", "/auth/security", nullptr, token).body, json({{"required", required}, {"strong", strong}}));
     }
 };
 

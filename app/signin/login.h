@@ -1,0 +1,104 @@
+// The sign-in form: sign in with an e-mail address or phone number and a password, create an
+// account with the same form when the service allows sign-up, answer a two-step code, ask for a
+// password-reset link, and request a first business for a new account. Once it knows where the
+// user belongs it hands over: one business to `signedIn`, several or a bookkeeper's profile to the
+// bookkeeper callback.
+#pragma once
+
+#include "start/screens.h"
+#include "ui/async.h"
+
+#include <QVariantMap>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QAction;
+
+namespace quorvel {
+
+class Api;
+class MessageLine;
+
+// Asks whether a new account should be made for `email`: true only for "Create account".
+QCoro::Task<bool> confirmNewAccount(QWidget* context, QString email);
+
+class Login : public QWidget {
+    Q_OBJECT
+public:
+    Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVariantMap> prefill = std::nullopt,
+          QWidget* parent = nullptr);
+    ~Login() override;
+
+    // The primary button in the sign-in modes (and Enter in the password field).
+    QCoro::Task<> enter();
+    // The primary button in reset mode.
+    QCoro::Task<> sendReset();
+    // The button of the business request.
+    QCoro::Task<> requestBusiness();
+    // "Forgot password?" / "Back to sign in".
+    void toggleReset();
+
+    bool busy() const { return busy_.on; }
+    bool registration() const { return registration_; }
+    bool resetMode() const { return resetMode_; }
+    bool businessMode() const { return businessMode_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> signIn();
+    QCoro::Task<> loadConfig();
+    void render();
+
+    Api& api_;
+    SignedIn signedIn_;
+    Callback bookkeeper_;
+    std::optional<QVariantMap> prefill_;
+
+    Busy busy_;
+    bool registration_ = false;
+    bool resetMode_ = false;
+    bool businessMode_ = false;
+    bool passwordVisible_ = false;
+    bool shown_ = false;
+    QString legalForm_ = QStringLiteral("EENMANSZAAK");
+
+    QWidget* top_;
+    QWidget* form_;
+    QToolButton* language_;
+    QLabel* brandName_;
+    QLabel* tagline_;
+    QLabel* title_;
+    QLabel* identifierLabel_;
+    QLineEdit* identifier_;
+    QWidget* passwordBlock_;
+    QLabel* passwordLabel_;
+    QLineEdit* password_;
+    QAction* eye_;
+    QCheckBox* saveSignIn_;
+    QPushButton* primary_;
+    QLabel* hint_;
+    QPushButton* toggleReset_;
+    MessageLine* info_;
+    MessageLine* error_;
+
+    QWidget* business_;
+    QLabel* businessTitle_;
+    QLabel* businessNameLabel_;
+    QLineEdit* businessName_;
+    QLabel* legalFormLabel_;
+    QComboBox* legalFormBox_;
+    QPushButton* requestBusiness_;
+};
+
+}  // namespace quorvel

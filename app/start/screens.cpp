@@ -1,0 +1,81 @@
+#include "screens.h"
+
+#include "core/l10n.h"
+#include "ui/page_stack.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+// A screen still to come: says which screen stands here and offers the way out.
+class Placeholder : public QWidget {
+public:
+    Placeholder(QString name, Callback signedOut) : name_(std::move(name)) {
+        setObjectName(QStringLiteral("placeholder"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addStretch(1);
+        label_ = new QLabel;
+        label_->setAlignment(Qt::AlignCenter);
+        label_->setWordWrap(true);
+        theme::heading(label_, 2);
+        layout->addWidget(label_);
+        if (signedOut) {
+            button_ = new QPushButton;
+            connect(button_, &QPushButton::clicked, this, [signedOut] { signedOut(); });
+            layout->addWidget(button_, 0, Qt::AlignHCenter);
+        }
+        layout->addStretch(1);
+        render();
+        connect(&appLanguage(), &Notifier::changed, this, [this] { render(); });
+    }
+
+private:
+    void render() {
+        label_->setText(l10n::tr("Hier komt: ", "Coming here: ", "يأتي هنا: ") + name_);
+        if (button_) button_->setText(l10n::tr("Uitloggen", "Sign out", "تسجيل الخروج"));
+    }
+    QString name_;
+    QLabel* label_;
+    QPushButton* button_ = nullptr;
+};
+
+class PlaceholderPage : public Page {
+public:
+    explicit PlaceholderPage(const QString& name) {
+        auto* label = new QLabel(name);
+        label->setWordWrap(true);
+        body()->addWidget(label);
+    }
+};
+
+}  // namespace
+
+QWidget* placeholderScreen(const QString& name, Callback signedOut) { return new Placeholder(name, std::move(signedOut)); }
+
+ScreenFactories& screenFactories() {
+    static ScreenFactories factories{
+        .signIn = [](Api&, SignedIn, Callback, std::optional<QVariantMap>) -> QWidget* {
+            return placeholderScreen(QStringLiteral("sign-in"));
+        },
+        .home = [](Api&, const QJsonObject& organization, Callback signedOut, Callback) -> QWidget* {
+            return placeholderScreen(QStringLiteral("home — ") + organization.value(QStringLiteral("name")).toString(),
+                                     std::move(signedOut));
+        },
+        .office = [](Api&, SignedIn, Callback signedOut) -> QWidget* {
+            return placeholderScreen(QStringLiteral("office"), std::move(signedOut));
+        },
+        .onboarding = [](Api&, Callback finished) -> QWidget* {
+            return placeholderScreen(QStringLiteral("onboarding"), std::move(finished));
+        },
+        .onboardingPage = [](Api&) -> Page* { return new PlaceholderPage(QStringLiteral("onboarding")); },
+        .setPassword = [](Api&, const QString&) -> Page* { return new PlaceholderPage(QStringLiteral("set password")); },
+    };
+    return factories;
+}
+
+}  // namespace quorvel

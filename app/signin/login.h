@@ -74,6 +74,7 @@ private:
     QString legalForm_ = QStringLiteral("EENMANSZAAK");
 
     QWidget* top_;
+    QWidget* brand_;
     QWidget* form_;
     QToolButton* language_;
     QLabel* brandName_;

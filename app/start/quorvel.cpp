@@ -214,7 +214,7 @@ QCoro::Task<> Quorvel::restore() {
 void Quorvel::listenForLinks() {
     auto& links = platform().links();
     connect(&links, &LinkSource::linkReceived, this, [this](const QString& link) { openLink(link); },
-            Qt::UniqueConnection);
+            Qt::AutoConnection);
     if (const auto start = links.startLink()) openLink(*start);
 }
 

@@ -58,7 +58,7 @@ void installPasswordReset(Service& svc) {
             // A few mails an hour per address, so that nobody can flood an inbox with them.
             auto sent = ctx.db.prepare("SELECT COUNT(*) FROM password_resets WHERE user_id = ? AND created_at > ?");
             sent.bind(1, userId).bind(2, isoTime(ctx.svc.now() - kMailWindow));
-            if (sent.step() && sent.integer(0) > kMaxMailsPerWindow) return ok;
+            if (sent.step() && sent.integer(0) >= kMaxMailsPerWindow) return ok;
         }
         const std::string token = randomHex(32);
         ctx.db.prepare("INSERT INTO password_resets(user_id, token_hash, created_at, expires_at) VALUES(?, ?, ?, ?)")

@@ -1,0 +1,90 @@
+// Two-step sign-in: besides the password, a six-digit code from an authenticator ("codes") app
+// (time-based one-time codes; the service makes the key and checks the codes), with one-time
+// recovery codes as the fallback. The page turns it on and off; the prompt asks for a code while
+// signing in.
+#pragma once
+
+#include "ui/async.h"
+#include "ui/page_stack.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace quorvel {
+
+class Api;
+class MessageLine;
+
+// Asks for the code of a pending sign-in. Cannot be dismissed by clicking beside it or by Escape:
+// "Cancel" answers none, "Continue" the typed text, trimmed.
+QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context);
+
+class TwoStepPage : public Page {
+    Q_OBJECT
+public:
+    explicit TwoStepPage(Api& api, QWidget* parent = nullptr);
+    ~TwoStepPage() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Loads the status; a failure goes into the error line as its text form.
+    QCoro::Task<> load();
+    // Runs one action: busy, error cleared, the action, on failure the code hint.
+    QCoro::Task<> run(std::function<QCoro::Task<>()> action);
+    QCoro::Task<> turnOn();
+    QCoro::Task<> confirm();
+    QCoro::Task<> turnOff();
+    void openInCodesApp();
+    void render();
+
+    Api& api_;
+    std::optional<QJsonObject> status_;
+    std::optional<QJsonObject> setup_;
+    std::optional<QStringList> recoveryCodes_;
+    Busy busy_;
+    bool loaded_ = false;
+
+    QLabel* intro_;
+    QProgressBar* progress_;
+    QLabel* unavailable_;
+    QPushButton* turnOn_;
+
+    QWidget* setupBlock_;
+    QLabel* step1_;
+    QLabel* qr_;
+    QPushButton* open_;
+    QLabel* orType_;
+    QLabel* secret_;
+    QLabel* step2_;
+    QLineEdit* setupCode_;
+    QPushButton* confirm_;
+
+    QWidget* codesBlock_;
+    QLabel* done_;
+    QLabel* codes_;
+    QPushButton* copy_;
+
+    QWidget* onBlock_;
+    QLabel* onBadge_;
+    QLabel* offHeading_;
+    QLabel* passwordLabel_;
+    QLineEdit* password_;
+    QLabel* offCodeLabel_;
+    QLineEdit* offCode_;
+    QPushButton* turnOff_;
+
+    MessageLine* error_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,274 @@
+// The root against the stand-in service: choosing the first screen, links, invitations, language.
+#include "core/api.h"
+#include "core/l10n.h"
+#include "core/settings.h"
+#include "service_process.h"
+#include "start/account_links.h"
+#include "start/quorvel.h"
+#include "test_helpers.h"
+#include "ui/page_stack.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+const QString kToken = QString(64, QLatin1Char('a'));
+
+// What the root handed to the screens it built.
+struct Seen {
+    QString homeName;
+    bool backToOffice = false;
+    SignedIn signedIn;
+    Callback signedOut;
+    Callback bookkeeper;
+    std::optional<QVariantMap> prefill;
+    QString resetToken;
+};
+Seen seen;
+
+class PasswordPage : public Page {
+public:
+    explicit PasswordPage(QString token) { seen.resetToken = std::move(token); }
+};
+
+void useTestScreens() {
+    auto& f = screenFactories();
+    f.home = [](Api&, const QJsonObject& org, Callback signedOut, Callback backToOffice) -> QWidget* {
+        seen.homeName = org.value("name").toString();
+        seen.backToOffice = static_cast<bool>(backToOffice);
+        seen.signedOut = signedOut;
+        return placeholderScreen("home");
+    };
+    f.signIn = [](Api&, SignedIn signedIn, Callback bookkeeper, std::optional<QVariantMap> prefill) -> QWidget* {
+        seen.signedIn = signedIn;
+        seen.bookkeeper = bookkeeper;
+        seen.prefill = prefill;
+        auto* w = new QWidget;
+        auto* edit = new QLineEdit(w);
+        edit->setObjectName("typed");
+        return w;
+    };
+    f.setPassword = [](Api&, const QString& token) -> Page* { return new PasswordPage(token); };
+}
+
+}  // namespace
+
+class TestRoot : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ServiceProcess> service;
+    MemorySecureStore* store = nullptr;
+
+    // A stored session of `email`, as a previous run would have left it.
+    void storeSessionOf(const QString& email) {
+        const auto token = service->signIn(email);
+        QVERIFY(!token.isEmpty());
+        QJsonObject value{{"cookie", QJsonValue::Null}, {"token", QString::fromUtf8(token)}};
+        store->entries["session:" + settings().baseAddress] =
+            QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    }
+
+    std::unique_ptr<Quorvel> startRoot() {
+        auto root = std::make_unique<Quorvel>();
+        root->resize(900, 700);
+        root->show();
+        return root;
+    }
+
+private slots:
+    void initTestCase() {
+        service = std::make_unique<ServiceProcess>();
+        settings().useService(service->origin());
+        useTestScreens();
+    }
+    void init() {
+        store = &freshSecureStore();
+        seen = Seen{};
+        appLanguage().set(AppLanguage::nl);
+    }
+    void cleanupTestCase() { service.reset(); }
+
+    void restoreChoosesTheFirstScreen_data() {
+        QTest::addColumn<QString>("email");  // empty: nothing stored
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("no stored session") << "" << "sign-in";
+        QTest::newRow("one business") << "demo@quorvel.test" << "home";
+        QTest::newRow("two businesses") << "twee@quorvel.test" << "office";
+        QTest::newRow("bookkeeper without businesses") << "office@quorvel.test" << "office";
+        QTest::newRow("owner without businesses") << "leeg@quorvel.test" << "sign-in";
+        QTest::newRow("onboarding unfinished") << "nieuw@quorvel.test" << "onboarding";
+    }
+    void restoreChoosesTheFirstScreen() {
+        QFETCH(QString, email);
+        QFETCH(QString, screen);
+        if (!email.isEmpty()) storeSessionOf(email);
+        auto root = startRoot();
+        QCOMPARE(root->screenName(), QString("start"));
+        QTRY_VERIFY(!root->starting);
+        QCOMPARE(root->screenName(), screen);
+        if (screen == "home") {
+            QCOMPARE(seen.homeName, QString("Testbedrijf Eén"));
+            QVERIFY(!seen.backToOffice);
+        }
+    }
+
+    void rejectedStoredSessionEndsOnSignInWithTheSessionGone() {
+        storeSessionOf("demo@quorvel.test");
+        service->fault("/organizations", 401, QJsonObject{{"message", "UNAUTHENTICATED"}});
+        auto root = startRoot();
+        QTRY_VERIFY(!root->starting);
+        QCOMPARE(root->screenName(), QString("sign-in"));
+        QVERIFY(store->entries.empty());
+        QVERIFY(!root->api().token);
+    }
+
+    void malformedBusinessListEndsOnSignIn() {
+        storeSessionOf("demo@quorvel.test");
+        service->fault("/organizations", 200, QJsonObject{{"items", QJsonArray()}});
+        auto root = startRoot();
+        QTRY_VERIFY(!root->starting);
+        QCOMPARE(root->screenName(), QString("sign-in"));
+        QVERIFY(store->entries.empty());
+    }
+
+    void rootDeletedDuringRestoreDoesNotCrash() {
+        storeSessionOf("demo@quorvel.test");
+        service->delay("/organizations", 400);
+        auto root = startRoot();
+        QTRY_VERIFY(root->api().token.has_value());
+        root.reset();
+        // Let the delayed answer arrive and be dropped.
+        QTest::qWait(700);
+        service->delay("/organizations", 0);
+    }
+
+    void parse_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("kind");  // empty: none
+        const QString host = QUrl(settings().webOrigin).host();
+        const QString web = settings().webOrigin;
+        QTest::newRow("custom scheme, query") << "quorvel://invite?token=" + kToken << "invite";
+        QTest::newRow("custom scheme, fragment") << "quorvel://verify-email#token=" + kToken << "verify-email";
+        QTest::newRow("web link, fragment") << web + "/reset-password#token=" + kToken << "reset-password";
+        QTest::newRow("web link, query") << web + "/invite?token=" + kToken << "invite";
+        QTest::newRow("fragment wins") << "quorvel://invite?token=" + QString(64, 'b') + "#token=" + kToken << "invite";
+        QTest::newRow("upper case token") << "quorvel://invite?token=" + kToken.toUpper() << "";
+        QTest::newRow("63 characters") << "quorvel://invite?token=" + kToken.left(63) << "";
+        QTest::newRow("65 characters") << "quorvel://invite?token=" + kToken + "a" << "";
+        QTest::newRow("foreign host") << "https://evil.example/invite?token=" + kToken << "";
+        QTest::newRow("unknown kind") << "quorvel://delete-account?token=" + kToken << "";
+        QTest::newRow("no token") << "quorvel://invite" << "";
+        QTest::newRow("web link without path") << web + "/?token=" + kToken << "";
+        Q_UNUSED(host);
+    }
+    void parse() {
+        QFETCH(QString, address);
+        QFETCH(QString, kind);
+        const auto link = AccountLink::parse(address);
+        QCOMPARE(link ? link->kind : QString(), kind);
+        if (link) QCOMPARE(link->token, kToken);
+    }
+
+    void foreignLinksChangeNothing() {
+        auto root = startRoot();
+        QTRY_VERIFY(!root->starting);
+        await(root->openLink("quorvel://invite?token=" + kToken.toUpper()));
+        await(root->openLink("https://evil.example/invite?token=" + kToken));
+        QVERIFY(!root->pendingInvitation);
+        QCOMPARE(root->pages().depth(), 0);
+        QCOMPARE(root->snackBars().current(), QString());
+    }
+
+    void resetLinkOpensThePasswordPageAndPrefillsSignIn() {
+        storeSessionOf("twee@quorvel.test");
+        auto root = startRoot();
+        QTRY_COMPARE(root->screenName(), QString("office"));
+        root->openLink("quorvel://reset-password?token=" + kToken);
+        QTRY_COMPARE(root->pages().depth(), 1);
+        QCOMPARE(seen.resetToken, kToken);
+        // Leaving without a result changes nothing.
+        root->pages().top()->back();
+        QTRY_COMPARE(root->pages().depth(), 0);
+        QCOMPARE(root->screenName(), QString("office"));
+
+        root->openLink("quorvel://reset-password?token=" + kToken);
+        QTRY_COMPARE(root->pages().depth(), 1);
+        root->pages().top()->finish(QVariantMap{{"email", "twee@quorvel.test"}, {"password", "new-password-1"}});
+        // The bookkeeper's office is left too: the pre-filled sign-in comes up, signed out.
+        QTRY_COMPARE(root->screenName(), QString("sign-in"));
+        QVERIFY(!root->office);
+        QVERIFY(store->entries.empty());
+        QVERIFY(!root->api().token);
+        QCOMPARE(seen.prefill.value_or(QVariantMap()).value("email").toString(), QString("twee@quorvel.test"));
+
+        // Signing out later never signs in again with that password.
+        seen.bookkeeper();
+        QCOMPARE(root->screenName(), QString("office"));
+        QVERIFY(!root->prefill);
+        root->signedOut();
+        QCOMPARE(root->screenName(), QString("sign-in"));
+        QVERIFY(!seen.prefill);
+    }
+
+    void signedOutForgetsThePrefill() {
+        auto root = startRoot();
+        QTRY_VERIFY(!root->starting);
+        root->prefill = QVariantMap{{"email", "a@b.c"}, {"password", "secret-secret"}};
+        root->signedOut();
+        QVERIFY(!root->prefill);
+    }
+
+    void switchingToArabicMirrorsAndKeepsTypedText() {
+        auto root = startRoot();
+        QTRY_COMPARE(root->screenName(), QString("sign-in"));
+        auto* edit = root->screen()->findChild<QLineEdit*>("typed");
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, "demo@quorvel.test");
+        appLanguage().set(AppLanguage::ar);
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(root->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(root->screen()->findChild<QLineEdit*>("typed"), edit);
+        QCOMPARE(edit->text(), QString("demo@quorvel.test"));
+        appLanguage().set(AppLanguage::nl);
+        QCOMPARE(root->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(edit->text(), QString("demo@quorvel.test"));
+    }
+
+    void widthCapFollowsWideLayouts() {
+        auto root = startRoot();
+        root->resize(1320, 800);
+        auto* column = root->findChild<QWidget*>("rootColumn");
+        QTRY_COMPARE(column->width(), 820);
+        {
+            WideShellClaim wide;
+            QTRY_COMPARE(column->width(), 1320);
+        }
+        QTRY_COMPARE(column->width(), 820);
+    }
+
+    void hostProgramShowsItsFirstFrameAndExits() {
+        QProcess host;
+        host.setProgram(QUORVEL_HOST_BIN);
+        host.setArguments({"--exit-after-first-frame", "--service", service->origin()});
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(env);
+        host.start();
+        QVERIFY(host.waitForFinished(30000));
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 0);
+        QVERIFY(host.readAllStandardOutput().contains("first frame"));
+    }
+};
+
+QTEST_MAIN(TestRoot)
+#include "test_root.moc"

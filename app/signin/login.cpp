@@ -53,13 +53,15 @@ QLabel* fieldLabel(QWidget* buddy) {
 
 QCoro::Task<bool> confirmNewAccount(QWidget* context, QString email) {
     const QString shown = l10n::ltr(email);
-    const QVariant answer = co_await ask(
-        context, l10n::tr("Nieuw account maken?", "Create a new account?", "إنشاء حساب جديد؟"),
+    const QString title = l10n::tr("Nieuw account maken?", "Create a new account?", "إنشاء حساب جديد؟");
+    const QString text =
         l10n::tr("Er is nog geen account met " + shown + ". Wil je er nu een maken met dit e-mailadres en wachtwoord?",
                  "There is no account with " + shown + " yet. Create one now with this email and password?",
-                 "لا يوجد حساب بالبريد " + shown + " بعد. هل تريد إنشاء حساب الآن بهذا البريد وكلمة المرور؟"),
-        {Choice{l10n::tr("E-mailadres aanpassen", "Fix email", "تصحيح البريد الإلكتروني"), false},
-         Choice{l10n::tr("Account maken", "Create account", "إنشاء الحساب"), true, true}});
+                 "لا يوجد حساب بالبريد " + shown + " بعد. هل تريد إنشاء حساب الآن بهذا البريد وكلمة المرور؟");
+    QList<Choice> choices;
+    choices.append(Choice{l10n::tr("E-mailadres aanpassen", "Fix email", "تصحيح البريد الإلكتروني"), false});
+    choices.append(Choice{l10n::tr("Account maken", "Create account", "إنشاء الحساب"), true, true});
+    const QVariant answer = co_await ask(context, title, text, choices);
     co_return answer.isValid() && answer.toBool();
 }
 
@@ -359,12 +361,13 @@ QCoro::Task<> Login::signIn() {
     QJsonValue response;
     QJsonObject body;
     if (registration) {
-        body = {{QStringLiteral("email"), identifier},
-                {QStringLiteral("password"), password},
-                {QStringLiteral("lang"), l10n::code()}};
+        body.insert(QStringLiteral("email"), identifier);
+        body.insert(QStringLiteral("password"), password);
+        body.insert(QStringLiteral("lang"), l10n::code());
         response = co_await api_.request(QStringLiteral("/auth/continue"), QStringLiteral("POST"), body);
     } else {
-        body = {{QStringLiteral("identifier"), identifier}, {QStringLiteral("password"), password}};
+        body.insert(QStringLiteral("identifier"), identifier);
+        body.insert(QStringLiteral("password"), password);
         response = co_await api_.request(QStringLiteral("/auth/login"), QStringLiteral("POST"), body);
     }
     if (!guard) co_return;
@@ -385,10 +388,10 @@ QCoro::Task<> Login::signIn() {
         // Passkeys cannot be used on this computer: the code prompt serves every account.
         const auto code = co_await askTwoStepCode(this);
         if (!guard || !code || code->isEmpty()) co_return;
-        response = co_await api_.request(
-            QStringLiteral("/auth/login/mfa"), QStringLiteral("POST"),
-            QJsonObject{{QStringLiteral("challenge"), js::str(response.toObject(), QStringLiteral("challenge"))},
-                        {QStringLiteral("code"), *code}});
+        QJsonObject second;
+        second.insert(QStringLiteral("challenge"), js::str(response.toObject(), QStringLiteral("challenge")));
+        second.insert(QStringLiteral("code"), *code);
+        response = co_await api_.request(QStringLiteral("/auth/login/mfa"), QStringLiteral("POST"), second);
         if (!guard) co_return;
     }
 
@@ -448,8 +451,10 @@ QCoro::Task<> Login::sendReset() {
     }
     co_await runBusy(this, busy_, [this] { render(); }, [this, email]() -> QCoro::Task<> {
         Guard guard(this);
-        co_await api_.request(QStringLiteral("/auth/password-reset/request"), QStringLiteral("POST"),
-                              QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("lang"), l10n::code()}});
+        QJsonObject body;
+        body.insert(QStringLiteral("email"), email);
+        body.insert(QStringLiteral("lang"), l10n::code());
+        co_await api_.request(QStringLiteral("/auth/password-reset/request"), QStringLiteral("POST"), body);
         if (!guard) co_return;
         busy_.info = l10n::tr("Als dit account bestaat, krijg je zo een resetlink. Kijk ook in je spam.",
                               "If this account exists, you will receive a reset link shortly. Check spam too.",
@@ -469,9 +474,11 @@ QCoro::Task<> Login::requestBusiness() {
     const QString legalForm = legalForm_;
     co_await runBusy(this, busy_, [this] { render(); }, [this, name, legalForm]() -> QCoro::Task<> {
         Guard guard(this);
-        const QJsonValue created = co_await api_.request(
-            QStringLiteral("/organizations/request"), QStringLiteral("POST"),
-            QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("legalForm"), legalForm}});
+        QJsonObject body;
+        body.insert(QStringLiteral("name"), name);
+        body.insert(QStringLiteral("legalForm"), legalForm);
+        const QJsonValue created =
+            co_await api_.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body);
         if (!guard) co_return;
         if (signedIn_) signedIn_(created.toObject());
     });

@@ -1,6 +1,8 @@
 #include "screens.h"
 
 #include "core/l10n.h"
+#include "signin/desktop_sign_in.h"
+#include "signin/set_password.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
 
@@ -59,8 +61,8 @@ QWidget* placeholderScreen(const QString& name, Callback signedOut) { return new
 
 ScreenFactories& screenFactories() {
     static ScreenFactories factories{
-        .signIn = [](Api&, SignedIn, Callback, std::optional<QVariantMap>) -> QWidget* {
-            return placeholderScreen(QStringLiteral("sign-in"));
+        .signIn = [](Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVariantMap> prefill) -> QWidget* {
+            return new DesktopSignIn(api, std::move(signedIn), std::move(bookkeeper), std::move(prefill));
         },
         .home = [](Api&, const QJsonObject& organization, Callback signedOut, Callback) -> QWidget* {
             return placeholderScreen(QStringLiteral("home — ") + organization.value(QStringLiteral("name")).toString(),
@@ -73,7 +75,7 @@ ScreenFactories& screenFactories() {
             return placeholderScreen(QStringLiteral("onboarding"), std::move(finished));
         },
         .onboardingPage = [](Api&) -> Page* { return new PlaceholderPage(QStringLiteral("onboarding")); },
-        .setPassword = [](Api&, const QString&) -> Page* { return new PlaceholderPage(QStringLiteral("set password")); },
+        .setPassword = [](Api& api, const QString& token) -> Page* { return new SetPasswordPage(api, token); },
     };
     return factories;
 }

@@ -62,7 +62,7 @@ void AwaitedDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-QCoro::Task<QVariant> ask(QWidget* parent, const QString& title, const QString& text, const QList<Choice>& choices,
+QCoro::Task<QVariant> ask(QWidget* parent, QString title, QString text, QList<Choice> choices,
                           bool dismissible) {
     auto* dialog = new AwaitedDialog(parent, dismissible);
     dialog->setWindowTitle(title);

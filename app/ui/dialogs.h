@@ -48,7 +48,7 @@ struct Choice {
 };
 
 // A titled message with buttons; the chosen button's value, or nothing.
-QCoro::Task<QVariant> ask(QWidget* parent, const QString& title, const QString& text, const QList<Choice>& choices,
+QCoro::Task<QVariant> ask(QWidget* parent, QString title, QString text, QList<Choice> choices,
                           bool dismissible = true);
 
 // A modal panel anchored at the bottom of the window with a drag handle; grows to its content and

@@ -36,9 +36,10 @@ std::optional<Account> findAccount(Ctx& ctx, const std::string& identifier) {
 // Checks the password of an account (or of none, at the same cost).
 std::int64_t checkPassword(Ctx& ctx, const std::string& who, const std::string& password,
                            const std::optional<Account>& account) {
+    // An unknown address costs one key derivation too, so timing does not tell whether it exists.
+    static const std::string unknownAccountHash = hashPassword(randomHex(16), ctx.svc.kdfIterations());
     const bool ok = account ? verifyPassword(password, account->hash)
-                            // Spend the same effort on unknown addresses.
-                            : (verifyPassword(password, hashPassword("unused", ctx.svc.kdfIterations())), false);
+                            : (verifyPassword(password, unknownAccountHash), false);
     if (!ok) {
         throw FailureLog{[who, at = ctx.svc.nowIso()](Store& db) {
                              db.prepare("INSERT INTO login_failures(email, at) VALUES(?, ?)").bind(1, who).bind(2, at).run();

@@ -39,6 +39,12 @@ struct Seeder {
     }
 };
 
+std::string repeat(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 }  // namespace
 
 // Seeds an empty database. Every seeded account gets the --demo-password.
@@ -63,7 +69,8 @@ void seed(Service& svc, const std::string& which) {
 
     const auto twee = s.user("twee@quorvel.test", "OWNER");
     s.member(twee, s.org(demo ? "Fietsenmaker Jansen" : "Test VOF Twee", "VOF"), "OWNER");
-    s.member(twee, s.org(demo ? "Jansen Verhuur" : "Test Drie", "EENMANSZAAK"), "OWNER");
+    const auto drie = s.org(demo ? "Jansen Verhuur" : "Test Drie", "EENMANSZAAK");
+    s.member(twee, drie, "OWNER");
     s.passkey(twee, "iPhone van Sanne", "2026-11-30T09:12:00Z");
 
     const auto office = s.user("office@quorvel.test", "ACCOUNTANT");
@@ -76,6 +83,20 @@ void seed(Service& svc, const std::string& which) {
     s.user("admin@quorvel.test", "OPERATOR");
     s.user("nieuw@quorvel.test", "OWNER", false);
     s.user("leeg@quorvel.test", "OWNER");
+    if (!demo) {
+        // Links with known tokens for the client's tests: "ab"×32 invites demo@ to the second business
+        // of twee@, "cd"×32 confirms demo@'s e-mail address.
+        const std::string week = isoTime(svc.now() + std::chrono::hours(24 * 7));
+        svc.store()
+            .prepare("INSERT INTO invitations(org_id, email, role, token_hash, created_at, expires_at) VALUES(?,?,?,?,?,?)")
+            .bind(1, drie).bind(2, "demo@quorvel.test").bind(3, "MEMBER").bind(4, sha256Hex(repeat("ab", 32)))
+            .bind(5, svc.nowIso()).bind(6, week)
+            .run();
+        svc.store()
+            .prepare("INSERT INTO email_confirmations(user_id, token_hash, expires_at) VALUES(?,?,?)")
+            .bind(1, owner).bind(2, sha256Hex(repeat("cd", 32))).bind(3, week)
+            .run();
+    }
     tx.commit();
 }
 

@@ -106,6 +106,7 @@ Service::Service(Options options)
     installPasskeys(*this);
     installPasswordReset(*this);
     installOrganizations(*this);
+    installInvitations(*this);
     installDocuments(*this);
     installPages(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {

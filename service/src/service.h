@@ -146,6 +146,7 @@ void installTwoStep(Service& svc);
 void installPasskeys(Service& svc);
 void installPasswordReset(Service& svc);
 void installOrganizations(Service& svc);
+void installInvitations(Service& svc);
 void installDocuments(Service& svc);
 void installPages(Service& svc);
 void installTestHooks(Service& svc);

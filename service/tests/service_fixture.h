@@ -16,12 +16,22 @@ namespace quorvel::service::testing {
 
 inline constexpr const char* kPassword = "pw-test-123456";
 
+// A member of a JSON object; null when it is missing or `value` is no object. (Reading a missing
+// member of a const JSON object with [] is undefined.)
+inline json memberOf(const json& value, const std::string& key) {
+    if (!value.is_object()) return nullptr;
+    const auto it = value.find(key);
+    return it == value.end() ? json(nullptr) : *it;
+}
+
 struct Reply {
     int status = 0;  // 0: no answer at all
     json body;       // the parsed body; discarded when it was no JSON
     std::string raw;
     httplib::Headers headers;
 
+    // A member of the body; null when it is missing or the body is no object.
+    json member(const std::string& key) const { return memberOf(body, key); }
     std::string message() const;
     std::string header(const char* name) const;
     std::string token() const;  // the "token" member, or ""
@@ -51,7 +61,7 @@ public:
 
     // Signs in through /auth/login; the session token, or "" when refused.
     std::string signIn(const std::string& email, const std::string& password = kPassword);
-    // Pins the service clock (ISO-8601 UTC); false when the hook refused.
+    // Pins the service clock; false when the hook refused.
     bool pinClock(std::chrono::system_clock::time_point at);
     // The mails sent so far, oldest first.
     json outbox();

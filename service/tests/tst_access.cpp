@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(reply.status, status);
 
         const Reply list = fx->call("GET", base, nullptr, token);
-        QCOMPARE(list.body["items"].size(), std::size_t(status == 201 ? 1 : 0));
+        QCOMPARE(list.member("items").size(), std::size_t(status == 201 ? 1 : 0));
         if (status == 201) {
             const Reply stored = fx->call("GET", base + "/" + std::to_string(reply.body.value("id", 0)), nullptr, token);
             QCOMPARE(stored.status, 200);

@@ -36,7 +36,7 @@ class PasswordResetTest : public QObject {
     std::string lastToken() {
         const json mails = fx->outbox();
         if (mails.empty()) return {};
-        const json& links = mails.back()["links"];
+        const json links = memberOf(mails.back(), "links");
         const std::string link = links.is_array() && !links.empty() && links[0].is_string() ? links[0].get<std::string>() : "";
         std::smatch match;
         static const std::regex form("^quorvel://reset-password\\?token=([0-9a-f]{64})$");
@@ -66,7 +66,7 @@ private slots:
         QCOMPARE_JSON(reply.body, json({{"ok", true}}));
         const json mails = fx->outbox();
         QCOMPARE(mails.size(), std::size_t(mailed ? 1 : 0));
-        if (mailed) QCOMPARE_JSON(mails[0]["to"], json("demo@quorvel.test"));
+        if (mailed) QCOMPARE_JSON(memberOf(mails[0], "to"), json("demo@quorvel.test"));
     }
 
     void mailCarriesBothLinks_data() {
@@ -85,14 +85,14 @@ private slots:
         const json mails = fx->outbox();
         QCOMPARE(mails.size(), std::size_t(1));
         const json& mail = mails[0];
-        QVERIFY2(QString::fromStdString(mail["subject"].get<std::string>()).contains(subjectWord, Qt::CaseInsensitive),
-                 mail["subject"].get<std::string>().c_str());
+        QVERIFY2(QString::fromStdString(memberOf(mail, "subject").get<std::string>()).contains(subjectWord, Qt::CaseInsensitive),
+                 memberOf(mail, "subject").get<std::string>().c_str());
 
         const std::string token = lastToken();
         QCOMPARE(token.size(), std::size_t(64));
         const std::string webLink = fx->service().origin() + "/reset-password#token=" + token;
-        QCOMPARE_JSON(mail["links"], json({"quorvel://reset-password?token=" + token, webLink}));
-        QVERIFY(mail["body"].get<std::string>().find(webLink) != std::string::npos);
+        QCOMPARE_JSON(memberOf(mail, "links"), json({"quorvel://reset-password?token=" + token, webLink}));
+        QVERIFY(memberOf(mail, "body").get<std::string>().find(webLink) != std::string::npos);
     }
 
     void everyRequestMakesAnotherToken() {

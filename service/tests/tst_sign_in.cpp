@@ -46,7 +46,7 @@ private slots:
             QVERIFY(!reply.token().empty());
             QVERIFY(!reply.header("Set-Cookie").empty());
             const Reply profile = fx->call("GET", "/auth/profile", nullptr, reply.token());
-            QCOMPARE_JSON(profile.body["profile"]["email"], json("demo@quorvel.test"));
+            QCOMPARE_JSON(memberOf(profile.member("profile"), "email"), json("demo@quorvel.test"));
         } else {
             QCOMPARE(reply.message(), std::string("INVALID_CREDENTIALS"));
             QCOMPARE(reply.token(), std::string());
@@ -100,7 +100,7 @@ private slots:
         } else if (message == "new") {
             QCOMPARE_JSON(reply.body, json({{"exists", false}}));
         } else {
-            QCOMPARE_JSON(reply.body["exists"], json(true));
+            QCOMPARE_JSON(reply.member("exists"), json(true));
             QVERIFY(!reply.token().empty());
         }
         // Only a created account can sign in afterwards with the new address.

@@ -50,8 +50,9 @@ class TwoStepTest : public QObject {
         if (setup.status != 200) return false;
         keys.secret = setup.body.value("secret", "");
         const Reply confirmed = fx->call("POST", "/auth/mfa/confirm", {{"code", codeAt(keys.secret, at)}}, token);
-        if (confirmed.status != 200 || !confirmed.body["recoveryCodes"].is_array()) return false;
-        keys.recoveryCodes = confirmed.body["recoveryCodes"].get<std::vector<std::string>>();
+        const json codes = confirmed.member("recoveryCodes");
+        if (confirmed.status != 200 || !codes.is_array()) return false;
+        keys.recoveryCodes = codes.get<std::vector<std::string>>();
         return true;
     }
 
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(setup.status, 200);
         const std::string secret = setup.body.value("secret", "");
         QCOMPARE(base32Decode(secret).size(), std::size_t(20));
-        QCOMPARE_JSON(setup.body["otpauthUri"], json("otpauth://totp/Quorvel:demo%40quorvel.test?secret=" + secret +
+        QCOMPARE_JSON(setup.member("otpauthUri"), json("otpauth://totp/Quorvel:demo%40quorvel.test?secret=" + secret +
                                                 "&issuer=Quorvel&algorithm=SHA1&digits=6&period=30"));
         // Set-up alone changes nothing about signing in.
         QCOMPARE_JSON(status(token)["enabled"], json(false));
@@ -107,7 +108,8 @@ private slots:
         const std::string confirmCode = codeAt(secret, kMorning);
         const Reply confirmed = fx->call("POST", "/auth/mfa/confirm", {{"code", confirmCode}}, token);
         QCOMPARE(confirmed.status, 200);
-        const auto codes = confirmed.body["recoveryCodes"].get<std::vector<std::string>>();
+        QVERIFY(confirmed.member("recoveryCodes").is_array());
+        const auto codes = confirmed.member("recoveryCodes").get<std::vector<std::string>>();
         QCOMPARE(codes.size(), std::size_t(10));
         QCOMPARE(std::set<std::string>(codes.begin(), codes.end()).size(), std::size_t(10));
         for (const auto& code : codes) QVERIFY2(std::regex_match(code, std::regex("^[a-z]{4}-[a-z]{4}-[a-z]{4}$")), code.c_str());
@@ -117,13 +119,13 @@ private slots:
             const Reply login = fx->call("POST", path, {{"identifier", "demo@quorvel.test"}, {"email", "demo@quorvel.test"},
                                                         {"password", kPassword}});
             QCOMPARE(login.status, 200);
-            QCOMPARE_JSON(login.body["mfaRequired"], json(true));
-            QCOMPARE_JSON(login.body["methods"], json({"totp"}));
+            QCOMPARE_JSON(login.member("mfaRequired"), json(true));
+            QCOMPARE_JSON(login.member("methods"), json({"totp"}));
             QVERIFY(std::regex_match(login.body.value("challenge", ""), std::regex("^[0-9a-f]{64}$")));
             QCOMPARE(login.token(), std::string());
             QCOMPARE(login.header("Set-Cookie"), std::string());
         }
-        QCOMPARE_JSON(fx->call("POST", "/auth/continue", {{"email", "demo@quorvel.test"}, {"password", kPassword}}).body["exists"],
+        QCOMPARE_JSON(fx->call("POST", "/auth/continue", {{"email", "demo@quorvel.test"}, {"password", kPassword}}).member("exists"),
                  json(true));
 
         const std::string pending = challenge();
@@ -356,7 +358,7 @@ private slots:
         const Reply removed = fx->call("DELETE", "/auth/passkeys/1", nullptr, token);
         QCOMPARE(removed.status, 200);
         QCOMPARE_JSON(fx->call("GET", "/auth/passkeys", nullptr, token).body, json::array());
-        QCOMPARE_JSON(fx->call("GET", "/auth/security", nullptr, token).body["strong"], json(true));
+        QCOMPARE_JSON(fx->call("GET", "/auth/security", nullptr, token).member("strong"), json(true));
     }
 
     void passkeysOfOthersLookAbsent_data() {

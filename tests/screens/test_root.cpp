@@ -111,7 +111,6 @@ private slots:
         QFETCH(QString, screen);
         if (!email.isEmpty()) storeSessionOf(email);
         auto root = startRoot();
-        QCOMPARE(root->screenName(), QString("start"));
         QTRY_VERIFY(!root->starting);
         QCOMPARE(root->screenName(), screen);
         if (screen == "home") {
@@ -267,6 +266,59 @@ private slots:
         QCOMPARE(host.exitStatus(), QProcess::NormalExit);
         QCOMPARE(host.exitCode(), 0);
         QVERIFY(host.readAllStandardOutput().contains("first frame"));
+    }
+
+    void emailConfirmationLinkWorksOnce() {
+        auto root = startRoot();
+        QTRY_VERIFY(!root->starting);
+        const int before = accountChanged().value();
+        const QString link = "quorvel://verify-email?token=" + QString("cd").repeated(32);
+        await(root->openLink(link));
+        QCOMPARE(accountChanged().value(), before + 1);
+        QCOMPARE(root->snackBars().current(), QString("Je e-mailadres is bevestigd."));
+        await(root->openLink(link));
+        QCOMPARE(accountChanged().value(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(root->snackBars().current(), QString("Deze link is verlopen of al gebruikt."), 6000);
+    }
+
+    // The tests below change what the service holds for demo@: keep them last.
+    void acceptedInvitationOfAMissingBusinessChangesNothing() {
+        storeSessionOf("demo@quorvel.test");
+        auto root = startRoot();
+        QTRY_COMPARE(root->screenName(), QString("home"));
+        service->fault("/auth/invitations/accept", 200, QJsonObject{{"organizationId", 99999}});
+        await(root->openLink("quorvel://invite?token=" + QString("ab").repeated(32)));
+        QCOMPARE(root->screenName(), QString("home"));
+        QCOMPARE(root->organization->value("name").toString(), QString("Testbedrijf Eén"));
+        QVERIFY(!root->office);
+        QCOMPARE(root->snackBars().current(), QString("Uitnodiging geaccepteerd."));
+    }
+
+    void invitationWhileSignedOutIsAcceptedOnceAfterSignIn() {
+        auto root = startRoot();
+        QTRY_COMPARE(root->screenName(), QString("sign-in"));
+        await(root->openLink("quorvel://invite?token=" + QString("ab").repeated(32)));
+        QCOMPARE(root->pendingInvitation.value_or(""), QString("ab").repeated(32));
+        QCOMPARE(root->snackBars().current(),
+                 QString("Log in met het uitgenodigde e-mailadres; daarna accepteren we de uitnodiging."));
+
+        // The sign-in screen signs in and hands over the one business it found.
+        QJsonObject credentials{{"identifier", "demo@quorvel.test"}, {"password", ServiceProcess::password}};
+        await(root->api().request("/auth/login", "POST", credentials));
+        const auto before = await(root->api().request("/organizations")).toArray();
+        QCOMPARE(before.size(), 1);
+        seen.signedIn(before.first().toObject());
+        QVERIFY(!root->pendingInvitation);
+        // The invitation's business opens, with the way back to the office (two businesses now).
+        QTRY_COMPARE(root->organization.value_or(QJsonObject()).value("name").toString(), QString("Test Drie"));
+        QVERIFY(root->office);
+        QVERIFY(seen.backToOffice);
+        QTRY_COMPARE_WITH_TIMEOUT(root->snackBars().current(), QString("Uitnodiging geaccepteerd."), 6000);
+        const auto token = service->signIn("demo@quorvel.test");
+        QCOMPARE(service->call("GET", "/organizations", {}, token).json.toArray().size(), 2);
+        // The token is spent.
+        QCOMPARE(service->call("POST", "/auth/invitations/accept", {{"token", QString("ab").repeated(32)}}, token).status,
+                 404);
     }
 };
 

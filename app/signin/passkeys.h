@@ -1,0 +1,83 @@
+// Passkeys: made and used on the user's phone. On this computer none is created or used; the page
+// lists the account's passkeys and removes them. The security set-up page sends an account that
+// must be secured to two-step sign-in and closes once the service reports the account as strong.
+#pragma once
+
+#include "ui/async.h"
+#include "ui/page_stack.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <QCoro/QCoroTask>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class Api;
+class MessageLine;
+
+// Whether this device can create or use passkeys: never on the desktop.
+class Passkeys {
+public:
+    static Passkeys& instance();
+    bool available() const { return false; }
+
+private:
+    Passkeys() = default;
+};
+
+// The word for the user's passkey method in texts ("fingerprint").
+QString biometricLabel();
+
+class PasskeysPage : public Page {
+    Q_OBJECT
+public:
+    explicit PasskeysPage(Api& api, QWidget* parent = nullptr);
+    ~PasskeysPage() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> remove(QString id);
+    void render();
+
+    Api& api_;
+    QList<QJsonObject> passkeys_;
+    bool loading_ = false;
+    bool started_ = false;
+    bool busy_ = false;
+    QString error_;
+
+    QProgressBar* progress_;
+    QLabel* empty_;
+    QWidget* list_;
+    QVBoxLayout* rows_;
+    MessageLine* errorLine_;
+};
+
+class SecuritySetupPage : public Page {
+    Q_OBJECT
+public:
+    // `required`: the home screen forces the page open; the only way out is a strong account.
+    SecuritySetupPage(Api& api, bool required, QWidget* parent = nullptr);
+    ~SecuritySetupPage() override;
+
+private:
+    QCoro::Task<> useAuthenticator();
+    void render();
+
+    Api& api_;
+    bool busy_ = false;
+    QLabel* icon_;
+    QLabel* text_;
+    QPushButton* authenticator_;
+};
+
+}  // namespace quorvel

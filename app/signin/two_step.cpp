@@ -1,0 +1,380 @@
+#include "two_step.h"
+
+#include "icons.h"
+#include "core/api.h"
+#include "core/json.h"
+#include "core/l10n.h"
+#include "core/platform.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+QLabel* wrapped() {
+    auto* label = new QLabel;
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* fixedText(const char* name) {
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::fixedFont());
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    theme::setRole(label, "fixed");
+    keepLeftToRight(label);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
+QWidget* block() {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    return widget;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context) {
+    auto* dialog = new AwaitedDialog(context, /*dismissible=*/false);
+    dialog->setObjectName(QStringLiteral("twoStepPrompt"));
+    const QString title = l10n::tr("Code uit je app", "Code from your app", "الرمز من تطبيقك");
+    dialog->setWindowTitle(title);
+    auto* heading = new QLabel(title);
+    theme::heading(heading, 2);
+    auto* text = new QLabel(l10n::tr(
+        "Open je codes-app (zoals Wachtwoorden op de iPhone) en typ de 6 cijfers. Geen toegang? Gebruik een herstelcode.",
+        "Open your codes app (such as Passwords on iPhone) and type the 6 digits. No access? Use a recovery code.",
+        "افتح تطبيق الرموز (مثل «كلمات السر» على iPhone) واكتب الأرقام الستة. لا يمكنك الوصول؟ استخدم رمز استرداد."));
+    text->setWordWrap(true);
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("code"));
+    field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
+    field->setMaxLength(64);
+    keepLeftToRight(field);
+    auto* label = new QLabel(l10n::tr("Code", "Code", "الرمز"));
+    label->setBuddy(field);
+    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    dialog->content()->addWidget(heading);
+    dialog->content()->addWidget(text);
+    dialog->content()->addWidget(label);
+    dialog->content()->addWidget(field);
+    auto* cancel = dialog->addButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), QVariant());
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto* next = dialog->addButton(l10n::tr("Doorgaan", "Continue", "متابعة"), QVariant(), /*primary=*/true);
+    next->setObjectName(QStringLiteral("continue"));
+    // "Continue" answers with what was typed at the moment of the click.
+    QObject::disconnect(next, &QPushButton::clicked, nullptr, nullptr);
+    QObject::connect(next, &QPushButton::clicked, dialog, [dialog, field] { dialog->answer(field->text().trimmed()); });
+    field->setFocus();
+    const QVariant answer = co_await dialog->ask();
+    if (!answer.isValid()) co_return std::nullopt;
+    co_return answer.toString();
+}
+
+TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
+    setObjectName(QStringLiteral("twoStepPage"));
+    auto* body = this->body();
+
+    intro_ = wrapped();
+    body->addWidget(intro_);
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    body->addWidget(progress_);
+    unavailable_ = wrapped();
+    unavailable_->setObjectName(QStringLiteral("unavailable"));
+    theme::setRole(unavailable_, "muted");
+    body->addWidget(unavailable_);
+    turnOn_ = new QPushButton;
+    turnOn_->setObjectName(QStringLiteral("turnOn"));
+    theme::setRole(turnOn_, "primary");
+    body->addWidget(turnOn_, 0, Qt::AlignLeading);
+
+    // Set-up: the key as a QR code, as a link for a codes app on this computer and as text.
+    setupBlock_ = block();
+    setupBlock_->setObjectName(QStringLiteral("setup"));
+    auto* setup = static_cast<QVBoxLayout*>(setupBlock_->layout());
+    step1_ = wrapped();
+    step1_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    setup->addWidget(step1_);
+    auto* keyRow = new QHBoxLayout;
+    keyRow->setSpacing(20);
+    qr_ = new QLabel;
+    qr_->setObjectName(QStringLiteral("qrCode"));
+    qr_->setFixedSize(180, 180);
+    qr_->setScaledContents(true);
+    qr_->setStyleSheet(QStringLiteral("border: 1px solid #C4D1CC; border-radius: 8px; background: #FFFFFF;"));
+    keyRow->addWidget(qr_, 0, Qt::AlignTop);
+    auto* keyColumn = new QVBoxLayout;
+    keyColumn->setSpacing(10);
+    open_ = new QPushButton;
+    open_->setObjectName(QStringLiteral("openInCodesApp"));
+    keyColumn->addWidget(open_, 0, Qt::AlignLeading);
+    orType_ = wrapped();
+    keyColumn->addWidget(orType_);
+    secret_ = fixedText("secret");
+    secret_->setWordWrap(true);
+    keyColumn->addWidget(secret_);
+    keyColumn->addStretch(1);
+    keyRow->addLayout(keyColumn, 1);
+    setup->addLayout(keyRow);
+    setup->addSpacing(6);
+    step2_ = wrapped();
+    step2_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    setup->addWidget(step2_);
+    auto* confirmRow = new QHBoxLayout;
+    setupCode_ = new QLineEdit;
+    setupCode_->setObjectName(QStringLiteral("setupCode"));
+    setupCode_->setMaxLength(6);
+    setupCode_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+    setupCode_->setFont(theme::fixedFont());
+    setupCode_->setFixedWidth(140);
+    keepLeftToRight(setupCode_);
+    confirm_ = new QPushButton;
+    confirm_->setObjectName(QStringLiteral("confirm"));
+    theme::setRole(confirm_, "primary");
+    confirmRow->addWidget(setupCode_);
+    confirmRow->addWidget(confirm_);
+    confirmRow->addStretch(1);
+    setup->addLayout(confirmRow);
+    body->addWidget(setupBlock_);
+
+    // Right after turning on: the recovery codes, shown once.
+    codesBlock_ = block();
+    codesBlock_->setObjectName(QStringLiteral("recovery"));
+    auto* codes = static_cast<QVBoxLayout*>(codesBlock_->layout());
+    done_ = wrapped();
+    theme::setRole(done_, "success");
+    done_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    codes->addWidget(done_);
+    codes_ = fixedText("recoveryCodes");
+    codes->addWidget(codes_, 0, Qt::AlignLeading);
+    copy_ = new QPushButton;
+    copy_->setObjectName(QStringLiteral("copy"));
+    codes->addWidget(copy_, 0, Qt::AlignLeading);
+    body->addWidget(codesBlock_);
+
+    // On: the count of recovery codes and the way to turn it off.
+    onBlock_ = block();
+    onBlock_->setObjectName(QStringLiteral("on"));
+    auto* on = static_cast<QVBoxLayout*>(onBlock_->layout());
+    onBadge_ = new QLabel;
+    onBadge_->setObjectName(QStringLiteral("onBadge"));
+    theme::setRole(onBadge_, "badge-success");
+    on->addWidget(onBadge_, 0, Qt::AlignLeading);
+    on->addSpacing(8);
+    offHeading_ = new QLabel;
+    theme::heading(offHeading_, 2);
+    on->addWidget(offHeading_);
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("password"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setMaximumWidth(360);
+    passwordLabel_ = new QLabel;
+    passwordLabel_->setBuddy(password_);
+    on->addWidget(passwordLabel_);
+    on->addWidget(password_);
+    offCode_ = new QLineEdit;
+    offCode_->setObjectName(QStringLiteral("offCode"));
+    offCode_->setMaxLength(64);
+    offCode_->setMaximumWidth(360);
+    offCode_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    keepLeftToRight(offCode_);
+    offCodeLabel_ = new QLabel;
+    offCodeLabel_->setBuddy(offCode_);
+    on->addWidget(offCodeLabel_);
+    on->addWidget(offCode_);
+    on->addSpacing(4);
+    turnOff_ = new QPushButton;
+    turnOff_->setObjectName(QStringLiteral("turnOff"));
+    on->addWidget(turnOff_, 0, Qt::AlignLeading);
+    body->addWidget(onBlock_);
+
+    error_ = new MessageLine(MessageLine::Error);
+    body->addWidget(error_);
+
+    connect(turnOn_, &QPushButton::clicked, this, [this] { turnOn(); });
+    connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(setupCode_, &QLineEdit::returnPressed, this, [this] { confirm(); });
+    connect(turnOff_, &QPushButton::clicked, this, [this] { turnOff(); });
+    connect(offCode_, &QLineEdit::returnPressed, this, [this] { turnOff(); });
+    connect(open_, &QPushButton::clicked, this, &TwoStepPage::openInCodesApp);
+    connect(copy_, &QPushButton::clicked, this, [this] {
+        if (!recoveryCodes_) return;
+        platform().clipboard().setText(recoveryCodes_->join(QLatin1Char('\n')));
+        if (auto* bar = messenger()) bar->say(l10n::tr("Gekopieerd", "Copied", "تم النسخ"));
+    });
+    connect(&appLanguage(), &Notifier::changed, this, &TwoStepPage::render);
+    render();
+}
+
+TwoStepPage::~TwoStepPage() = default;
+
+void TwoStepPage::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    if (loaded_) return;
+    loaded_ = true;
+    load();
+}
+
+QCoro::Task<> TwoStepPage::load() {
+    Guard guard(this);
+    try {
+        const QJsonValue status = co_await api_.request(QStringLiteral("/auth/mfa"));
+        if (!guard) co_return;
+        status_ = status.toObject();
+    } catch (const std::exception& e) {
+        if (!guard) co_return;
+        busy_.error = errorText(e);
+    }
+    render();
+}
+
+QCoro::Task<> TwoStepPage::run(std::function<QCoro::Task<>()> action) {
+    if (busy_.on) co_return;
+    Guard guard(this);
+    const bool ok = co_await runBusy(this, busy_, [this] { render(); }, std::move(action));
+    if (!guard || ok) co_return;
+    busy_.error = l10n::tr("Dat lukte niet. Controleer de code en probeer het opnieuw.",
+                           "That did not work. Check the code and try again.",
+                           "لم ينجح ذلك. تحقّق من الرمز وحاول مرة أخرى.");
+    render();
+}
+
+QCoro::Task<> TwoStepPage::turnOn() {
+    return run([this]() -> QCoro::Task<> {
+        Guard guard(this);
+        const QJsonValue setup = co_await api_.request(QStringLiteral("/auth/mfa/setup"), QStringLiteral("POST"));
+        if (!guard) co_return;
+        setup_ = setup.toObject();
+        setupCode_->clear();
+    });
+}
+
+QCoro::Task<> TwoStepPage::confirm() {
+    return run([this]() -> QCoro::Task<> {
+        Guard guard(this);
+        QJsonObject body;
+        body.insert(QStringLiteral("code"), setupCode_->text().trimmed());
+        const QJsonValue confirmed =
+            co_await api_.request(QStringLiteral("/auth/mfa/confirm"), QStringLiteral("POST"), body);
+        if (!guard) co_return;
+        QStringList codes;
+        for (const auto& code : js::array(confirmed.toObject(), QStringLiteral("recoveryCodes"))) codes << jsonText(code);
+        recoveryCodes_ = codes;
+        // The key is in the codes app now; it is not shown again.
+        setup_.reset();
+        setupCode_->clear();
+        co_await load();
+    });
+}
+
+QCoro::Task<> TwoStepPage::turnOff() {
+    return run([this]() -> QCoro::Task<> {
+        Guard guard(this);
+        QJsonObject body;
+        body.insert(QStringLiteral("password"), password_->text());
+        body.insert(QStringLiteral("code"), offCode_->text().trimmed());
+        co_await api_.request(QStringLiteral("/auth/mfa/disable"), QStringLiteral("POST"), body);
+        if (!guard) co_return;
+        // The code is spent and the password no longer needed here.
+        password_->clear();
+        offCode_->clear();
+        co_await load();
+    });
+}
+
+void TwoStepPage::openInCodesApp() {
+    if (!setup_) return;
+    const QUrl uri(js::str(*setup_, QStringLiteral("otpauthUri")), QUrl::StrictMode);
+    // Only a key-provisioning link is handed to the desktop; anything else stays unopened.
+    const bool opened = uri.isValid() && uri.scheme() == QLatin1String("otpauth") &&
+                        platform().urls().open(uri, {QStringLiteral("otpauth")});
+    busy_.error = opened ? QString()
+                         : l10n::tr("Geen codes-app op deze computer opent deze link. Scan de QR-code met je telefoon "
+                                    "of typ de sleutel.",
+                                    "No codes app on this computer opens this link. Scan the QR code with your phone "
+                                    "or type the key.",
+                                    "لا يوجد تطبيق رموز على هذا الحاسوب يفتح هذا الرابط. امسح رمز QR بهاتفك أو اكتب "
+                                    "المفتاح.");
+    render();
+}
+
+void TwoStepPage::render() {
+    setTitle(l10n::tr("Inloggen in twee stappen", "Two-step sign-in", "تسجيل الدخول بخطوتين"));
+    intro_->setText(l10n::tr("Naast je wachtwoord vragen we een code uit een app op je telefoon. Zo komt niemand met "
+                             "alleen je wachtwoord in je boekhouding.",
+                             "Besides your password we ask for a code from an app on your phone, so nobody gets into "
+                             "your books with only your password.",
+                             "إلى جانب كلمة المرور نطلب رمزًا من تطبيق على هاتفك، حتى لا يدخل أحد إلى دفاترك بكلمة "
+                             "المرور وحدها."));
+
+    const bool available = status_ && js::flag(*status_, QStringLiteral("available"));
+    const bool enabled = status_ && js::flag(*status_, QStringLiteral("enabled"));
+    progress_->setVisible(!status_ && busy_.error.isEmpty());
+    unavailable_->setVisible(status_ && !available);
+    unavailable_->setText(l10n::tr("Nog niet beschikbaar op deze server.", "Not available on this server yet.",
+                                   "غير متاح على هذا الخادم بعد."));
+    // Everything below needs a server that offers two-step sign-in.
+    turnOn_->setVisible(available && !recoveryCodes_ && !enabled && !setup_);
+    turnOn_->setText(l10n::tr("Aanzetten", "Turn on", "تفعيل"));
+    turnOn_->setEnabled(!busy_.on);
+
+    setupBlock_->setVisible(available && setup_ && !recoveryCodes_);
+    step1_->setText(l10n::tr("1. Voeg Quorvel toe aan je codes-app:", "1. Add Quorvel to your codes app:",
+                             "1. أضف Quorvel إلى تطبيق الرموز:"));
+    open_->setText(l10n::tr("Openen in codes-app", "Open in codes app", "افتح في تطبيق الرموز"));
+    orType_->setText(l10n::tr("Of typ deze sleutel:", "Or type this key:", "أو اكتب هذا المفتاح:"));
+    step2_->setText(l10n::tr("2. Typ de 6 cijfers uit de app:", "2. Type the 6 digits from the app:",
+                             "2. اكتب الأرقام الستة من التطبيق:"));
+    confirm_->setText(l10n::tr("Bevestigen", "Confirm", "تأكيد"));
+    confirm_->setEnabled(!busy_.on);
+    const QString secret = setup_ ? js::str(*setup_, QStringLiteral("secret")) : QString();
+    if (secret_->text() != secret) secret_->setText(secret);
+    const QString uri = setup_ ? js::str(*setup_, QStringLiteral("otpauthUri")) : QString();
+    if (qr_->property("uri").toString() != uri) {
+        qr_->setProperty("uri", uri);
+        const QImage image = uri.isEmpty() ? QImage() : signin::qrCode(uri);
+        qr_->setPixmap(QPixmap::fromImage(image));
+        qr_->setVisible(!image.isNull());
+    }
+
+    codesBlock_->setVisible(bool(recoveryCodes_));
+    done_->setText(l10n::tr("Klaar! Bewaar deze herstelcodes op een veilige plek. Elke code werkt één keer.",
+                            "Done! Keep these recovery codes somewhere safe. Each works once.",
+                            "تم! احتفظ برموز الاسترداد هذه في مكان آمن. يعمل كل رمز مرة واحدة."));
+    codes_->setText(recoveryCodes_ ? recoveryCodes_->join(QLatin1Char('\n')) : QString());
+    copy_->setText(l10n::tr("Kopiëren", "Copy", "نسخ"));
+
+    onBlock_->setVisible(available && enabled && !recoveryCodes_);
+    const QString left = status_ ? jsonText(status_->value(QStringLiteral("recoveryCodesLeft"))) : QString();
+    onBadge_->setText(l10n::tr("Aan. Herstelcodes over: ", "On. Recovery codes left: ", "مفعّل. رموز الاسترداد المتبقية: ") +
+                      l10n::ltr(left));
+    offHeading_->setText(l10n::tr("Uitzetten", "Turn off", "إيقاف"));
+    passwordLabel_->setText(l10n::tr("Wachtwoord", "Password", "كلمة المرور"));
+    offCodeLabel_->setText(l10n::tr("Code of herstelcode", "Code or recovery code", "الرمز أو رمز الاسترداد"));
+    turnOff_->setText(l10n::tr("Uitzetten", "Turn off", "إيقاف"));
+    turnOff_->setEnabled(!busy_.on);
+
+    error_->show(busy_.error);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,39 @@
+#include "crypto.h"
+#include "service.h"
+
+namespace quorvel::service {
+
+// Invitations to a business and e-mail confirmations, both carried by a link with a 64-character
+// token that is stored hashed and works once.
+void installInvitations(Service& svc) {
+    svc.route("POST", "/auth/invitations/accept", Access::SignedIn, [](Ctx& ctx) -> json {
+        const std::string token = ctx.text("token");
+        auto row = ctx.db.prepare("SELECT id, org_id, role, email, expires_at FROM invitations "
+                                  "WHERE token_hash = ? AND accepted_at IS NULL");
+        row.bind(1, sha256Hex(token));
+        // Unknown, used, expired or for another address: one answer for all.
+        if (token.empty() || !row.step() || row.text(4) <= ctx.svc.nowIso() ||
+            normalizedAddress(row.text(3)) != normalizedAddress(ctx.user->email))
+            throw HttpError{404, "INVITATION_INVALID"};
+        const auto invitation = row.integer(0);
+        const auto org = row.integer(1);
+        ctx.db.prepare("INSERT OR IGNORE INTO memberships(user_id, org_id, role) VALUES(?, ?, ?)")
+            .bind(1, ctx.user->id).bind(2, org).bind(3, row.text(2))
+            .run();
+        ctx.db.prepare("UPDATE invitations SET accepted_at = ? WHERE id = ?").bind(1, ctx.svc.nowIso()).bind(2, invitation).run();
+        return {{"organizationId", org}};
+    });
+
+    svc.route("POST", "/auth/email/confirm", Access::Public, [](Ctx& ctx) -> json {
+        const std::string token = ctx.text("token");
+        auto row = ctx.db.prepare("SELECT id, user_id, expires_at FROM email_confirmations "
+                                  "WHERE token_hash = ? AND used_at IS NULL");
+        row.bind(1, sha256Hex(token));
+        if (token.empty() || !row.step() || row.text(2) <= ctx.svc.nowIso()) throw HttpError{400, "INVALID_TOKEN"};
+        ctx.db.prepare("UPDATE email_confirmations SET used_at = ? WHERE id = ?").bind(1, ctx.svc.nowIso()).bind(2, row.integer(0)).run();
+        ctx.db.prepare("UPDATE users SET email_verified = 1 WHERE id = ?").bind(1, row.integer(1)).run();
+        return {{"ok", true}};
+    });
+}
+
+}  // namespace quorvel::service

@@ -1,0 +1,278 @@
+// The shared UI layer: page stacks, awaited dialogs, the bottom sheet, the busy pattern, whenAll.
+#include "core/api.h"
+#include "core/l10n.h"
+#include "test_helpers.h"
+#include "ui/async.h"
+#include "ui/dialogs.h"
+#include "ui/language_picker.h"
+#include "ui/page_stack.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+// Awaits a page's result and records it, as a screen does.
+struct Caller : QObject {
+    std::optional<QVariant> result;
+    QCoro::Task<> open(PageStack& stack, Page* page) {
+        Guard guard(this);
+        const QVariant r = co_await stack.push(page);
+        if (guard) result = r;
+    }
+};
+
+QCoro::Task<int> later(int value) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    co_return value;
+}
+
+QCoro::Task<QString> failing() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    throw std::runtime_error("it broke");
+}
+
+template <class T>
+T* topLevel() {
+    for (auto* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(w); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+class TestUi : public QObject {
+    Q_OBJECT
+private slots:
+    void pageClosesWithItsResult_data() {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("finish with a record") << 0 << QVariant(QVariantMap{{"id", 7}});
+        QTest::newRow("Escape") << 1 << QVariant();
+        QTest::newRow("back button") << 2 << QVariant();
+        QTest::newRow("mouse back button") << 3 << QVariant();
+        QTest::newRow("stack deleted") << 4 << QVariant();
+    }
+    void pageClosesWithItsResult() {
+        QFETCH(int, how);
+        QFETCH(QVariant, expected);
+        auto* stack = new PageStack(new QWidget);
+        stack->resize(600, 400);
+        stack->show();
+        Caller caller;
+        auto* page = new Page;
+        caller.open(*stack, page);
+        QCOMPARE(stack->depth(), 1);
+        QCOMPARE(PageStack::of(page), stack);
+        switch (how) {
+            case 0: page->finish(expected); break;
+            case 1: QTest::keyClick(page, Qt::Key_Escape); break;
+            case 2: QTest::mouseClick(page->findChild<QToolButton*>("back"), Qt::LeftButton); break;
+            case 3: QTest::mouseClick(page, Qt::BackButton); break;
+            case 4: delete stack; stack = nullptr; break;
+        }
+        QTRY_VERIFY(caller.result.has_value());
+        QCOMPARE(*caller.result, expected);
+        if (stack) {
+            QCOMPARE(stack->depth(), 0);
+            delete stack;
+        }
+    }
+
+    void requiredPageCannotBeLeftByBack() {
+        PageStack stack(new QWidget);
+        stack.show();
+        Caller caller;
+        auto* page = new Page;
+        page->setLeavable(false);
+        caller.open(stack, page);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTest::mouseClick(page, Qt::BackButton);
+        QVERIFY(!page->back());
+        QTest::qWait(20);
+        QCOMPARE(stack.depth(), 1);
+        QVERIFY(!caller.result);
+        page->finish(true);
+        QTRY_COMPARE(caller.result.value_or(QVariant()), QVariant(true));
+    }
+
+    void stacksSideBySideKeepTheirPagesAndText() {
+        QWidget window;
+        auto* first = new PageStack(new QWidget, &window);
+        auto* second = new PageStack(new QWidget, &window);
+        window.show();
+        Caller a, b;
+        auto* pageA = new Page;
+        auto* edit = new QLineEdit;
+        pageA->body()->addWidget(edit);
+        a.open(*first, pageA);
+        b.open(*second, new Page);
+        QTest::keyClicks(edit, "typed");
+        first->hide();
+        second->top()->finish(1);
+        QTRY_COMPARE(b.result.value_or(QVariant()), QVariant(1));
+        first->show();
+        QCOMPARE(first->depth(), 1);
+        QCOMPARE(edit->text(), QString("typed"));
+        first->popToFirst();
+        QTRY_VERIFY(a.result.has_value());
+        QCOMPARE(first->depth(), 0);
+    }
+
+    void dialogAnswers_data() {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("primary button") << 0 << QVariant(true);
+        QTest::newRow("other button") << 1 << QVariant(false);
+        QTest::newRow("Escape") << 2 << QVariant();
+        QTest::newRow("parent gone") << 3 << QVariant();
+    }
+    void dialogAnswers() {
+        QFETCH(int, how);
+        QFETCH(QVariant, expected);
+        auto* parent = new QWidget;
+        parent->show();
+        std::optional<QVariant> answer;
+        const QList<Choice> choices = {{"No", false}, {"Yes", true, true}};
+        auto asking = [&]() -> QCoro::Task<> { answer = co_await ask(parent, "Title", "Text", choices); };
+        asking();
+        auto* dialog = topLevel<AwaitedDialog>();
+        QVERIFY(dialog);
+        const auto buttons = dialog->findChildren<QPushButton*>();
+        switch (how) {
+            case 0:
+            case 1:
+                for (auto* button : buttons)
+                    if (button->text() == (how == 0 ? "Yes" : "No")) QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            case 2: QTest::keyClick(dialog, Qt::Key_Escape); break;
+            case 3: delete parent; parent = nullptr; break;
+        }
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, expected);
+        delete parent;
+    }
+
+    void undismissibleDialogIgnoresEscape() {
+        QWidget parent;
+        parent.show();
+        std::optional<QVariant> answer;
+        const QList<Choice> choices = {{"OK", 1, true}};
+        auto asking = [&]() -> QCoro::Task<> { answer = co_await ask(&parent, "T", "X", choices, false); };
+        asking();
+        auto* dialog = topLevel<AwaitedDialog>();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(!answer);
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        QTRY_COMPARE(answer.value_or(QVariant()), QVariant(1));
+    }
+
+    void bottomSheetClosesBesideItWithNothing() {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* sheet = new BottomSheet(&window);
+        auto* button = new QPushButton("Pick");
+        sheet->content()->addWidget(button);
+        std::optional<QVariant> answer;
+        auto opening = [&]() -> QCoro::Task<> { answer = co_await sheet->open(); };
+        opening();
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(answer.has_value());
+        QVERIFY(!answer->isValid());
+
+        auto* second = new BottomSheet(&window);
+        auto* choose = new QPushButton("Choose");
+        QObject::connect(choose, &QPushButton::clicked, second, [second] { second->close(42); });
+        second->content()->addWidget(choose);
+        answer.reset();
+        auto again = [&]() -> QCoro::Task<> { answer = co_await second->open(); };
+        again();
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTRY_COMPARE(answer.value_or(QVariant()), QVariant(42));
+    }
+
+    void busyPatternRunsEveryStep() {
+        QObject owner;
+        Busy busy;
+        busy.error = "old";
+        QList<bool> seenBusy;
+        auto render = [&] { seenBusy << busy.on; };
+        const bool ok = await(runBusy(&owner, busy, render, [&]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            busy.info = "Saved";
+        }));
+        QVERIFY(ok);
+        QCOMPARE(seenBusy, QList<bool>({true, false}));
+        QCOMPARE(busy.error, QString());
+        QCOMPARE(busy.info, QString("Saved"));
+
+        const bool failed = await(runBusy(&owner, busy, render, [&]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            throw ApiError(500, "X", "Action failed (500)");
+        }));
+        QVERIFY(!failed);
+        QVERIFY(!busy.on);
+        QCOMPARE(busy.error, QString("Exception: Action failed (500)"));
+    }
+
+    void busyPatternLeavesAGoneOwnerAlone() {
+        auto* owner = new QObject;
+        auto busy = std::make_unique<Busy>();
+        int renders = 0;
+        auto task = runBusy(owner, *busy, [&] { ++renders; }, []() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        });
+        delete owner;
+        busy.reset();  // the screen's state went with it
+        QCOMPARE(await(std::move(task)), false);
+        QCOMPARE(renders, 1);
+    }
+
+    void whenAllWaitsForEveryLoad() {
+        const auto [a, b] = await(whenAll(later(1), later(2)));
+        QCOMPARE(a + b, 3);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(whenAll(later(1), failing())));
+    }
+
+    void languagePickerSetsTheLanguage() {
+        std::unique_ptr<QToolButton> picker(languagePicker());
+        QCOMPARE(picker->toolTip(), QString("Kies taal"));
+        const auto actions = picker->menu()->actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions[2]->text(), QString("العربية"));
+        actions[1]->trigger();
+        QCOMPARE(appLanguage().value(), AppLanguage::en);
+        QCOMPARE(picker->toolTip(), QString("Choose language"));
+        QVERIFY(actions[1]->isChecked());
+        // Each entry stays in its own language.
+        QCOMPARE(actions[0]->text(), QString("Nederlands"));
+        appLanguage().set(AppLanguage::nl);
+    }
+
+    void snackBarsShowOneAfterAnother() {
+        QWidget host;
+        host.resize(600, 400);
+        host.show();
+        SnackBarHost bars(&host);
+        bars.say("first");
+        bars.say("second");
+        QCOMPARE(bars.current(), QString("first"));
+        QTRY_COMPARE_WITH_TIMEOUT(bars.current(), QString("second"), 6000);
+    }
+};
+
+QTEST_MAIN(TestUi)
+#include "test_ui.moc"

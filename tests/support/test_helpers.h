@@ -5,16 +5,45 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QEventLoop>
+
+#include <exception>
+#include <optional>
+
 #include <memory>
 
 namespace quorvel::testing {
 
-// Runs a task to its end in a nested event loop (tests only; the app never blocks).
+// Runs a task to its end in a nested event loop (tests only; the app never blocks). A failure of the
+// task is thrown here. (QCoro::waitFor of this QCoro version never returns when the task throws.)
 template <class T>
 T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    runner();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
 }
-inline void await(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+
+inline void await(QCoro::Task<>&& task) {
+    auto wrapped = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    };
+    await(wrapped(std::move(task)));
+}
 
 // Gives the process a fresh in-memory secure store and returns it.
 MemorySecureStore& freshSecureStore();

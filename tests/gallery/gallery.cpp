@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    QTest::qWait(50);  // let pages closed with their windows answer their callers
     std::printf("gallery: %d images in %s\n", written, qPrintable(QDir(out).absolutePath()));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "keychain_store.h"
 
-#include <QCoro/QCoroSignal>
+#include "ui/completion.h"
+
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 namespace quorvel {
@@ -25,16 +27,21 @@ struct Outcome {
     QString text;
 };
 
+// Runs a job; a keychain that does not answer within `patience` (a locked keyring can wait behind
+// a prompt) counts as failed. The job is released once it has finished, whenever that is. The job
+// may also finish at once, inside start().
 template <class JobType>
 QCoro::Task<std::optional<Outcome>> runJob(JobType* job, std::chrono::milliseconds patience) {
-    QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
+    Completion<std::optional<Outcome>> outcome;
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, outcome]() mutable {
+        Outcome result{job->error(), {}};
+        if constexpr (std::is_same_v<JobType, QKeychain::ReadPasswordJob>) result.text = job->textData();
+        outcome.complete(result);
+        job->deleteLater();
+    });
+    QTimer::singleShot(patience, QCoreApplication::instance(), [outcome]() mutable { outcome.complete(std::nullopt); });
     job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, patience);
-    if (!finished) co_return std::nullopt;
-    // Still alive here: deleteLater runs on the next turn of the event loop.
-    Outcome outcome{job->error(), {}};
-    if constexpr (std::is_same_v<JobType, QKeychain::ReadPasswordJob>) outcome.text = job->textData();
-    co_return outcome;
+    co_return co_await outcome;
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ Quorvel::~Quorvel() {
 }
 
 void Quorvel::applyWidthCap() {
-    column_->setMaximumWidth(wideShell().value() >= 1 ? QWIDGETSIZE_MAX : kColumnWidth);
+    // The start screen fills the window with the brand colour; the rest sits in the column.
+    const bool full = wideShell().value() >= 1 || screenName_ == QLatin1String("start");
+    column_->setMaximumWidth(full ? QWIDGETSIZE_MAX : kColumnWidth);
 }
 
 void Quorvel::showEvent(QShowEvent* event) {
@@ -142,6 +144,7 @@ void Quorvel::build() {
     screen_ = next;
     screenKey_ = key;
     screenName_ = name;
+    applyWidthCap();
     if (previous) {
         if (fade) crossFade(previous);
         layout->removeWidget(previous);

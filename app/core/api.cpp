@@ -100,6 +100,38 @@ QString errorTextFor(const QString& path, int status) {
 
 std::runtime_error failure(const QString& message) { return std::runtime_error(message.toStdString()); }
 
+// "… (404)" in the current language.
+std::runtime_error failureWithStatus(int status, const QString& nl, const QString& en, const QString& ar) {
+    const QString n = QStringLiteral(" (") + QString::number(status) + QLatin1Char(')');
+    return failure(l10n::tr(nl + n, en + n, ar + n));
+}
+
+// The raw outcome of a special transfer (upload or download).
+struct Raw {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+// Waits for a transfer; a transport failure passes through as the platform's error.
+QCoro::Task<Raw> transfer(QNetworkReply* sent, QHttpMultiPart* multipart = nullptr) {
+    Reply reply(sent);
+    if (multipart) multipart->setParent(reply.get());
+    co_await reply.get();
+    throwIfTransportFailed(reply.get());
+    co_return Raw{statusOf(reply.get()), reply->readAll(), reply->rawHeader("Content-Type")};
+}
+
+QHttpPart filePart(const QString& fileName, const QByteArray& contentType, const QByteArray& bytes) {
+    QString quoted = fileName;
+    quoted.replace(QLatin1Char('"'), QLatin1Char('_')).replace(QLatin1Char('\r'), QLatin1Char('_')).replace(QLatin1Char('\n'), QLatin1Char('_'));
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"" + quoted + "\"");
+    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    part.setBody(bytes);
+    return part;
+}
+
 }  // namespace
 
 ApiError::ApiError(int status, QString code, const QString& text)
@@ -217,46 +249,27 @@ QCoro::Task<> Api::clearSession() {
 QCoro::Task<QJsonObject> Api::upload(QString org, PickedFile file) {
     if (file.bytes.size() > static_cast<qsizetype>(kEvidenceLimit)) throw failure(l10n::t(l10n::key::imageTooLarge));
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"file\"; filename=\"invoice.jpg\""));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    part.setBody(file.bytes);
-    multipart->append(part);
+    // The service looks at the bytes, not at the name or type given here.
+    multipart->append(filePart(QStringLiteral("invoice.jpg"), "application/octet-stream", file.bytes));
     const auto request =
         makeRequest(baseAddress_ + "/organizations/" + segment(org) + "/documents?workflow=chat", headers(false));
-    Reply reply(network().post(request, multipart));
-    multipart->setParent(reply.get());
-    co_await reply.get();
-    throwIfTransportFailed(reply.get());
-    const int status = statusOf(reply.get());
-    if (status >= 400) {
-        const QString n = QString::number(status);
-        throw failure(l10n::tr("Uploaden van factuur mislukt (" + n + ")", "Invoice upload failed (" + n + ")",
-                         "فشل رفع الفاتورة (" + n + ")"));
-    }
-    co_return decodeJson(reply->readAll()).toObject();
+    const Raw raw = co_await transfer(network().post(request, multipart), multipart);
+    if (raw.status >= 400)
+        throw failureWithStatus(raw.status, "Uploaden van factuur mislukt", "Invoice upload failed", "فشل رفع الفاتورة");
+    co_return decodeJson(raw.body).toObject();
 }
 
 QCoro::Task<QByteArray> Api::download(QString path) {
-    Reply reply(network().get(makeRequest(baseAddress_ + path, headers(false))));
-    co_await reply.get();
-    throwIfTransportFailed(reply.get());
-    const int status = statusOf(reply.get());
-    if (status >= 400) {
-        const QString n = QString::number(status);
-        throw failure(l10n::tr("Downloaden mislukt (" + n + ")", "Download failed (" + n + ")", "فشل التنزيل (" + n + ")"));
-    }
-    co_return reply->readAll();
+    const Raw raw = co_await transfer(network().get(makeRequest(baseAddress_ + path, headers(false))));
+    if (raw.status >= 400) throw failureWithStatus(raw.status, "Downloaden mislukt", "Download failed", "فشل التنزيل");
+    co_return raw.body;
 }
 
 QCoro::Task<QByteArray> Api::original(QString org, QString document) {
-    Reply reply(network().get(makeRequest(
+    const Raw raw = co_await transfer(network().get(makeRequest(
         baseAddress_ + "/organizations/" + segment(org) + "/documents/" + segment(document), headers(false))));
-    co_await reply.get();
-    throwIfTransportFailed(reply.get());
-    if (statusOf(reply.get()) >= 400) throw failure(l10n::t(l10n::key::originalInvoiceFailed));
-    co_return reply->readAll();
+    if (raw.status >= 400) throw failure(l10n::t(l10n::key::originalInvoiceFailed));
+    co_return raw.body;
 }
 
 QCoro::Task<QList<QJsonObject>> Api::handoverEvidence(QString org) {
@@ -292,42 +305,24 @@ QCoro::Task<QJsonObject> Api::uploadHandoverEvidence(QString org, QByteArray byt
     };
     multipart->append(textPart(QStringLiteral("kind"), kind));
     multipart->append(textPart(QStringLiteral("status"), status));
-    QHttpPart filePart;
-    QString quotedName = name;
-    quotedName.replace(QLatin1Char('"'), QLatin1Char('_')).replace(QLatin1Char('\r'), QLatin1Char('_')).replace(QLatin1Char('\n'), QLatin1Char('_'));
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       "form-data; name=\"file\"; filename=\"" + quotedName + "\"");
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader,
-                       csv ? "text/csv" : xml ? "application/xml" : "application/octet-stream");
-    filePart.setBody(bytes);
-    multipart->append(filePart);
-    Reply reply(network().post(
-        makeRequest(baseAddress_ + "/organizations/" + segment(org) + "/handover-evidence", headers(false)), multipart));
-    multipart->setParent(reply.get());
-    co_await reply.get();
-    throwIfTransportFailed(reply.get());
-    const int code = statusOf(reply.get());
-    if (code >= 400) {
-        const QString n = QString::number(code);
-        throw failure(l10n::tr("Opslaan mislukt (" + n + ")", "Could not save (" + n + ")", "تعذر الحفظ (" + n + ")"));
-    }
-    co_return decodeJson(reply->readAll()).toObject();
+    multipart->append(filePart(name, csv ? "text/csv" : xml ? "application/xml" : "application/octet-stream", bytes));
+    const Raw raw = co_await transfer(
+        network().post(makeRequest(baseAddress_ + "/organizations/" + segment(org) + "/handover-evidence", headers(false)),
+                       multipart),
+        multipart);
+    if (raw.status >= 400) throw failureWithStatus(raw.status, "Opslaan mislukt", "Could not save", "تعذر الحفظ");
+    co_return decodeJson(raw.body).toObject();
 }
 
 QCoro::Task<Api::File> Api::handoverOriginal(QString org, QString evidence) {
-    Reply reply(network().get(makeRequest(
+    const Raw raw = co_await transfer(network().get(makeRequest(
         baseAddress_ + "/organizations/" + segment(org) + "/handover-evidence/" + segment(evidence), headers(false))));
-    co_await reply.get();
-    throwIfTransportFailed(reply.get());
-    if (statusOf(reply.get()) >= 400)
-        throw failure(l10n::tr("Bestand kon niet worden geopend", "Could not open file", "تعذر فتح الملف"));
-    QByteArray bytes = reply->readAll();
-    if (bytes.size() > static_cast<qsizetype>(kEvidenceLimit))
+    if (raw.status >= 400) throw failure(l10n::tr("Bestand kon niet worden geopend", "Could not open file", "تعذر فتح الملف"));
+    if (raw.body.size() > static_cast<qsizetype>(kEvidenceLimit))
         throw failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 ميغابايت"));
-    const QByteArray contentType = reply->rawHeader("Content-Type");
-    QString mime = QString::fromLatin1(contentType.split(';').first()).trimmed();
-    if (contentType.isEmpty()) mime = QStringLiteral("application/octet-stream");
-    co_return File{bytes, mime};
+    QString mime = QString::fromLatin1(raw.contentType.split(';').first()).trimmed();
+    if (raw.contentType.isEmpty()) mime = QStringLiteral("application/octet-stream");
+    co_return File{raw.body, mime};
 }
 
 }  // namespace quorvel

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
                 const auto until = QDateTime::currentMSecsSinceEpoch() + entry.settleMs;
                 while (QDateTime::currentMSecsSinceEpoch() < until) QTest::qWait(20);
                 if (entry.after) entry.after(window);
-                QTest::qWait(50);
+                QTest::qWait(entry.afterMs);
                 const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(out, entry.name, language.code, width.name);
                 if (!window.grab().save(file)) {
                     std::fprintf(stderr, "could not write %s\n", qPrintable(file));

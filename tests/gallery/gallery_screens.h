@@ -20,6 +20,7 @@ struct GalleryScreen {
     std::function<QWidget*(Api&, testing::ServiceProcess&, PageStack&)> make;
     int settleMs = 400;
     std::function<void(QWidget& window)> after;  // e.g. press a button before the picture
+    int afterMs = 50;                             // time given to what `after` started
 };
 
 std::vector<GalleryScreen> galleryScreens();

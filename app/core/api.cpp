@@ -179,9 +179,12 @@ Api::Headers Api::headers(bool json) const {
 QCoro::Task<QJsonValue> Api::request(QString path, QString method, std::optional<QJsonObject> body) {
     QPointer<Api> self(this);
     const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    const auto request = makeRequest(baseAddress_ + path, headers(true));
-    Reply reply(body ? network().sendCustomRequest(request, method.toLatin1(), payload)
-                     : network().sendCustomRequest(request, method.toLatin1()));
+    auto request = makeRequest(baseAddress_ + path, headers(true));
+    // A call without a body still says so (Content-Length: 0), except a GET.
+    const bool sendsBody = body || (method != QLatin1String("GET") && method != QLatin1String("HEAD"));
+    if (sendsBody) request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    Reply reply(sendsBody ? network().sendCustomRequest(request, method.toLatin1(), payload)
+                          : network().sendCustomRequest(request, method.toLatin1()));
     co_await reply.get();
     if (!self) throw std::runtime_error("The connection was closed.");
     throwIfTransportFailed(reply.get());

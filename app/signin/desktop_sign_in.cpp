@@ -35,8 +35,10 @@ public:
         auto* brand = new QHBoxLayout;
         brand->setSpacing(12);
         auto* icon = new QLabel;
-        icon->setPixmap(QIcon(QStringLiteral(":/brand/icon.png")).pixmap(40, 40));
-        icon->setFixedSize(40, 40);
+        icon->setPixmap(QIcon(QStringLiteral(":/brand/icon.png")).pixmap(36, 36));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setFixedSize(48, 48);
+        icon->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.16); border-radius: 12px;"));
         auto* name = new QLabel(QStringLiteral("Quorvel"));
         name->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
         brand->addWidget(icon);

@@ -1,5 +1,6 @@
 #include "login.h"
 
+#include "bidi.h"
 #include "icons.h"
 #include "two_step.h"
 #include "core/api.h"
@@ -15,7 +16,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QButtonGroup>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -112,7 +114,7 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVa
     brandName_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; color: #0B5D4B;"));
     tagline_ = new QLabel;
     theme::setRole(tagline_, "muted");
-    names->addWidget(brandName_);
+    names->addWidget(brandName_, 0, Qt::AlignLeading);
     names->addWidget(tagline_);
     brandLayout->addLayout(names, 1);
     layout->addWidget(brand);
@@ -191,14 +193,19 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVa
     businessNameLabel_ = fieldLabel(businessName_);
     businessLayout->addWidget(businessNameLabel_);
     businessLayout->addWidget(businessName_);
-    legalFormBox_ = new QComboBox;
-    legalFormBox_->setObjectName(QStringLiteral("legalForm"));
-    legalFormBox_->addItem(QString(), QStringLiteral("EENMANSZAAK"));
-    legalFormBox_->addItem(QString(), QStringLiteral("VOF"));
-    legalFormLabel_ = fieldLabel(legalFormBox_);
+    // The legal form: two choices, the sole proprietorship preselected.
+    legalFormLabel_ = fieldLabel(nullptr);
     businessLayout->addSpacing(8);
     businessLayout->addWidget(legalFormLabel_);
-    businessLayout->addWidget(legalFormBox_);
+    soleProprietorship_ = new QRadioButton;
+    soleProprietorship_->setObjectName(QStringLiteral("EENMANSZAAK"));
+    partnership_ = new QRadioButton;
+    partnership_->setObjectName(QStringLiteral("VOF"));
+    auto* legalForms = new QButtonGroup(this);
+    legalForms->addButton(soleProprietorship_);
+    legalForms->addButton(partnership_);
+    businessLayout->addWidget(soleProprietorship_);
+    businessLayout->addWidget(partnership_);
     businessLayout->addSpacing(10);
     requestBusiness_ = new QPushButton;
     requestBusiness_->setObjectName(QStringLiteral("requestBusiness"));
@@ -239,8 +246,8 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVa
     });
     connect(requestBusiness_, &QPushButton::clicked, this, [this] { requestBusiness(); });
     connect(businessName_, &QLineEdit::returnPressed, this, [this] { requestBusiness(); });
-    connect(legalFormBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        legalForm_ = legalFormBox_->itemData(index).toString();
+    connect(legalForms, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool checked) {
+        if (checked) legalForm_ = button->objectName();
     });
     connect(&appLanguage(), &Notifier::changed, this, &Login::render);
     render();
@@ -310,10 +317,9 @@ void Login::render() {
     businessTitle_->setText(l10n::tr("Je bedrijf", "Your business", "نشاطك التجاري"));
     businessNameLabel_->setText(l10n::tr("Bedrijfsnaam", "Business name", "اسم النشاط التجاري"));
     legalFormLabel_->setText(l10n::tr("Rechtsvorm", "Legal form", "الشكل القانوني"));
-    legalFormBox_->setItemText(0, l10n::tr("Eenmanszaak", "Sole proprietorship", "مؤسسة فردية"));
-    legalFormBox_->setItemText(1, l10n::tr("Vennootschap onder firma (vof)", "General partnership (VOF)",
-                                           "شركة تضامن (VOF)"));
-    legalFormBox_->setCurrentIndex(legalFormBox_->findData(legalForm_));
+    soleProprietorship_->setText(l10n::tr("Eenmanszaak", "Sole proprietorship", "مؤسسة فردية"));
+    partnership_->setText(l10n::tr("Vennootschap onder firma (vof)", "General partnership (VOF)", "شركة تضامن (VOF)"));
+    (legalForm_ == partnership_->objectName() ? partnership_ : soleProprietorship_)->setChecked(true);
     requestBusiness_->setText(l10n::tr("Bedrijf aanvragen", "Request business", "اطلب النشاط التجاري"));
     requestBusiness_->setEnabled(!busy_.on);
 
@@ -322,8 +328,8 @@ void Login::render() {
     brand_->setVisible(!businessMode_);
     form_->setVisible(!businessMode_);
     business_->setVisible(businessMode_);
-    info_->show(businessMode_ ? QString() : busy_.info);
-    error_->show(busy_.error);
+    info_->show(businessMode_ ? QString() : signin::inUiDirection(busy_.info));
+    error_->show(signin::inUiDirection(busy_.error));
 }
 
 void Login::toggleReset() {
@@ -337,7 +343,8 @@ void Login::toggleReset() {
 
 QCoro::Task<> Login::enter() {
     if (busy_.on || resetMode_ || businessMode_) co_return;
-    co_await runBusy(this, busy_, [this] { render(); }, [this]() -> QCoro::Task<> { return signIn(); });
+    const std::function<QCoro::Task<>()> action = [this] { return signIn(); };
+    co_await busyRun(action);
 }
 
 // The steps of one sign-in attempt; any failure propagates to the error line.
@@ -449,7 +456,7 @@ QCoro::Task<> Login::sendReset() {
         render();
         co_return;
     }
-    co_await runBusy(this, busy_, [this] { render(); }, [this, email]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> action = [this, email]() -> QCoro::Task<> {
         Guard guard(this);
         QJsonObject body;
         body.insert(QStringLiteral("email"), email);
@@ -460,7 +467,8 @@ QCoro::Task<> Login::sendReset() {
                               "If this account exists, you will receive a reset link shortly. Check spam too.",
                               "إذا كان هذا الحساب موجودًا فستصلك رسالة برابط إعادة التعيين قريبًا. تحقّق من "
                               "مجلد الرسائل غير المرغوب فيها أيضًا.");
-    });
+    };
+    co_await busyRun(action);
 }
 
 QCoro::Task<> Login::requestBusiness() {
@@ -472,7 +480,7 @@ QCoro::Task<> Login::requestBusiness() {
         co_return;
     }
     const QString legalForm = legalForm_;
-    co_await runBusy(this, busy_, [this] { render(); }, [this, name, legalForm]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> action = [this, name, legalForm]() -> QCoro::Task<> {
         Guard guard(this);
         QJsonObject body;
         body.insert(QStringLiteral("name"), name);
@@ -481,7 +489,15 @@ QCoro::Task<> Login::requestBusiness() {
             co_await api_.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body);
         if (!guard) co_return;
         if (signedIn_) signedIn_(created.toObject());
-    });
+    };
+    co_await busyRun(action);
+}
+
+// Not a coroutine itself: the callers hand it their action as a named object, never a lambda
+// written inside a co_await expression (GCC 12 destroys the captures of such a temporary twice).
+QCoro::Task<bool> Login::busyRun(std::function<QCoro::Task<>()> action) {
+    const std::function<void()> redraw = [this] { render(); };
+    return runBusy(this, busy_, redraw, std::move(action));
 }
 
 }  // namespace quorvel

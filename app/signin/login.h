@@ -16,7 +16,7 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,6 +58,7 @@ protected:
 private:
     QCoro::Task<> signIn();
     QCoro::Task<> loadConfig();
+    QCoro::Task<bool> busyRun(std::function<QCoro::Task<>()> action);
     void render();
 
     Api& api_;
@@ -98,7 +99,8 @@ private:
     QLabel* businessNameLabel_;
     QLineEdit* businessName_;
     QLabel* legalFormLabel_;
-    QComboBox* legalFormBox_;
+    QRadioButton* soleProprietorship_;
+    QRadioButton* partnership_;
     QPushButton* requestBusiness_;
 };
 

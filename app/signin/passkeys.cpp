@@ -1,5 +1,6 @@
 #include "passkeys.h"
 
+#include "bidi.h"
 #include "icons.h"
 #include "two_step.h"
 #include "core/api.h"
@@ -29,6 +30,7 @@ QString biometricLabel() { return l10n::tr("vingerafdruk", "fingerprint", "بص�
 PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     setObjectName(QStringLiteral("passkeysPage"));
     progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     body()->addWidget(progress_);
@@ -138,8 +140,8 @@ void PasskeysPage::render() {
         used->setObjectName(QStringLiteral("lastUsed"));
         used->setTextFormat(Qt::PlainText);
         theme::setRole(used, "muted");
-        texts->addWidget(name);
-        texts->addWidget(used);
+        texts->addWidget(name, 0, Qt::AlignLeading);
+        texts->addWidget(used, 0, Qt::AlignLeading);
         layout->addLayout(texts, 1);
         auto* removeButton = new QToolButton;
         removeButton->setObjectName(QStringLiteral("remove"));
@@ -159,7 +161,7 @@ void PasskeysPage::render() {
         }
         rows_->addWidget(row);
     }
-    errorLine_->show(error_);
+    errorLine_->show(signin::inUiDirection(error_));
 }
 
 SecuritySetupPage::SecuritySetupPage(Api& api, bool required, QWidget* parent) : Page(parent), api_(api) {

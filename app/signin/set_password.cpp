@@ -1,6 +1,7 @@
 #include "set_password.h"
 
 #include "busy_button.h"
+#include "bidi.h"
 #include "icons.h"
 #include "core/api.h"
 #include "core/json.h"
@@ -144,7 +145,7 @@ void SetPasswordPage::render() {
     eye_->setToolTip(hidden_ ? l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور")
                              : l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور"));
     eye_->setText(eye_->toolTip());
-    errorLine_->show(error_);
+    errorLine_->show(signin::inUiDirection(error_));
     save_->setLabel(l10n::tr("Opslaan en inloggen", "Save and sign in", "احفظ وسجّل الدخول"));
     save_->setBusy(busy_);
 }

@@ -1,5 +1,6 @@
 #include "two_step.h"
 
+#include "bidi.h"
 #include "icons.h"
 #include "core/api.h"
 #include "core/json.h"
@@ -96,6 +97,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     intro_ = wrapped();
     body->addWidget(intro_);
     progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     body->addWidget(progress_);
@@ -119,8 +121,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     keyRow->setSpacing(20);
     qr_ = new QLabel;
     qr_->setObjectName(QStringLiteral("qrCode"));
-    qr_->setFixedSize(180, 180);
-    qr_->setScaledContents(true);
+    qr_->setAlignment(Qt::AlignCenter);
     qr_->setStyleSheet(QStringLiteral("border: 1px solid #C4D1CC; border-radius: 8px; background: #FFFFFF;"));
     keyRow->addWidget(qr_, 0, Qt::AlignTop);
     auto* keyColumn = new QVBoxLayout;
@@ -131,10 +132,9 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     orType_ = wrapped();
     keyColumn->addWidget(orType_);
     secret_ = fixedText("secret");
-    secret_->setWordWrap(true);
     keyColumn->addWidget(secret_);
-    keyColumn->addStretch(1);
     keyRow->addLayout(keyColumn, 1);
+    keyRow->setAlignment(keyColumn, Qt::AlignTop);
     setup->addLayout(keyRow);
     setup->addSpacing(6);
     step2_ = wrapped();
@@ -165,8 +165,13 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     theme::setRole(done_, "success");
     done_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     codes->addWidget(done_);
+    // Read left to right, placed at the start of the line of the interface's direction.
     codes_ = fixedText("recoveryCodes");
-    codes->addWidget(codes_, 0, Qt::AlignLeading);
+    auto* codesRow = new QHBoxLayout;
+    codesRow->setContentsMargins(0, 0, 0, 0);
+    codesRow->addWidget(codes_);
+    codesRow->addStretch(1);
+    codes->addLayout(codesRow);
     copy_ = new QPushButton;
     copy_->setObjectName(QStringLiteral("copy"));
     codes->addWidget(copy_, 0, Qt::AlignLeading);
@@ -184,24 +189,29 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     offHeading_ = new QLabel;
     theme::heading(offHeading_, 2);
     on->addWidget(offHeading_);
+    auto* fields = new QWidget;
+    fields->setMaximumWidth(360);
+    auto* fieldsLayout = new QVBoxLayout(fields);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->setSpacing(8);
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
-    password_->setMaximumWidth(360);
     passwordLabel_ = new QLabel;
     passwordLabel_->setBuddy(password_);
-    on->addWidget(passwordLabel_);
-    on->addWidget(password_);
+    fieldsLayout->addWidget(passwordLabel_);
+    fieldsLayout->addWidget(password_);
     offCode_ = new QLineEdit;
     offCode_->setObjectName(QStringLiteral("offCode"));
     offCode_->setMaxLength(64);
-    offCode_->setMaximumWidth(360);
     offCode_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     keepLeftToRight(offCode_);
     offCodeLabel_ = new QLabel;
     offCodeLabel_->setBuddy(offCode_);
-    on->addWidget(offCodeLabel_);
-    on->addWidget(offCode_);
+    fieldsLayout->addSpacing(4);
+    fieldsLayout->addWidget(offCodeLabel_);
+    fieldsLayout->addWidget(offCode_);
+    on->addWidget(fields);
     on->addSpacing(4);
     turnOff_ = new QPushButton;
     turnOff_->setObjectName(QStringLiteral("turnOff"));
@@ -210,6 +220,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
 
     error_ = new MessageLine(MessageLine::Error);
     body->addWidget(error_);
+    body->addStretch(1);
 
     connect(turnOn_, &QPushButton::clicked, this, [this] { turnOn(); });
     connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
@@ -251,7 +262,10 @@ QCoro::Task<> TwoStepPage::load() {
 QCoro::Task<> TwoStepPage::run(std::function<QCoro::Task<>()> action) {
     if (busy_.on) co_return;
     Guard guard(this);
-    const bool ok = co_await runBusy(this, busy_, [this] { render(); }, std::move(action));
+    // Named objects, not lambdas inside the co_await expression (GCC 12 destroys the captures of such
+    // a temporary twice).
+    const std::function<void()> redraw = [this] { render(); };
+    const bool ok = co_await runBusy(this, busy_, redraw, action);
     if (!guard || ok) co_return;
     busy_.error = l10n::tr("Dat lukte niet. Controleer de code en probeer het opnieuw.",
                            "That did not work. Check the code and try again.",
@@ -262,7 +276,9 @@ QCoro::Task<> TwoStepPage::run(std::function<QCoro::Task<>()> action) {
 QCoro::Task<> TwoStepPage::turnOn() {
     return run([this]() -> QCoro::Task<> {
         Guard guard(this);
-        const QJsonValue setup = co_await api_.request(QStringLiteral("/auth/mfa/setup"), QStringLiteral("POST"));
+        // An empty object rather than no body: a POST without a length leaves the service waiting for one.
+        const QJsonObject none;
+        const QJsonValue setup = co_await api_.request(QStringLiteral("/auth/mfa/setup"), QStringLiteral("POST"), none);
         if (!guard) co_return;
         setup_ = setup.toObject();
         setupCode_->clear();
@@ -352,7 +368,13 @@ void TwoStepPage::render() {
     const QString uri = setup_ ? js::str(*setup_, QStringLiteral("otpauthUri")) : QString();
     if (qr_->property("uri").toString() != uri) {
         qr_->setProperty("uri", uri);
-        const QImage image = uri.isEmpty() ? QImage() : signin::qrCode(uri);
+        // Whole pixels per module keep the code sharp for a camera.
+        QImage image = uri.isEmpty() ? QImage() : signin::qrCode(uri, 1);
+        if (!image.isNull()) {
+            const int scale = qMax(2, 176 / image.width());
+            image = signin::qrCode(uri, scale);
+            qr_->setFixedSize(image.size() + QSize(2, 2));
+        }
         qr_->setPixmap(QPixmap::fromImage(image));
         qr_->setVisible(!image.isNull());
     }
@@ -374,7 +396,7 @@ void TwoStepPage::render() {
     turnOff_->setText(l10n::tr("Uitzetten", "Turn off", "إيقاف"));
     turnOff_->setEnabled(!busy_.on);
 
-    error_->show(busy_.error);
+    error_->show(signin::inUiDirection(busy_.error));
 }
 
 }  // namespace quorvel

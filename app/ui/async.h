@@ -3,6 +3,10 @@
 //   auto guard = Guard(this);          // at the start of a coroutine
 //   auto x = co_await api.request(...);
 //   if (!guard) co_return;             // after every co_await: the screen may be gone
+//
+// GCC 12: a lambda written inside a co_await expression (co_await runBusy(..., [this, text] {...}))
+// may destroy its captures twice, and a braced list there fails to compile. Name the lambda (or
+// the list) in a variable first, then co_await.
 #pragma once
 
 #include <QObject>

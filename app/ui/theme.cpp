@@ -27,6 +27,9 @@ QLineEdit, QComboBox, QPlainTextEdit, QSpinBox {
   background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 8px 10px; min-height: 20px;
   selection-background-color: #126153;
 }
+QComboBox::drop-down { border: none; width: 26px; }
+QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid #C4D1CC; selection-background-color: #D2EBE3;
+  selection-color: #171D1B; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid #126153; padding: 7px 9px; }
 QLineEdit:disabled { color: #8A9692; background: #EEF3F1; }
 QPushButton {

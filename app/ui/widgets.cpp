@@ -2,6 +2,8 @@
 
 #include "theme.h"
 
+#include "core/l10n.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,7 +21,8 @@ MessageLine::MessageLine(Kind kind, QWidget* parent) : QLabel(parent) {
 }
 
 void MessageLine::show(const QString& text) {
-    setText(text);
+    // "Exception: " starts the line with Latin letters; in Arabic the line still reads right to left.
+    setText(!text.isEmpty() && l10n::rightToLeft() && !text.startsWith(QChar(0x200F)) ? QChar(0x200F) + text : text);
     setVisible(!text.isEmpty());
 }
 

@@ -17,7 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -103,6 +103,10 @@ private slots:
     void cleanup() {
         if (auto* dialog = openDialog()) delete dialog;
         window.reset();
+        // Awaiters of closed pages resume on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        // Open keep-alive connections would hold up the service's shutdown.
+        api->close();
         api.reset();
         service.reset();
         screenFactories().onboardingPage = [](Api&) -> Page* { return new WizardStandIn; };
@@ -180,9 +184,9 @@ private slots:
 
         field("businessName")->clear();
         QTest::keyClicks(field("businessName"), "  Kaasmakerij Leeg ");
-        auto* legalForm = child<QComboBox>("legalForm");
-        QCOMPARE(legalForm->currentData().toString(), QString("EENMANSZAAK"));
-        legalForm->setCurrentIndex(legalForm->findData("VOF"));
+        QVERIFY(child<QRadioButton>("EENMANSZAAK")->isChecked());
+        QTest::mouseClick(child<QRadioButton>("VOF"), Qt::LeftButton, {}, QPoint(8, child<QRadioButton>("VOF")->height() / 2));
+        QVERIFY(child<QRadioButton>("VOF")->isChecked());
         QTest::mouseClick(button("requestBusiness"), Qt::LeftButton);
         QTRY_COMPARE(signedIn.size(), 1);
         QCOMPARE(signedIn.first().value("name").toString(), QString("Kaasmakerij Leeg"));
@@ -191,6 +195,7 @@ private slots:
         const auto orgs = service->call("GET", "/organizations", {}, service->signIn("leeg@quorvel.test")).json.toArray();
         QCOMPARE(orgs.size(), 1);
         QCOMPARE(orgs.at(0).toObject().value("name").toString(), QString("Kaasmakerij Leeg"));
+        QCOMPARE(orgs.at(0).toObject().value("legal_form").toString(), QString("VOF"));
     }
 
     void unknownAddressAsksBeforeCreating() {

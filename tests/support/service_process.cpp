@@ -9,6 +9,11 @@
 
 #include <stdexcept>
 
+#ifdef __linux__
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace quorvel::testing {
 
 ServiceProcess::ServiceProcess(const QStringList& extraArguments) {
@@ -17,6 +22,10 @@ ServiceProcess::ServiceProcess(const QStringList& extraArguments) {
                                       "--demo-password", password, "--kdf-iterations", "1000", "--test-hooks"} +
                           extraArguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef __linux__
+    // The service goes with the test, also when the test crashes.
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     process_.start();
     if (!process_.waitForStarted(10000)) throw std::runtime_error("the service did not start");
     QByteArray line;
@@ -31,8 +40,9 @@ ServiceProcess::ServiceProcess(const QStringList& extraArguments) {
 }
 
 ServiceProcess::~ServiceProcess() {
+    // The database is in memory: nothing to lose, so no waiting for kept-alive connections.
     process_.terminate();
-    if (!process_.waitForFinished(5000)) {
+    if (!process_.waitForFinished(300)) {
         process_.kill();
         process_.waitForFinished(5000);
     }
@@ -44,6 +54,8 @@ ServiceProcess::Answer ServiceProcess::call(const QString& method, const QString
     const bool hook = path.startsWith(QLatin1String("/__test"));
     QNetworkRequest request(QUrl((hook ? origin_ : base()) + path));
     request.setRawHeader("Content-Type", "application/json");
+    // No kept-alive connections: the service then stops at once when the test ends.
+    request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (!bearer.isEmpty()) request.setRawHeader("Authorization", "Bearer " + bearer);
     const QByteArray payload = method == QLatin1String("GET") ? QByteArray() : QJsonDocument(body).toJson();

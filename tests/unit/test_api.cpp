@@ -216,7 +216,8 @@ private slots:
         await(api->request("/auth/login", "POST", login("demo@quorvel.test", ServiceProcess::password)));
         QVERIFY(!storedSession().isEmpty());
         const auto token = *api->token;
-        await(api->request("/auth/logout", "POST", QJsonObject{}));
+        // No body at all: the call still says so, and the service answers at once.
+        await(api->request("/auth/logout", "POST"));
         QVERIFY(!api->cookie && !api->token);
         QVERIFY(storedSession().isEmpty());
         QCOMPARE(service->call("GET", "/auth/profile", {}, token.toUtf8()).status, 401);

@@ -35,14 +35,7 @@ class TestSecurity : public QObject {
     // The stack of a signed-in account's window.
     void signedInAs(const QString& email) {
         api->token = QString::fromUtf8(service->signIn(email));
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        layout->addWidget(stack);
-        window->resize(800, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        stack = showOnStack(window, new QWidget);
     }
 
     template <class T>

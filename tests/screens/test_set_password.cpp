@@ -41,16 +41,9 @@ class TestSetPassword : public QObject {
     QList<QJsonObject> signedIn;
 
     void openSignIn(std::optional<QVariantMap> prefill = std::nullopt) {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         screen = new DesktopSignIn(
             *api, [this](const QJsonObject& org) { signedIn << org; }, [] {}, std::move(prefill));
-        stack = new PageStack(screen);
-        layout->addWidget(stack);
-        window->resize(800, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        stack = showOnStack(window, screen);
     }
 
     template <class T>

@@ -50,16 +50,9 @@ class TestSignIn : public QObject {
 
     // The sign-in screen as the root shows it: in a window, on a page stack.
     void open(std::optional<QVariantMap> prefill = std::nullopt, int width = 800) {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         screen = new DesktopSignIn(
             *api, [this](const QJsonObject& org) { signedIn << org; }, [this] { ++bookkeeper; }, std::move(prefill));
-        stack = new PageStack(screen);
-        layout->addWidget(stack);
-        window->resize(width, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        stack = showOnStack(window, screen, width);
     }
 
     Login* login() const { return screen->login(); }

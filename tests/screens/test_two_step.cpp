@@ -37,14 +37,7 @@ class TestTwoStep : public QObject {
     QList<QJsonObject> signedIn;
 
     void host(QWidget* base) {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(base);
-        layout->addWidget(stack);
-        window->resize(800, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        stack = showOnStack(window, base);
     }
 
     // The two-step page of a signed-in account, opened the way the account menu opens it.

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "core/platform.h"
+#include "ui/page_stack.h"
+
+#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -44,6 +47,10 @@ inline void await(QCoro::Task<>&& task) {
     };
     await(wrapped(std::move(task)));
 }
+
+// A window as the root shows a screen: a page stack over `base`, shown at `width` × `height`.
+// Returns the stack; the window owns it.
+PageStack* showOnStack(std::unique_ptr<QWidget>& window, QWidget* base, int width = 800, int height = 900);
 
 // Gives the process a fresh in-memory secure store and returns it.
 MemorySecureStore& freshSecureStore();

@@ -42,7 +42,7 @@ QDate lastSunday(int year, int month) {
 }  // namespace
 
 QString euro(const QJsonValue& value) {
-    const auto n = value.isNull() || value.isUndefined() ? std::nullopt : wholeNumber(jsonText(value));
+    const auto n = wholeNumber(jsonText(value));  // null reads as "null": no number
     if (!n) return QStringLiteral("—");
     const quint64 m = magnitude(*n);
     return (*n < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("€") + QString::number(m / 100) +

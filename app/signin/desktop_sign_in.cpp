@@ -1,6 +1,6 @@
 #include "desktop_sign_in.h"
 
-#include "icons.h"
+#include "ui/icons.h"
 #include "login.h"
 #include "core/l10n.h"
 #include "ui/theme.h"
@@ -54,8 +54,8 @@ public:
         layout->addWidget(headline_);
         layout->addSpacing(32);
 
-        const signin::Glyph glyphs[] = {signin::Glyph::table, signin::Glyph::ledger, signin::Glyph::spark,
-                                        signin::Glyph::download};
+        const icons::Glyph glyphs[] = {icons::Glyph::table, icons::Glyph::ledger, icons::Glyph::spark,
+                                        icons::Glyph::download};
         for (const auto glyph : glyphs) {
             auto* row = new QHBoxLayout;
             row->setSpacing(14);
@@ -63,7 +63,7 @@ public:
             badge->setFixedSize(36, 36);
             badge->setAlignment(Qt::AlignCenter);
             badge->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.12); border-radius: 10px;"));
-            badge->setPixmap(signin::icon(glyph, QColor(0xCF, 0xF0, 0xE4)).pixmap(20, 20));
+            badge->setPixmap(icons::line(glyph, QColor(0xCF, 0xF0, 0xE4)).pixmap(20, 20));
             auto* text = new QLabel;
             text->setWordWrap(true);
             text->setStyleSheet(QStringLiteral("font-size: 16px; color: #E6F4EF;"));
@@ -78,7 +78,7 @@ public:
         auto* footer = new QHBoxLayout;
         footer->setSpacing(10);
         auto* phone = new QLabel;
-        phone->setPixmap(signin::icon(signin::Glyph::phone, QColor(0xB5, 0xD9, 0xCC)).pixmap(18, 18));
+        phone->setPixmap(icons::line(icons::Glyph::phone, QColor(0xB5, 0xD9, 0xCC)).pixmap(18, 18));
         footer_ = new QLabel;
         footer_->setWordWrap(true);
         footer_->setStyleSheet(QStringLiteral("color: #B5D9CC;"));

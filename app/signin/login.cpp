@@ -1,7 +1,6 @@
 #include "login.h"
 
-#include "bidi.h"
-#include "icons.h"
+#include "ui/icons.h"
 #include "two_step.h"
 #include "core/api.h"
 #include "core/json.h"
@@ -294,7 +293,7 @@ void Login::render() {
     passwordBlock_->setVisible(!resetMode_);
     passwordLabel_->setText(l10n::t(l10n::key::password));
     password_->setEchoMode(passwordVisible_ ? QLineEdit::Normal : QLineEdit::Password);
-    eye_->setIcon(signin::icon(passwordVisible_ ? signin::Glyph::eyeOff : signin::Glyph::eye, theme::muted));
+    eye_->setIcon(icons::line(passwordVisible_ ? icons::Glyph::eyeOff : icons::Glyph::eye, theme::muted));
     eye_->setToolTip(passwordVisible_ ? l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور")
                                       : l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور"));
     eye_->setText(eye_->toolTip());
@@ -328,8 +327,8 @@ void Login::render() {
     brand_->setVisible(!businessMode_);
     form_->setVisible(!businessMode_);
     business_->setVisible(businessMode_);
-    info_->show(businessMode_ ? QString() : signin::inUiDirection(busy_.info));
-    error_->show(signin::inUiDirection(busy_.error));
+    info_->show(businessMode_ ? QString() : busy_.info);
+    error_->show(busy_.error);
 }
 
 void Login::toggleReset() {

@@ -1,7 +1,6 @@
 #include "passkeys.h"
 
-#include "bidi.h"
-#include "icons.h"
+#include "ui/icons.h"
 #include "two_step.h"
 #include "core/api.h"
 #include "core/json.h"
@@ -124,7 +123,7 @@ void PasskeysPage::render() {
         layout->setContentsMargins(10, 10, 4, 10);
         layout->setSpacing(14);
         auto* icon = new QLabel;
-        icon->setPixmap(signin::icon(signin::Glyph::key, theme::brand).pixmap(24, 24));
+        icon->setPixmap(icons::line(icons::Glyph::key, theme::brand).pixmap(24, 24));
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -145,7 +144,7 @@ void PasskeysPage::render() {
         layout->addLayout(texts, 1);
         auto* removeButton = new QToolButton;
         removeButton->setObjectName(QStringLiteral("remove"));
-        removeButton->setIcon(signin::icon(signin::Glyph::remove, theme::error));
+        removeButton->setIcon(icons::line(icons::Glyph::remove, theme::error));
         removeButton->setIconSize(QSize(20, 20));
         removeButton->setToolTip(l10n::tr("Verwijderen", "Remove", "إزالة"));
         removeButton->setAccessibleName(removeButton->toolTip());
@@ -161,14 +160,14 @@ void PasskeysPage::render() {
         }
         rows_->addWidget(row);
     }
-    errorLine_->show(signin::inUiDirection(error_));
+    errorLine_->show(error_);
 }
 
 SecuritySetupPage::SecuritySetupPage(Api& api, bool required, QWidget* parent) : Page(parent), api_(api) {
     setObjectName(QStringLiteral("securitySetupPage"));
     setLeavable(!required);
     icon_ = new QLabel;
-    icon_->setPixmap(signin::icon(signin::Glyph::shield, theme::brand).pixmap(48, 48));
+    icon_->setPixmap(icons::line(icons::Glyph::shield, theme::brand).pixmap(48, 48));
     body()->addWidget(icon_);
     text_ = new QLabel;
     text_->setWordWrap(true);

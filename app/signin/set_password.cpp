@@ -1,8 +1,7 @@
 #include "set_password.h"
 
 #include "busy_button.h"
-#include "bidi.h"
-#include "icons.h"
+#include "ui/icons.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
@@ -141,11 +140,11 @@ void SetPasswordPage::render() {
     const auto echo = hidden_ ? QLineEdit::Password : QLineEdit::Normal;
     password_->setEchoMode(echo);
     repeat_->setEchoMode(echo);
-    eye_->setIcon(signin::icon(hidden_ ? signin::Glyph::eye : signin::Glyph::eyeOff, theme::muted));
+    eye_->setIcon(icons::line(hidden_ ? icons::Glyph::eye : icons::Glyph::eyeOff, theme::muted));
     eye_->setToolTip(hidden_ ? l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور")
                              : l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور"));
     eye_->setText(eye_->toolTip());
-    errorLine_->show(signin::inUiDirection(error_));
+    errorLine_->show(error_);
     save_->setLabel(l10n::tr("Opslaan en inloggen", "Save and sign in", "احفظ وسجّل الدخول"));
     save_->setBusy(busy_);
 }

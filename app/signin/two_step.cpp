@@ -1,7 +1,6 @@
 #include "two_step.h"
 
-#include "bidi.h"
-#include "icons.h"
+#include "ui/icons.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
@@ -369,10 +368,10 @@ void TwoStepPage::render() {
     if (qr_->property("uri").toString() != uri) {
         qr_->setProperty("uri", uri);
         // Whole pixels per module keep the code sharp for a camera.
-        QImage image = uri.isEmpty() ? QImage() : signin::qrCode(uri, 1);
+        QImage image = uri.isEmpty() ? QImage() : icons::qrCode(uri, 1);
         if (!image.isNull()) {
             const int scale = qMax(2, 176 / image.width());
-            image = signin::qrCode(uri, scale);
+            image = icons::qrCode(uri, scale);
             qr_->setFixedSize(image.size() + QSize(2, 2));
         }
         qr_->setPixmap(QPixmap::fromImage(image));
@@ -396,7 +395,7 @@ void TwoStepPage::render() {
     turnOff_->setText(l10n::tr("Uitzetten", "Turn off", "إيقاف"));
     turnOff_->setEnabled(!busy_.on);
 
-    error_->show(signin::inUiDirection(busy_.error));
+    error_->show(busy_.error);
 }
 
 }  // namespace quorvel

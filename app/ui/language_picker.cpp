@@ -1,45 +1,19 @@
 #include "language_picker.h"
 
 #include "core/l10n.h"
+#include "icons.h"
 #include "theme.h"
 
 #include <QActionGroup>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 namespace quorvel {
 
-namespace {
-
-QIcon globeIcon() {
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::brand, 3));
-    p.setBrush(Qt::NoBrush);
-    const QRectF r(6, 6, 36, 36);
-    p.drawEllipse(r);
-    p.drawEllipse(QRectF(16, 6, 16, 36));
-    p.drawLine(QPointF(6, 24), QPointF(42, 24));
-    p.drawLine(QPointF(24, 6), QPointF(24, 42));
-    QPainterPath lat;
-    lat.moveTo(9, 15);
-    lat.quadTo(24, 19, 39, 15);
-    lat.moveTo(9, 33);
-    lat.quadTo(24, 29, 39, 33);
-    p.drawPath(lat);
-    return QIcon(pixmap);
-}
-
-}  // namespace
-
 QToolButton* languagePicker() {
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("languagePicker"));
-    button->setIcon(globeIcon());
+    button->setIcon(icons::line(icons::Glyph::globe, theme::brand));
     button->setIconSize(QSize(22, 22));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));

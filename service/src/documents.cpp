@@ -98,7 +98,8 @@ void installDocuments(Service& svc) {
         if (ctx.role != "OWNER") throw HttpError{403, "OWNER_ONLY"};
         const auto file = filePart(ctx);
         const std::string kind = field(ctx, "kind");
-        const std::string status = field(ctx, "status").empty() ? "RECEIVED" : field(ctx, "status");
+        std::string status = field(ctx, "status");
+        if (status.empty()) status = "RECEIVED";
         if (!evidenceKinds().count(kind)) throw HttpError{422, "UNKNOWN_KIND"};
         if (status.size() > 40 || status.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") != std::string::npos)
             throw HttpError{422, "INVALID_STATUS"};

@@ -152,7 +152,6 @@ private slots:
     void parse_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("kind");  // empty: none
-        const QString host = QUrl(settings().webOrigin).host();
         const QString web = settings().webOrigin;
         QTest::newRow("custom scheme, query") << "quorvel://invite?token=" + kToken << "invite";
         QTest::newRow("custom scheme, fragment") << "quorvel://verify-email#token=" + kToken << "verify-email";
@@ -166,7 +165,6 @@ private slots:
         QTest::newRow("unknown kind") << "quorvel://delete-account?token=" + kToken << "";
         QTest::newRow("no token") << "quorvel://invite" << "";
         QTest::newRow("web link without path") << web + "/?token=" + kToken << "";
-        Q_UNUSED(host);
     }
     void parse() {
         QFETCH(QString, address);

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace quorvel::signin {
+namespace quorvel::icons {
 
 namespace {
 
@@ -105,12 +105,24 @@ void draw(QPainter& p, Glyph glyph) {
             p.drawLine(QPointF(22, 29), QPointF(31, 19));
             break;
         }
+        case Glyph::globe: {
+            p.drawEllipse(QRectF(6, 6, 36, 36));
+            p.drawEllipse(QRectF(16, 6, 16, 36));
+            p.drawLine(QPointF(6, 24), QPointF(42, 24));
+            QPainterPath latitudes;
+            latitudes.moveTo(9, 15);
+            latitudes.quadTo(24, 19, 39, 15);
+            latitudes.moveTo(9, 33);
+            latitudes.quadTo(24, 29, 39, 33);
+            p.drawPath(latitudes);
+            break;
+        }
     }
 }
 
 }  // namespace
 
-QIcon icon(Glyph glyph, const QColor& colour) {
+QIcon line(Glyph glyph, const QColor& colour) {
     QIcon out;
     for (int scale : {1, 2}) {
         QPixmap pixmap(kSize * scale, kSize * scale);
@@ -145,4 +157,4 @@ QImage qrCode(const QString& text, int scale) {
     return image;
 }
 
-}  // namespace quorvel::signin
+}  // namespace quorvel::icons

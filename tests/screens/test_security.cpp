@@ -23,14 +23,9 @@
 using namespace quorvel;
 using namespace quorvel::testing;
 
-class TestSecurity : public QObject {
+class TestSecurity : public QObject, ScreenSession {
     Q_OBJECT
 
-    std::unique_ptr<ServiceProcess> service;
-    std::unique_ptr<ServiceClock> clock;
-    std::unique_ptr<Api> api;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
 
     // The stack of a signed-in account's window.
     void signedInAs(const QString& email) {
@@ -70,23 +65,11 @@ private slots:
     void initTestCase() { theme::apply(*qApp); }
 
     void init() {
-        service = std::make_unique<ServiceProcess>();
-        clock = std::make_unique<ServiceClock>(*service);
-        settings().useService(service->origin());
-        freshSecureStore();
-        api = std::make_unique<Api>(settings().baseAddress);
-        appLanguage().set(AppLanguage::en);
+        startSession(true);
     }
 
     void cleanup() {
-        window.reset();
-        // Awaiters of closed pages resume on the next turn of the event loop.
-        QCoreApplication::processEvents();
-        // Open keep-alive connections would hold up the service's shutdown.
-        api->close();
-        api.reset();
-        clock.reset();
-        service.reset();
+        endSession();
     }
 
     void passkeysListShowsEachKey_data() {

@@ -30,13 +30,9 @@ const QString kExpired = QString::fromUtf8(
 const QString kSent = "If this account exists, you will receive a reset link shortly. Check spam too.";
 }  // namespace
 
-class TestSetPassword : public QObject {
+class TestSetPassword : public QObject, ScreenSession {
     Q_OBJECT
 
-    std::unique_ptr<ServiceProcess> service;
-    std::unique_ptr<Api> api;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
     DesktopSignIn* screen = nullptr;
     QList<QJsonObject> signedIn;
 
@@ -99,22 +95,12 @@ private slots:
     void initTestCase() { theme::apply(*qApp); }
 
     void init() {
-        service = std::make_unique<ServiceProcess>();
-        settings().useService(service->origin());
-        freshSecureStore();
-        api = std::make_unique<Api>(settings().baseAddress);
-        appLanguage().set(AppLanguage::en);
+        startSession(false);
         signedIn.clear();
     }
 
     void cleanup() {
-        window.reset();
-        // Awaiters of closed pages resume on the next turn of the event loop.
-        QCoreApplication::processEvents();
-        // Open keep-alive connections would hold up the service's shutdown.
-        api->close();
-        api.reset();
-        service.reset();
+        endSession();
     }
 
     void resetRequestWithoutAtIsNeverSent() {

@@ -36,14 +36,9 @@ public:
 
 }  // namespace
 
-class TestSignIn : public QObject {
+class TestSignIn : public QObject, ScreenSession {
     Q_OBJECT
 
-    std::unique_ptr<ServiceProcess> service;
-    std::unique_ptr<Api> api;
-    MemorySecureStore* store = nullptr;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
     DesktopSignIn* screen = nullptr;
     QList<QJsonObject> signedIn;
     int bookkeeper = 0;
@@ -84,24 +79,13 @@ private slots:
     void initTestCase() { theme::apply(*qApp); }
 
     void init() {
-        service = std::make_unique<ServiceProcess>();
-        settings().useService(service->origin());
-        store = &freshSecureStore();
-        api = std::make_unique<Api>(settings().baseAddress);
-        appLanguage().set(AppLanguage::en);
+        startSession(false);
         signedIn.clear();
         bookkeeper = 0;
     }
 
     void cleanup() {
-        if (auto* dialog = openDialog()) delete dialog;
-        window.reset();
-        // Awaiters of closed pages resume on the next turn of the event loop.
-        QCoreApplication::processEvents();
-        // Open keep-alive connections would hold up the service's shutdown.
-        api->close();
-        api.reset();
-        service.reset();
+        endSession();
         screenFactories().onboardingPage = [](Api&) -> Page* { return new WizardStandIn; };
     }
 

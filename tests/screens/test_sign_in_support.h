@@ -3,12 +3,18 @@
 // helpers to find what a screen shows.
 #pragma once
 
+#include "core/api.h"
+#include "core/l10n.h"
 #include "core/platform.h"
+#include "core/settings.h"
+#include "test_helpers.h"
+#include "ui/page_stack.h"
 #include "service_process.h"
 #include "ui/dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -133,5 +139,37 @@ inline void drain(const ServiceProcess& service, const QString& path, const QJso
     service.call("POST", path, body);
     QCoreApplication::processEvents();
 }
+
+// What each screen test sets up: a fresh service (its clock pinned when asked), a client pointed at
+// it, a fresh secure store and English texts; and takes down in the right order.
+struct ScreenSession {
+    std::unique_ptr<ServiceProcess> service;
+    std::unique_ptr<ServiceClock> clock;
+    std::unique_ptr<Api> api;
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+    MemorySecureStore* store = nullptr;
+
+    void startSession(bool pinClock) {
+        service = std::make_unique<ServiceProcess>();
+        if (pinClock) clock = std::make_unique<ServiceClock>(*service);
+        settings().useService(service->origin());
+        store = &freshSecureStore();
+        api = std::make_unique<Api>(settings().baseAddress);
+        appLanguage().set(AppLanguage::en);
+    }
+
+    void endSession() {
+        if (auto* dialog = openDialog()) delete dialog;
+        window.reset();
+        // Awaiters of closed pages resume on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        // Open keep-alive connections would hold up the service's shutdown.
+        api->close();
+        api.reset();
+        clock.reset();
+        service.reset();
+    }
+};
 
 }  // namespace quorvel::testing

@@ -24,14 +24,9 @@
 using namespace quorvel;
 using namespace quorvel::testing;
 
-class TestTwoStep : public QObject {
+class TestTwoStep : public QObject, ScreenSession {
     Q_OBJECT
 
-    std::unique_ptr<ServiceProcess> service;
-    std::unique_ptr<ServiceClock> clock;
-    std::unique_ptr<Api> api;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
     RecordingClipboard* clipboard = nullptr;
     RecordingUrls* urls = nullptr;
     QList<QJsonObject> signedIn;
@@ -68,27 +63,14 @@ private slots:
     void initTestCase() { theme::apply(*qApp); }
 
     void init() {
-        service = std::make_unique<ServiceProcess>();
-        clock = std::make_unique<ServiceClock>(*service);
-        settings().useService(service->origin());
-        freshSecureStore();
-        api = std::make_unique<Api>(settings().baseAddress);
+        startSession(true);
         clipboard = install(platform().clipboard_, new RecordingClipboard);
         urls = install(platform().urls_, new RecordingUrls);
-        appLanguage().set(AppLanguage::en);
         signedIn.clear();
     }
 
     void cleanup() {
-        if (auto* dialog = openDialog()) delete dialog;
-        window.reset();
-        // Awaiters of closed pages resume on the next turn of the event loop.
-        QCoreApplication::processEvents();
-        // Open keep-alive connections would hold up the service's shutdown.
-        api->close();
-        api.reset();
-        clock.reset();
-        service.reset();
+        endSession();
     }
 
     void codePromptAnswers_data() {

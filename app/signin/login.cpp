@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,6 +71,13 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVa
       signedIn_(std::move(signedIn)),
       bookkeeper_(std::move(bookkeeper)),
       prefill_(std::move(prefill)) {
+    onFirstShow(this, [this] {
+        loadConfig();
+        // After a password reset the user is signed in without touching anything, right after the
+        // first frame.
+        if (prefill_ && !prefill_->value(QStringLiteral("email")).toString().isEmpty())
+            QTimer::singleShot(0, this, [this] { enter(); });
+    });
     setObjectName(QStringLiteral("login"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -253,17 +259,6 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVa
 }
 
 Login::~Login() = default;
-
-void Login::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    loadConfig();
-    // After a password reset the user is signed in without touching anything, right after the
-    // first frame.
-    if (prefill_ && !prefill_->value(QStringLiteral("email")).toString().isEmpty())
-        QTimer::singleShot(0, this, [this] { enter(); });
-}
 
 QCoro::Task<> Login::loadConfig() {
     Guard guard(this);

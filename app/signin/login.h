@@ -52,9 +52,6 @@ public:
     bool resetMode() const { return resetMode_; }
     bool businessMode() const { return businessMode_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QCoro::Task<> signIn();
     QCoro::Task<> loadConfig();
@@ -71,7 +68,6 @@ private:
     bool resetMode_ = false;
     bool businessMode_ = false;
     bool passwordVisible_ = false;
-    bool shown_ = false;
     QString legalForm_ = QStringLiteral("EENMANSZAAK");
 
     QWidget* top_;

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +26,11 @@ Passkeys& Passkeys::instance() {
 QString biometricLabel() { return l10n::tr("vingerafdruk", "fingerprint", "بصمة الإصبع"); }
 
 PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
+    onFirstShow(this, [this] {
+        loading_ = true;
+        render();
+        load();
+    });
     setObjectName(QStringLiteral("passkeysPage"));
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
@@ -50,15 +54,6 @@ PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Page(parent), api_(api) 
 }
 
 PasskeysPage::~PasskeysPage() = default;
-
-void PasskeysPage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (started_) return;
-    started_ = true;
-    loading_ = true;
-    render();
-    load();
-}
 
 QCoro::Task<> PasskeysPage::load() {
     Guard guard(this);

@@ -40,9 +40,6 @@ public:
     explicit PasskeysPage(Api& api, QWidget* parent = nullptr);
     ~PasskeysPage() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QCoro::Task<> load();
     QCoro::Task<> remove(QString id);
@@ -51,7 +48,6 @@ private:
     Api& api_;
     QList<QJsonObject> passkeys_;
     bool loading_ = false;
-    bool started_ = false;
     bool busy_ = false;
     QString error_;
 

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -90,6 +89,9 @@ QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context) {
 }
 
 TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
+    onFirstShow(this, [this] {
+        load();
+    });
     setObjectName(QStringLiteral("twoStepPage"));
     auto* body = this->body();
 
@@ -237,13 +239,6 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
 }
 
 TwoStepPage::~TwoStepPage() = default;
-
-void TwoStepPage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (loaded_) return;
-    loaded_ = true;
-    load();
-}
 
 QCoro::Task<> TwoStepPage::load() {
     Guard guard(this);

@@ -34,9 +34,6 @@ public:
     explicit TwoStepPage(Api& api, QWidget* parent = nullptr);
     ~TwoStepPage() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Loads the status; a failure goes into the error line as its text form.
     QCoro::Task<> load();
@@ -53,7 +50,6 @@ private:
     std::optional<QJsonObject> setup_;
     std::optional<QStringList> recoveryCodes_;
     Busy busy_;
-    bool loaded_ = false;
 
     QLabel* intro_;
     QProgressBar* progress_;

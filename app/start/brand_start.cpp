@@ -2,6 +2,7 @@
 
 #include "ui/completion.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
@@ -55,16 +56,11 @@ BrandStart::BrandStart(QWidget* parent) : QWidget(parent) {
         angle_ = (angle_ + 6) % 360;
         update();
     });
+    onFirstShow(this, [this] { ringTimer_->start(); });
     connect(ringTimer_, &QTimer::timeout, this, [this] {
         fade_->start();
         spin_->start();
     });
-}
-
-void BrandStart::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (ringOpacity_ == 0 && !ringTimer_->isActive() && fade_->state() != QAbstractAnimation::Running)
-        ringTimer_->start();
 }
 
 void BrandStart::paintEvent(QPaintEvent*) {

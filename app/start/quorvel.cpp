@@ -27,6 +27,7 @@ constexpr int kColumnWidth = 820;
 }
 
 Quorvel::Quorvel(QWidget* parent) : QWidget(parent), api_(std::make_unique<Api>(settings().baseAddress)) {
+    onFirstShow(this, [this] { firstDisplay(); });
     setObjectName(QStringLiteral("root"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#root { background: #E7EFEB; }"));
@@ -64,13 +65,6 @@ void Quorvel::applyWidthCap() {
     // The start screen fills the window with the brand colour; the rest sits in the column.
     const bool full = wideShell().value() >= 1 || screenName_ == QLatin1String("start");
     column_->setMaximumWidth(full ? QWIDGETSIZE_MAX : kColumnWidth);
-}
-
-void Quorvel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    firstDisplay();
 }
 
 QCoro::Task<> Quorvel::firstDisplay() {

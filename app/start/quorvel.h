@@ -55,9 +55,6 @@ public:
 signals:
     void screenChanged(const QString& name);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void build();
     void applyWidthCap();
@@ -74,7 +71,6 @@ private:
     QString screenName_;
     QString screenKey_;
     int prefillGeneration_ = 0;
-    bool shown_ = false;
 };
 
 }  // namespace quorvel

@@ -103,6 +103,31 @@ Chip::Chip(const QString& text, QWidget* parent) : QPushButton(text, parent) {
                                  "QPushButton:checked { background: #D2EBE3; border-color: #126153; }"));
 }
 
+namespace {
+class FirstShow : public QObject {
+public:
+    FirstShow(QWidget* widget, std::function<void()> action) : QObject(widget), action_(std::move(action)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            const auto action = std::move(action_);
+            action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+}  // namespace
+
+void onFirstShow(QWidget* widget, std::function<void()> action) { new FirstShow(widget, std::move(action)); }
+
 void keepLeftToRight(QWidget* widget) {
     widget->setLayoutDirection(Qt::LeftToRight);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);

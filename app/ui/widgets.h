@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QQueue>
 
+#include <functional>
+
 class QTimer;
 
 namespace quorvel {
@@ -56,6 +58,9 @@ class Chip : public QPushButton {
 public:
     explicit Chip(const QString& text, QWidget* parent = nullptr);
 };
+
+// Runs `action` once, when `widget` is shown for the first time (a screen's "on first display").
+void onFirstShow(QWidget* widget, std::function<void()> action);
 
 // Keeps a field or label left to right, also in Arabic (amounts, addresses, codes).
 void keepLeftToRight(QWidget* widget);

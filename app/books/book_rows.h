@@ -1,0 +1,99 @@
+// The rows of a book table without any widget: records as the service sent them, the columns that
+// read cells from them, and the visible order (search, then sort) with the totals over it.
+//
+// Search and sort work on an index built once per set of rows: every cell's shown text, lower-cased,
+// in one buffer (cells separated by U+001F), and the amounts of amount columns as integers. A
+// keystroke that adds to the query only re-checks the rows still visible; sorting orders all rows
+// once per sort change, so a keystroke never sorts.
+#pragma once
+
+#include <QColor>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace quorvel {
+
+// An amount cell. Without a colour it shows in the negative colour below 0, else in the text colour.
+struct Cents {
+    qint64 value = 0;
+    std::optional<QColor> colour;
+};
+
+// A cell: nothing, a text, a number or an amount.
+using Cell = std::variant<std::monostate, QString, qint64, double, Cents>;
+
+// What a cell shows: amounts as money, numbers in their text form, nothing as "".
+QString shownText(const Cell& cell);
+
+struct Col {
+    std::function<QString()> title;  // read at each render, so it follows the language
+    int flex = 1;                    // share of the table's width
+    bool numeric = false;            // amount column: aligned to the end, left to right, summed
+    std::function<Cell(const QJsonObject&)> cell;
+};
+
+namespace books {
+// Column readers: a member's text form (nothing when absent), and a member as an amount in cents.
+std::function<Cell(const QJsonObject&)> textOf(const QString& key);
+std::function<Cell(const QJsonObject&)> amountOf(const QString& key);
+}  // namespace books
+
+class BookRows {
+public:
+    explicit BookRows(QList<Col> columns = {}, QList<QJsonObject> rows = {});
+
+    // New records; the search text and the sort stay.
+    void setRows(QList<QJsonObject> rows);
+    // Shown texts changed (the language): index again.
+    void rebuild();
+
+    const QList<Col>& columns() const { return columns_; }
+    const QList<QJsonObject>& rows() const { return rows_; }
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    Cell cell(int given, int column) const;
+    bool isCents(int given, int column) const;
+    qint64 amount(int given, int column) const;
+
+    // True when the visible rows changed.
+    bool setQuery(const QString& text);
+    QString query() const { return query_; }
+
+    // A header tap: the sorted column flips its direction, another column sorts ascending.
+    void sortBy(int column);
+    void setSort(int column, bool ascending);
+    int sortColumn() const { return sortColumn_; }
+    bool ascending() const { return ascending_; }
+
+    // Indexes into rows(), in the order shown.
+    const std::vector<int>& visible() const { return visible_; }
+    // The sum of an amount column over the visible rows; none where the totals row shows nothing.
+    std::optional<qint64> total(int column) const;
+
+private:
+    QStringView rowText(int given) const;
+    QStringView cellText(int given, int column) const;
+    int compare(int a, int b) const;
+    void resort();
+    void refilter(bool narrowing);
+
+    QList<Col> columns_;
+    QList<QJsonObject> rows_;
+    QString query_;
+    int sortColumn_ = -1;
+    bool ascending_ = true;
+
+    QString text_;                       // lower-cased shown texts, cell after cell
+    std::vector<quint32> cellStart_;     // rows × columns + 1 offsets into text_
+    std::vector<std::vector<qint64>> amounts_;  // per column; empty when it holds no amount
+    std::vector<std::vector<bool>> centsMask_;  // per column; which cells are amounts
+    std::vector<int> sorted_;            // all rows in sort order (empty: given order)
+    std::vector<int> visible_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,354 @@
+#include "book_table.h"
+
+#include "book_format.h"
+#include "book_widgets.h"
+#include "csv_export.h"
+
+#include "core/api.h"
+#include "core/l10n.h"
+#include "core/platform.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int rowHeight = 34;
+
+QString amountText(qint64 cents) {
+    const QString text = books::money(cents);
+    return l10n::rightToLeft() ? l10n::ltr(text) : text;
+}
+
+QVariant alignment(bool numeric) {
+    return QVariant::fromValue(Qt::Alignment((numeric ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter));
+}
+
+void styleView(QTableView* view) {
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideRight);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, theme::surface);
+    palette.setColor(QPalette::AlternateBase, theme::pageBackground);
+    palette.setColor(QPalette::Highlight, theme::primaryContainer);
+    palette.setColor(QPalette::HighlightedText, theme::onSurface);
+    view->setPalette(palette);
+}
+
+}  // namespace
+
+// ---- the visible rows
+
+BookTableModel::BookTableModel(const BookRows& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
+
+int BookTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.visible().size());
+}
+
+int BookTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.columnCount(); }
+
+QVariant BookTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    const int given = rows_.visible()[static_cast<size_t>(index.row())];
+    const int column = index.column();
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole: {
+            if (rows_.isCents(given, column)) return amountText(rows_.amount(given, column));
+            return shownText(rows_.cell(given, column));
+        }
+        case Qt::ForegroundRole: {
+            const Cell cell = rows_.cell(given, column);
+            if (const auto* amount = std::get_if<Cents>(&cell)) {
+                if (amount->colour) return *amount->colour;
+                return amount->value < 0 ? theme::error : theme::onSurface;
+            }
+            return theme::onSurface;
+        }
+        case Qt::TextAlignmentRole: return alignment(rows_.columns()[column].numeric);
+        case Qt::UserRole: return given;
+        default: return {};
+    }
+}
+
+QVariant BookTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    const Col& col = rows_.columns()[section];
+    switch (role) {
+        case Qt::DisplayRole: {
+            QString title = col.title ? col.title() : QString();
+            if (section == rows_.sortColumn()) title += rows_.ascending() ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
+            return title;
+        }
+        case Qt::ToolTipRole: return col.title ? col.title() : QString();
+        case Qt::FontRole: {
+            QFont font;
+            font.setBold(true);
+            font.setPixelSize(12);
+            return font;
+        }
+        case Qt::ForegroundRole: return theme::muted;
+        case Qt::TextAlignmentRole: return alignment(col.numeric);
+        default: return {};
+    }
+}
+
+void BookTableModel::refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+// ---- the totals row
+
+BookTotalsModel::BookTotalsModel(const BookRows& rows, QObject* parent)
+    : QAbstractTableModel(parent), rows_(rows) {}
+
+int BookTotalsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+
+int BookTotalsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.columnCount(); }
+
+QVariant BookTotalsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() >= columnCount()) return {};
+    const int column = index.column();
+    const auto total = rows_.total(column);
+    switch (role) {
+        case Qt::DisplayRole:
+            if (column == 0) return l10n::tr("Totaal", "Total", "الإجمالي");
+            return total ? amountText(*total) : QString();
+        case Qt::FontRole: {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        case Qt::ForegroundRole: return total && *total < 0 ? theme::error : theme::onSurface;
+        case Qt::TextAlignmentRole: return alignment(rows_.columns()[column].numeric);
+        default: return {};
+    }
+}
+
+void BookTotalsModel::refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+// ---- the table
+
+BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, std::function<void(int)> onRow, bool totals,
+                     QString fileName, QList<QWidget*> extras, QWidget* parent)
+    : QWidget(parent),
+      rows_(std::move(columns), std::move(rows)),
+      onRow_(std::move(onRow)),
+      totals_(totals),
+      fileName_(std::move(fileName)) {
+    setObjectName(QStringLiteral("bookTable"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(8);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("bookSearch"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(books::searchIcon(), QLineEdit::LeadingPosition);
+    search_->setMaximumWidth(320);
+    toolbar->addWidget(search_, 1);
+    for (QWidget* extra : extras) toolbar->addWidget(extra);
+    toolbar->addStretch(1);
+    count_ = new QLabel;
+    count_->setObjectName(QStringLiteral("bookCount"));
+    theme::setRole(count_, "muted");
+    toolbar->addWidget(count_);
+    export_ = new QPushButton;
+    export_->setObjectName(QStringLiteral("bookExport"));
+    toolbar->addWidget(export_);
+    layout->addLayout(toolbar);
+
+    model_ = new BookTableModel(rows_, this);
+    totalsModel_ = new BookTotalsModel(rows_, this);
+
+    body_ = new QStackedWidget;
+    view_ = new QTableView;
+    view_->setObjectName(QStringLiteral("bookRows"));
+    styleView(view_);
+    view_->setAlternatingRowColors(true);
+    view_->setModel(model_);
+    auto* header = view_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(48);
+    header->setTextElideMode(Qt::ElideRight);
+    header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    if (onRow_) view_->viewport()->setCursor(Qt::PointingHandCursor);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    body_->addWidget(view_);
+    empty_ = new QLabel;
+    empty_->setObjectName(QStringLiteral("bookEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    theme::setRole(empty_, "muted");
+    body_->addWidget(empty_);
+    layout->addWidget(body_, 1);
+
+    totalsView_ = new QTableView;
+    totalsView_->setObjectName(QStringLiteral("bookTotals"));
+    styleView(totalsView_);
+    totalsView_->setModel(totalsModel_);
+    totalsView_->horizontalHeader()->hide();
+    totalsView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totalsView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totalsView_->setSelectionMode(QAbstractItemView::NoSelection);
+    totalsView_->setFocusPolicy(Qt::NoFocus);
+    totalsView_->setFixedHeight(rowHeight + 2);
+    totalsView_->setVisible(totals_);
+    layout->addWidget(totalsView_);
+
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (rows_.setQuery(text)) changed();
+    });
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        rows_.sortBy(column);
+        changed();
+    });
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!fitting_) userSized_ = true;
+        totalsView_->setColumnWidth(column, size);
+    });
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, totalsView_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) { activate(index.row()); });
+    connect(export_, &QPushButton::clicked, this, [this] { exportCsv(); });
+
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    exportKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(exportKey, &QShortcut::activated, this, [this] { exportCsv(); });
+
+    // Texts such as account kinds follow the language, and search reads what is shown.
+    connect(&appLanguage(), &Notifier::changed, this, [this] {
+        rows_.rebuild();
+        changed();
+    });
+    changed();
+}
+
+BookTable::~BookTable() = default;
+
+void BookTable::setRows(QList<QJsonObject> rows) {
+    rows_.setRows(std::move(rows));
+    changed();
+}
+
+void BookTable::changed() {
+    model_->refresh();
+    totalsModel_->refresh();
+    fitColumns();
+    render();
+}
+
+void BookTable::render() {
+    search_->setPlaceholderText(l10n::tr("Zoeken", "Search", "بحث"));
+    export_->setText(l10n::tr("Exporteren (CSV)", "Export (CSV)", "تصدير (CSV)"));
+    export_->setEnabled(!exporting_);
+    const QString n = QString::number(rows_.visible().size());
+    count_->setText(l10n::tr("%1 rijen", "%1 rows", "%1 صفوف").arg(n));
+    empty_->setText(l10n::tr("Geen gegevens in deze periode.", "No data in this period.",
+                             "لا توجد بيانات في هذه الفترة."));
+    body_->setCurrentWidget(rows_.visible().empty() ? static_cast<QWidget*>(empty_) : view_);
+    model_->headerDataChanged(Qt::Horizontal, 0, qMax(0, rows_.columnCount() - 1));
+}
+
+void BookTable::activate(int visibleRow) {
+    if (!onRow_ || visibleRow < 0 || visibleRow >= static_cast<int>(rows_.visible().size())) return;
+    const int given = rows_.visible()[static_cast<size_t>(visibleRow)];
+    const auto callback = onRow_;  // the callback may replace this table's rows or the table itself
+    callback(given);
+}
+
+bool BookTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) fitColumns();
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && view_->currentIndex().isValid()) {
+            activate(view_->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BookTable::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+// Shares the width out by the columns' flex until the user resizes a column by hand.
+void BookTable::fitColumns() {
+    const int columns = rows_.columnCount();
+    if (userSized_ || columns == 0) return;
+    int flexSum = 0;
+    for (const Col& col : rows_.columns()) flexSum += qMax(1, col.flex);
+    const int width = view_->viewport()->width();
+    if (width <= 0) return;
+    fitting_ = true;
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int size = c == columns - 1 ? width - used : width * qMax(1, rows_.columns()[c].flex) / flexSum;
+        view_->setColumnWidth(c, size);
+        totalsView_->setColumnWidth(c, size);
+        used += size;
+    }
+    fitting_ = false;
+}
+
+QByteArray BookTable::csvBytes() const { return csv::bookFile(rows_); }
+
+QCoro::Task<> BookTable::exportCsv() {
+    if (exporting_) co_return;
+    QPointer<BookTable> guard(this);
+    const QByteArray bytes = csvBytes();
+    const QString name = csv::safeFileName(fileName_) + QStringLiteral(".csv");
+    exporting_ = true;
+    render();
+    try {
+        co_await platform().saveDialog().saveFile(name, bytes, QStringLiteral("text/csv"));
+    } catch (const std::exception& error) {
+        if (auto* snack = messenger()) snack->say(errorText(error));
+    }
+    if (!guard) co_return;
+    exporting_ = false;
+    render();
+}
+
+}  // namespace quorvel

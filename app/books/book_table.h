@@ -1,0 +1,105 @@
+// A book as a table: a toolbar (search, extra controls, "{n} rows", export), the rows in a model and
+// view that only builds the rows scrolled into view, and an optional totals row.
+//
+// Keyboard: Ctrl+F goes to the search field, Ctrl+E exports, Enter on a row acts as a click on it.
+#pragma once
+
+#include "book_rows.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+namespace quorvel {
+
+// The visible rows of a book table; the row's given index is in Qt::UserRole.
+class BookTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    BookTableModel(const BookRows& rows, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The rows or their order changed.
+    void refresh();
+
+private:
+    const BookRows& rows_;
+};
+
+// The one totals row: "Total" and the sums of the amount columns over the visible rows.
+class BookTotalsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    BookTotalsModel(const BookRows& rows, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void refresh();
+
+private:
+    const BookRows& rows_;
+};
+
+class BookTable : public QWidget {
+    Q_OBJECT
+public:
+    // onRow is called with the row's index in `rows` (whatever the search and sort); fileName is the
+    // proposed export name without ".csv".
+    BookTable(QList<Col> columns, QList<QJsonObject> rows, std::function<void(int)> onRow = {},
+              bool totals = false, QString fileName = {}, QList<QWidget*> extras = {},
+              QWidget* parent = nullptr);
+    ~BookTable() override;
+
+    // New records (a reload): search and sort stay.
+    void setRows(QList<QJsonObject> rows);
+    const BookRows& bookRows() const { return rows_; }
+
+    // The visible rows as CSV, and the export through the platform's save dialog.
+    QByteArray csvBytes() const;
+    QCoro::Task<> exportCsv();
+
+    QLineEdit* searchField() const { return search_; }
+    QTableView* view() const { return view_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void render();
+    void changed();
+    void activate(int visibleRow);
+    void fitColumns();
+
+    BookRows rows_;
+    std::function<void(int)> onRow_;
+    bool totals_;
+    QString fileName_;
+    bool exporting_ = false;
+    bool fitting_ = false;
+    bool userSized_ = false;
+
+    BookTableModel* model_;
+    BookTotalsModel* totalsModel_;
+    QLineEdit* search_;
+    QLabel* count_;
+    QPushButton* export_;
+    QStackedWidget* body_;
+    QTableView* view_;
+    QLabel* empty_;
+    QTableView* totalsView_;
+};
+
+}  // namespace quorvel

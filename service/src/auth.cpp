@@ -1,5 +1,6 @@
+#include "auth.h"
+
 #include "crypto.h"
-#include "service.h"
 
 namespace quorvel::service {
 
@@ -70,25 +71,6 @@ std::string trimmed(const std::string& s) {
 
 }  // namespace
 
-// Runs a step that may refuse a password or code; the refusal is stored even though the request fails.
-json withFailureLog(Ctx& ctx, const std::function<json()>& step) {
-    try {
-        return step();
-    } catch (const FailureLog& failure) {
-        // The request transaction rolls back on refusal: commit the failure on its own. Whatever
-        // the step wrote before it refused is committed with it, so steps refuse before they write.
-        ctx.db.exec("COMMIT");
-        try {
-            failure.record(ctx.db);
-        } catch (...) {
-            ctx.db.exec("BEGIN IMMEDIATE");
-            throw;
-        }
-        ctx.db.exec("BEGIN IMMEDIATE");
-        throw failure.refusal;
-    }
-}
-
 std::string normalizedAddress(const std::string& text) { return lower(trimmed(text)); }
 
 void checkNewPassword(const std::string& password) {
@@ -96,20 +78,20 @@ void checkNewPassword(const std::string& password) {
 }
 
 void installAuth(Service& svc) {
-    svc.route("GET", "/config", Access::Public, [](Ctx& ctx) -> json {
+    svc.publicRoute("GET", "/config", [](Ctx& ctx) -> json {
         return {{"registration", ctx.svc.registration}, {"production", ctx.svc.production}};
     });
 
-    svc.route("POST", "/auth/login", Access::Public, [](Ctx& ctx) -> json {
+    svc.publicRoute("POST", "/auth/login", [](Ctx& ctx) -> json {
         const std::string identifier = lower(trimmed(ctx.text("identifier")));
         const std::string password = ctx.text("password");
         if (identifier.empty() || password.empty()) throw HttpError{400, "MISSING_CREDENTIALS"};
         checkThrottle(ctx, identifier);
         const auto account = findAccount(ctx, identifier);
-        return withFailureLog(ctx, [&] { return signIn(ctx, checkPassword(ctx, identifier, password, account)); });
+        return signIn(ctx, checkPassword(ctx, identifier, password, account));
     });
 
-    svc.route("POST", "/auth/continue", Access::Public, [](Ctx& ctx) -> json {
+    svc.publicRoute("POST", "/auth/continue", [](Ctx& ctx) -> json {
         const std::string email = lower(trimmed(ctx.text("email")));
         const std::string password = ctx.text("password");
         if (email.empty() || password.empty()) throw HttpError{400, "MISSING_CREDENTIALS"};
@@ -129,18 +111,18 @@ void installAuth(Service& svc) {
             out["created"] = true;
             return out;
         }
-        json out = withFailureLog(ctx, [&] { return signIn(ctx, checkPassword(ctx, email, password, account)); });
+        json out = signIn(ctx, checkPassword(ctx, email, password, account));
         out["exists"] = true;
         return out;
     });
 
-    svc.route("POST", "/auth/logout", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("POST", "/auth/logout", [](Ctx& ctx) -> json {
         ctx.db.prepare("DELETE FROM sessions WHERE id = ?").bind(1, ctx.user->sessionId).run();
         ctx.res.set_header("Set-Cookie", "quorvel_session=; Path=/; Max-Age=0; HttpOnly; SameSite=Lax");
         return {{"ok", true}};
     });
 
-    svc.route("GET", "/auth/profile", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("GET", "/auth/profile", [](Ctx& ctx) -> json {
         auto row = ctx.db.prepare("SELECT email, user_kind, profile_completed FROM users WHERE id = ?");
         row.bind(1, ctx.user->id);
         if (!row.step()) throw HttpError{401, "UNAUTHENTICATED"};

@@ -1,5 +1,6 @@
 #include "../../app/core/file_rules.h"
-#include "service.h"
+#include "documents.h"
+
 #include <set>
 
 namespace quorvel::service {
@@ -52,9 +53,7 @@ json evidenceRecord(Stmt& row) {
 }  // namespace
 
 void installDocuments(Service& svc) {
-    const std::string org = "/organizations/([^/]+)";
-
-    svc.route("POST", org + "/documents", Access::Member, [](Ctx& ctx) -> json {
+    svc.member("POST", "/documents", Roles::any(), [](Ctx& ctx) -> json {
         const auto file = filePart(ctx);
         if (file.content.empty()) throw HttpError{422, "FILE_EMPTY"};
         if (file.content.size() > kEvidenceLimit) throw HttpError{413, "FILE_TOO_LARGE"};
@@ -77,15 +76,15 @@ void installDocuments(Service& svc) {
                 {"provider", "synthetic-mock"}};
     });
 
-    svc.route("GET", org + "/documents/([0-9]{1,18})", Access::Member, [](Ctx& ctx) -> json {
+    svc.member("GET", "/documents/{doc}", Roles::any(), [](Ctx& ctx) -> json {
         auto row = ctx.db.prepare("SELECT content, mime FROM documents WHERE id = ? AND org_id = ?");
-        row.bind(1, static_cast<std::int64_t>(std::stoll(ctx.param(2)))).bind(2, ctx.org);
+        row.bind(1, ctx.id("doc")).bind(2, ctx.org);
         if (!row.step()) throw HttpError{404, "NOT_FOUND"};
         ctx.bytes(row.blob(0), row.text(1));
         return nullptr;
     });
 
-    svc.route("GET", org + "/handover-evidence", Access::Member, [](Ctx& ctx) -> json {
+    svc.member("GET", "/handover-evidence", Roles::any(), [](Ctx& ctx) -> json {
         auto rows = ctx.db.prepare("SELECT id, kind, status, file_name, mime, size, created_at FROM handover_evidence "
                                    "WHERE org_id = ? ORDER BY id");
         rows.bind(1, ctx.org);
@@ -94,8 +93,7 @@ void installDocuments(Service& svc) {
         return {{"items", items}};
     });
 
-    svc.route("POST", org + "/handover-evidence", Access::Member, [](Ctx& ctx) -> json {
-        if (ctx.role != "OWNER") throw HttpError{403, "OWNER_ONLY"};
+    svc.member("POST", "/handover-evidence", Roles::owner(), [](Ctx& ctx) -> json {
         const auto file = filePart(ctx);
         const std::string kind = field(ctx, "kind");
         std::string status = field(ctx, "status");
@@ -122,9 +120,9 @@ void installDocuments(Service& svc) {
         return evidenceRecord(row);
     });
 
-    svc.route("GET", org + "/handover-evidence/([0-9]{1,18})", Access::Member, [](Ctx& ctx) -> json {
+    svc.member("GET", "/handover-evidence/{evidence}", Roles::any(), [](Ctx& ctx) -> json {
         auto row = ctx.db.prepare("SELECT content, mime FROM handover_evidence WHERE id = ? AND org_id = ?");
-        row.bind(1, static_cast<std::int64_t>(std::stoll(ctx.param(2)))).bind(2, ctx.org);
+        row.bind(1, ctx.id("evidence")).bind(2, ctx.org);
         if (!row.step()) throw HttpError{404, "NOT_FOUND"};
         ctx.bytes(row.blob(0), row.text(1) == "text/csv" ? "text/csv; charset=utf-8" : row.text(1));
         return nullptr;

@@ -1,12 +1,13 @@
 #include "crypto.h"
-#include "service.h"
+#include "auth.h"
+#include "organizations.h"
 
 namespace quorvel::service {
 
 // Invitations to a business and e-mail confirmations, both carried by a link with a 64-character
 // token that is stored hashed and works once.
 void installInvitations(Service& svc) {
-    svc.route("POST", "/auth/invitations/accept", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("POST", "/auth/invitations/accept", [](Ctx& ctx) -> json {
         const std::string token = ctx.text("token");
         auto row = ctx.db.prepare("SELECT id, org_id, role, email, expires_at FROM invitations "
                                   "WHERE token_hash = ? AND accepted_at IS NULL");
@@ -24,7 +25,7 @@ void installInvitations(Service& svc) {
         return {{"organizationId", org}};
     });
 
-    svc.route("POST", "/auth/email/confirm", Access::Public, [](Ctx& ctx) -> json {
+    svc.publicRoute("POST", "/auth/email/confirm", [](Ctx& ctx) -> json {
         const std::string token = ctx.text("token");
         auto row = ctx.db.prepare("SELECT id, user_id, expires_at FROM email_confirmations "
                                   "WHERE token_hash = ? AND used_at IS NULL");

@@ -7,9 +7,10 @@
 namespace {
 
 const char* kUsage =
-    "usage: quorvel-service [--listen HOST:PORT] [--db FILE|:memory:] [--seed demo|test]\n"
+    "usage: quorvel-service [--listen HOST:PORT] [--db FILE|:memory:] [--seed demo|test|large]\n"
     "                       [--demo-password TEXT] [--web-origin URL] [--registration on|off]\n"
-    "                       [--production on|off] [--kdf-iterations N] [--test-hooks]\n";
+    "                       [--production on|off] [--kdf-iterations N] [--test-hooks] [--routes]\n"
+    "  --routes   print every route (method, path, access, roles) as JSON and exit\n";
 
 quorvel::service::Service* running = nullptr;
 
@@ -27,6 +28,7 @@ bool onOff(const std::string& value) {
 
 int main(int argc, char** argv) {
     quorvel::service::Options options;
+    bool listRoutes = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -50,16 +52,29 @@ int main(int argc, char** argv) {
             else if (arg == "--production") options.production = onOff(next());
             else if (arg == "--kdf-iterations") options.kdfIterations = std::max(1, std::stoi(next()));
             else if (arg == "--test-hooks") options.testHooks = true;
+            else if (arg == "--routes") listRoutes = true;
             else if (arg == "--help" || arg == "-h") {
                 std::cout << kUsage;
                 return 0;
             } else throw std::invalid_argument("unknown option " + arg);
         }
-        if (options.seed != "" && options.seed != "demo" && options.seed != "test")
-            throw std::invalid_argument("--seed takes demo or test");
+        if (options.seed != "" && options.seed != "demo" && options.seed != "test" && options.seed != "large")
+            throw std::invalid_argument("--seed takes demo, test or large");
     } catch (const std::exception& e) {
         std::cerr << "quorvel-service: " << e.what() << "\n" << kUsage;
         return 2;
+    }
+    if (listRoutes) {
+        // The table only: an empty store in memory, nothing seeded, no socket.
+        options.db = ":memory:";
+        options.seed.clear();
+        try {
+            std::cout << quorvel::service::Service(options).routeTable().dump(2) << std::endl;
+        } catch (const std::exception& e) {
+            std::cerr << "quorvel-service: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
     }
     try {
         quorvel::service::Service service(options);

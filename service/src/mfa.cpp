@@ -1,8 +1,8 @@
 // Two-step sign-in: a time-based code (RFC 6238: HMAC-SHA-1, 6 digits, 30-second steps) from a key
 // the user adds to an authenticator app, with one-time recovery codes as the fallback, and the
 // challenge that stands between a right password and a session.
+#include "auth.h"
 #include "crypto.h"
-#include "service.h"
 
 #include <cctype>
 
@@ -118,7 +118,7 @@ bool spendCode(Ctx& ctx, std::int64_t userId, const std::string& typed) {
     return ctx.db.changes() == 1;
 }
 
-// A refused code, kept on record per account by withFailureLog.
+// A refused code, kept on record per account although the request fails.
 FailureLog codeFailure(Ctx& ctx, std::int64_t userId, HttpError refusal) {
     return FailureLog{[userId, at = ctx.svc.nowIso()](Store& db) {
                           db.prepare("INSERT INTO mfa_failures(user_id, at) VALUES(?, ?)").bind(1, userId).bind(2, at).run();
@@ -157,7 +157,7 @@ json twoStepChallenge(Ctx& ctx, std::int64_t userId) {
 }
 
 void installTwoStep(Service& svc) {
-    svc.route("POST", "/auth/login/mfa", Access::Public, [](Ctx& ctx) -> json {
+    svc.publicRoute("POST", "/auth/login/mfa", [](Ctx& ctx) -> json {
         const std::string challenge = ctx.text("challenge");
         const std::string code = ctx.text("code");
         std::int64_t challengeId = 0, userId = 0;
@@ -170,15 +170,13 @@ void installTwoStep(Service& svc) {
             userId = row.integer(1);
         }
         checkCodeThrottle(ctx, userId);
-        return withFailureLog(ctx, [&] {
-            if (!spendCode(ctx, userId, code)) throw codeFailure(ctx, userId, {401, "INVALID_CODE"});
-            ctx.db.prepare("DELETE FROM mfa_challenges WHERE id = ?").bind(1, challengeId).run();
-            clearCodeFailures(ctx, userId);
-            return ctx.svc.openSession(ctx, userId);
-        });
+        if (!spendCode(ctx, userId, code)) throw codeFailure(ctx, userId, {401, "INVALID_CODE"});
+        ctx.db.prepare("DELETE FROM mfa_challenges WHERE id = ?").bind(1, challengeId).run();
+        clearCodeFailures(ctx, userId);
+        return ctx.svc.openSession(ctx, userId);
     });
 
-    svc.route("GET", "/auth/mfa", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("GET", "/auth/mfa", [](Ctx& ctx) -> json {
         auto left = ctx.db.prepare("SELECT COUNT(*) FROM recovery_codes WHERE user_id = ? AND used_at IS NULL");
         left.bind(1, ctx.user->id);
         left.step();
@@ -187,7 +185,7 @@ void installTwoStep(Service& svc) {
                 {"recoveryCodesLeft", left.integer(0)}};
     });
 
-    svc.route("POST", "/auth/mfa/setup", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("POST", "/auth/mfa/setup", [](Ctx& ctx) -> json {
         // Replacing the key of an active set-up would take no code at all: turn it off first.
         if (twoStepEnabled(ctx.db, ctx.user->id)) throw HttpError{409, "ALREADY_ENABLED"};
         const std::string secret = base32Encode(randomBytes(kKeyBytes));
@@ -200,7 +198,7 @@ void installTwoStep(Service& svc) {
         return {{"secret", secret}, {"otpauthUri", uri}};
     });
 
-    svc.route("POST", "/auth/mfa/confirm", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("POST", "/auth/mfa/confirm", [](Ctx& ctx) -> json {
         const auto state = loadTwoStep(ctx.db, ctx.user->id);
         if (!state || !state->pending) throw HttpError{409, "NO_SETUP"};
         const auto step = matchingStep(*state->pending, normalizedCode(ctx.text("code")), std::nullopt, ctx.svc.now());
@@ -221,23 +219,23 @@ void installTwoStep(Service& svc) {
         return {{"recoveryCodes", codes}};
     });
 
-    svc.route("POST", "/auth/mfa/disable", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("POST", "/auth/mfa/disable", [](Ctx& ctx) -> json {
         const std::int64_t userId = ctx.user->id;
         if (!twoStepEnabled(ctx.db, userId)) throw HttpError{409, "NOT_ENABLED"};
         // A stolen session must not be able to guess the password or the code here at leisure.
         checkCodeThrottle(ctx, userId);
-        return withFailureLog(ctx, [&]() -> json {
+        {
             auto user = ctx.db.prepare("SELECT password_hash FROM users WHERE id = ?");
             user.bind(1, userId);
             if (!user.step() || !verifyPassword(ctx.text("password"), user.text(0)))
                 throw codeFailure(ctx, userId, {401, "INVALID_CREDENTIALS"});
-            if (!spendCode(ctx, userId, ctx.text("code"))) throw codeFailure(ctx, userId, {400, "INVALID_CODE"});
-            ctx.db.prepare("DELETE FROM two_step WHERE user_id = ?").bind(1, userId).run();
-            ctx.db.prepare("DELETE FROM recovery_codes WHERE user_id = ?").bind(1, userId).run();
-            ctx.db.prepare("DELETE FROM mfa_challenges WHERE user_id = ?").bind(1, userId).run();
-            clearCodeFailures(ctx, userId);
-            return {{"ok", true}};
-        });
+        }
+        if (!spendCode(ctx, userId, ctx.text("code"))) throw codeFailure(ctx, userId, {400, "INVALID_CODE"});
+        ctx.db.prepare("DELETE FROM two_step WHERE user_id = ?").bind(1, userId).run();
+        ctx.db.prepare("DELETE FROM recovery_codes WHERE user_id = ?").bind(1, userId).run();
+        ctx.db.prepare("DELETE FROM mfa_challenges WHERE user_id = ?").bind(1, userId).run();
+        clearCodeFailures(ctx, userId);
+        return {{"ok", true}};
     });
 }
 

@@ -1,13 +1,23 @@
-#include "service.h"
+#include "organizations.h"
 
 namespace quorvel::service {
+
+json orgRecord(Stmt& row, int c) {
+    json org = {{"id", row.integer(c)},
+                {"name", row.text(c + 1)},
+                {"role", row.text(c + 2)},
+                {"legal_form", row.text(c + 3)},
+                {"activation_status", row.text(c + 4)},
+                {"is_demo", row.integer(c + 5) != 0}};
+    return org;
+}
 
 namespace {
 const char* kOrgColumns = "o.id, o.name, m.role, o.legal_form, o.activation_status, o.is_demo";
 }
 
 void installOrganizations(Service& svc) {
-    svc.route("GET", "/organizations", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("GET", "/organizations", [](Ctx& ctx) -> json {
         auto rows = ctx.db.prepare(std::string("SELECT ") + kOrgColumns +
                                    " FROM memberships m JOIN organizations o ON o.id = m.org_id "
                                    "WHERE m.user_id = ? ORDER BY o.name, o.id");
@@ -17,7 +27,7 @@ void installOrganizations(Service& svc) {
         return list;
     });
 
-    svc.route("POST", "/organizations/request", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("POST", "/organizations/request", [](Ctx& ctx) -> json {
         std::string name = ctx.text("name");
         const auto first = name.find_first_not_of(" \t\r\n");
         name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);

@@ -1,4 +1,4 @@
-#include "service.h"
+#include "pages.h"
 
 namespace quorvel::service {
 
@@ -15,6 +15,7 @@ std::string page(const std::string& title, const std::string& body) {
 // The service's own web pages, served at the root beside the API.
 void installPages(Service& svc) {
     auto& http = svc.http();
+    for (const char* path : {"/terms/", "/privacy/", "/verwerkersovereenkomst/"}) svc.declareOutsideApi("GET", path);
     http.Get("/terms/", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(page("Algemene voorwaarden",
                              "<p>Dit is de testomgeving van Quorvel. De voorwaarden van de dienst staan hier.</p>"),

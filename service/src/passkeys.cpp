@@ -1,7 +1,7 @@
 // Passkeys of an account and the account's security state. Passkeys are made and used on the
 // user's phone; this service keeps only their names and when they were last used, so that the
 // user can see and remove them.
-#include "service.h"
+#include "auth.h"
 
 namespace quorvel::service {
 
@@ -19,7 +19,7 @@ bool strong(Store& db, std::int64_t userId) { return twoStepEnabled(db, userId) 
 }  // namespace
 
 void installPasskeys(Service& svc) {
-    svc.route("GET", "/auth/passkeys", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("GET", "/auth/passkeys", [](Ctx& ctx) -> json {
         auto rows = ctx.db.prepare("SELECT id, name, last_used_at FROM passkeys WHERE user_id = ? ORDER BY id");
         rows.bind(1, ctx.user->id);
         json list = json::array();
@@ -31,11 +31,8 @@ void installPasskeys(Service& svc) {
         return list;
     });
 
-    svc.route("DELETE", "/auth/passkeys/([^/]+)", Access::SignedIn, [](Ctx& ctx) -> json {
-        const std::string idText = ctx.param(1);
-        if (idText.empty() || idText.size() > 18 || idText.find_first_not_of("0123456789") != std::string::npos)
-            throw HttpError{404, "NOT_FOUND"};
-        const std::int64_t id = std::stoll(idText);
+    svc.signedIn("DELETE", "/auth/passkeys/{passkey}", [](Ctx& ctx) -> json {
+        const std::int64_t id = ctx.id("passkey");
         {
             // Somebody else's passkey looks the same as none.
             auto own = ctx.db.prepare("SELECT 1 FROM passkeys WHERE id = ? AND user_id = ?");
@@ -49,7 +46,7 @@ void installPasskeys(Service& svc) {
     });
 
     // Bookkeepers and operators see many businesses' records: they must sign in with more than a password.
-    svc.route("GET", "/auth/security", Access::SignedIn, [](Ctx& ctx) -> json {
+    svc.signedIn("GET", "/auth/security", [](Ctx& ctx) -> json {
         const bool required = ctx.user->userKind == "ACCOUNTANT" || ctx.user->userKind == "OPERATOR";
         return {{"required", required}, {"strong", strong(ctx.db, ctx.user->id)}};
     });

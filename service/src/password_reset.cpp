@@ -1,7 +1,7 @@
 // Setting a new password through a link sent by mail. The link's token is random, single use and
 // valid for an hour; only its hash is stored.
 #include "crypto.h"
-#include "service.h"
+#include "auth.h"
 
 namespace quorvel::service {
 
@@ -41,7 +41,7 @@ bool isToken(const std::string& text) {
 
 void installPasswordReset(Service& svc) {
     // The answer never tells whether an account exists.
-    svc.route("POST", "/auth/password-reset/request", Access::Public, [](Ctx& ctx) -> json {
+    svc.publicRoute("POST", "/auth/password-reset/request", [](Ctx& ctx) -> json {
         const json ok = {{"ok", true}};
         const std::string address = normalizedAddress(ctx.text("email"));
         if (address.empty()) return ok;
@@ -73,7 +73,7 @@ void installPasswordReset(Service& svc) {
         return ok;
     });
 
-    svc.route("POST", "/auth/password-reset/confirm", Access::Public, [](Ctx& ctx) -> json {
+    svc.publicRoute("POST", "/auth/password-reset/confirm", [](Ctx& ctx) -> json {
         const std::string token = ctx.text("token");
         const std::string password = ctx.text("password");
         checkNewPassword(password);

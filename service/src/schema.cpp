@@ -1,4 +1,4 @@
-#include "service.h"
+#include "schema.h"
 
 namespace quorvel::service {
 

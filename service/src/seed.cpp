@@ -1,5 +1,6 @@
+#include "seed.h"
+
 #include "crypto.h"
-#include "service.h"
 
 namespace quorvel::service {
 
@@ -89,7 +90,7 @@ void seed(Service& svc, const std::string& which) {
         const std::string week = isoTime(svc.now() + std::chrono::hours(24 * 7));
         svc.store()
             .prepare("INSERT INTO invitations(org_id, email, role, token_hash, created_at, expires_at) VALUES(?,?,?,?,?,?)")
-            .bind(1, drie).bind(2, "demo@quorvel.test").bind(3, "MEMBER").bind(4, sha256Hex(repeat("ab", 32)))
+            .bind(1, drie).bind(2, "demo@quorvel.test").bind(3, "MANAGER").bind(4, sha256Hex(repeat("ab", 32)))
             .bind(5, svc.nowIso()).bind(6, week)
             .run();
         svc.store()

@@ -1,7 +1,15 @@
 #include "service.h"
 
+#include "auth.h"
 #include "crypto.h"
+#include "documents.h"
+#include "organizations.h"
+#include "pages.h"
+#include "schema.h"
+#include "seed.h"
+#include "test_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -66,15 +74,95 @@ std::optional<std::chrono::system_clock::time_point> parseIsoTime(const std::str
     return std::chrono::system_clock::from_time_t(timegm(&tm));
 }
 
-json orgRecord(Stmt& row, int c) {
-    json org = {{"id", row.integer(c)},
-                {"name", row.text(c + 1)},
-                {"role", row.text(c + 2)},
-                {"legal_form", row.text(c + 3)},
-                {"activation_status", row.text(c + 4)},
-                {"is_demo", row.integer(c + 5) != 0}};
-    return org;
+const char* accessName(Access access) {
+    switch (access) {
+    case Access::Public: return "public";
+    case Access::SignedIn: return "signedIn";
+    case Access::Member: return "member";
+    case Access::Operator: return "operator";
+    }
+    return "?";
 }
+
+Roles Roles::any() {
+    return Roles({role::kOwner, role::kManager, role::kReviewer, role::kDataEntry}, "ROLE_NOT_ALLOWED");
+}
+Roles Roles::owner() { return Roles({role::kOwner}, "OWNER_ONLY"); }
+Roles Roles::of(std::vector<std::string> roles) { return Roles(std::move(roles), "ROLE_NOT_ALLOWED"); }
+Roles Roles::figures() { return of({role::kOwner, role::kManager, role::kReviewer}); }
+Roles Roles::bookkeeping() { return of({role::kOwner, role::kManager}); }
+
+bool Roles::allows(const std::string& storedRole) const {
+    const std::string& effective = storedRole == role::kBookkeeper ? std::string(role::kManager) : storedRole;
+    return std::find(names_.begin(), names_.end(), effective) != names_.end();
+}
+
+namespace {
+
+bool isId(const std::string& text) {
+    return !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+struct Placeholder {
+    std::string name;
+    bool text = false;
+};
+
+// "/documents/{doc}" -> "/documents/([^/]+)" and the placeholders in order.
+std::string compiledPattern(const std::string& path, std::vector<Placeholder>& placeholders) {
+    std::string out;
+    for (std::size_t i = 0; i < path.size();) {
+        if (path[i] == '{') {
+            const auto close = path.find('}', i);
+            if (close == std::string::npos) throw std::logic_error("unclosed placeholder in " + path);
+            std::string name = path.substr(i + 1, close - i - 1);
+            Placeholder placeholder;
+            if (const auto colon = name.find(':'); colon != std::string::npos) {
+                if (name.substr(colon + 1) != "text") throw std::logic_error("unknown placeholder kind in " + path);
+                placeholder.text = true;
+                name = name.substr(0, colon);
+            }
+            placeholder.name = name;
+            placeholders.push_back(placeholder);
+            out += "([^/]+)";
+            i = close + 1;
+            continue;
+        }
+        const char c = path[i++];
+        if (std::string_view(".^$|()[]*+?\\").find(c) != std::string_view::npos) out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The pattern as listed: "{code:text}" is shown as "{code}".
+std::string listedPattern(const std::string& path) {
+    std::string out;
+    bool inside = false, skipping = false;
+    for (const char c : path) {
+        if (c == '{') inside = true;
+        if (c == '}') inside = skipping = false;
+        if (inside && c == ':') skipping = true;
+        if (!skipping) out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::int64_t Ctx::id(const std::string& name) const {
+    const auto it = params.find(name);
+    if (it == params.end() || !isId(it->second)) throw HttpError{404, "NOT_FOUND"};
+    return std::stoll(it->second);
+}
+
+const std::string& Ctx::segment(const std::string& name) const {
+    const auto it = params.find(name);
+    if (it == params.end()) throw std::logic_error("no path placeholder " + name);
+    return it->second;
+}
+
+std::string Ctx::query(const char* name) const { return req.has_param(name) ? req.get_param_value(name) : std::string(); }
 
 std::string Ctx::text(const char* key) const {
     const auto it = body.find(key);
@@ -186,55 +274,127 @@ std::optional<User> Service::authenticate(const httplib::Request& req, bool& byC
     return User{row.integer(1), row.text(2), row.text(3), row.integer(0)};
 }
 
-void Service::route(const std::string& method, const std::string& pattern, Access access, Handler handler) {
-    auto wrapped = [this, method, access, handler = std::move(handler)](const httplib::Request& req,
-                                                                          httplib::Response& res) {
+void Service::publicRoute(const std::string& method, const std::string& path, Handler handler) {
+    add(method, path, Access::Public, std::nullopt, std::move(handler));
+}
+
+void Service::signedIn(const std::string& method, const std::string& path, Handler handler) {
+    add(method, path, Access::SignedIn, std::nullopt, std::move(handler));
+}
+
+void Service::member(const std::string& method, const std::string& path, Roles roles, Handler handler) {
+    add(method, "/organizations/{org}" + path, Access::Member, std::move(roles), std::move(handler));
+}
+
+void Service::operatorRoute(const std::string& method, const std::string& path, Handler handler) {
+    add(method, path, Access::Operator, std::nullopt, std::move(handler));
+}
+
+void Service::declareOutsideApi(const std::string& method, const std::string& fullPath) {
+    routes_.push_back({method, fullPath, Access::Public, {}});
+}
+
+json Service::routeTable() const {
+    json list = json::array();
+    for (const auto& route : routes_)
+        list.push_back({{"method", route.method},
+                        {"path", route.path},
+                        {"access", accessName(route.access)},
+                        {"roles", route.roles}});
+    return list;
+}
+
+namespace {
+
+// The one place where access is checked, before any handler runs.
+void checkAccess(Service& svc, Ctx& ctx, const std::string& method, Access access, const std::optional<Roles>& roles,
+                 const std::vector<Placeholder>& placeholders) {
+    // A page elsewhere on the web must never act for a signed-in browser.
+    const std::string sentOrigin = ctx.req.get_header_value("Origin");
+    if (method != "GET" && !sentOrigin.empty() && sentOrigin != svc.origin()) throw HttpError{403, "ORIGIN_MISMATCH"};
+    if (access != Access::Public) {
+        bool byCookie = false;
+        ctx.user = svc.authenticate(ctx.req, byCookie);
+        if (!ctx.user) throw HttpError{401, "UNAUTHENTICATED"};
+        if (byCookie && method != "GET" && sentOrigin != svc.origin()) throw HttpError{403, "ORIGIN_MISMATCH"};
+    }
+
+    // Every numeric id of the path, the business's among them, is checked here once: no text, sign,
+    // exponent or number beyond 64 bits reaches a handler or the store.
+    for (const auto& placeholder : placeholders)
+        if (!placeholder.text && !isId(ctx.params[placeholder.name])) throw HttpError{404, "NOT_FOUND"};
+
+    if (access == Access::Operator) {
+        if (ctx.user->userKind != "OPERATOR") throw HttpError{403, "OPERATOR_ONLY"};
+        if (!twoStepEnabled(ctx.db, ctx.user->id)) throw HttpError{403, "TWO_STEP_REQUIRED"};
+    }
+    if (access == Access::Member) {
+        ctx.org = ctx.id("org");
+        auto member = ctx.db.prepare("SELECT role FROM memberships WHERE user_id = ? AND org_id = ?");
+        member.bind(1, ctx.user->id).bind(2, ctx.org);
+        // Not a member looks the same as no such business.
+        if (!member.step()) throw HttpError{404, "NOT_FOUND"};
+        ctx.role = member.text(0);
+        if (!roles->allows(ctx.role)) throw HttpError{403, roles->refusal()};
+    }
+}
+
+}  // namespace
+
+void Service::add(const std::string& method, const std::string& path, Access access, std::optional<Roles> roles,
+                  Handler handler) {
+    std::vector<Placeholder> placeholders;
+    const std::string pattern = "/pilot-api" + compiledPattern(path, placeholders);
+    std::vector<std::string> listedRoles;
+    if (roles) {
+        listedRoles = roles->names();
+        if (roles->allows(role::kBookkeeper)) listedRoles.push_back(role::kBookkeeper);
+    }
+    routes_.push_back({method, "/pilot-api" + listedPattern(path), access, std::move(listedRoles)});
+
+    auto wrapped = [this, method, access, roles = std::move(roles), placeholders,
+                    handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard guard(mutex_);
+        Ctx ctx{req, res, *this, store_, json::object(), std::nullopt, 0, {}, {}};
+        std::optional<FailureLog> failure;
         try {
             Transaction tx(store_);
-            Ctx ctx{req, res, *this, store_, json::object(), std::nullopt, 0, {}};
+            for (std::size_t i = 0; i < placeholders.size(); ++i)
+                ctx.params[placeholders[i].name] = req.matches[static_cast<int>(i + 1)].str();
             if (!req.body.empty() && !req.is_multipart_form_data()) {
                 json parsed = json::parse(req.body, nullptr, false);
                 if (parsed.is_discarded()) throw HttpError{400, "INVALID_JSON"};
                 if (!parsed.is_object()) throw HttpError{400, "INVALID_BODY"};
                 ctx.body = std::move(parsed);
             }
-            // A page elsewhere on the web must never act for a signed-in browser.
-            const std::string sentOrigin = req.get_header_value("Origin");
-            if (method != "GET" && !sentOrigin.empty() && sentOrigin != origin()) throw HttpError{403, "ORIGIN_MISMATCH"};
-            if (access != Access::Public) {
-                bool byCookie = false;
-                ctx.user = authenticate(req, byCookie);
-                if (!ctx.user) throw HttpError{401, "UNAUTHENTICATED"};
-                if (byCookie && method != "GET" && sentOrigin != origin()) throw HttpError{403, "ORIGIN_MISMATCH"};
-            }
-            if (access == Access::Member) {
-                const std::string orgText = req.matches[1].str();
-                if (orgText.empty() || orgText.size() > 18 || orgText.find_first_not_of("0123456789") != std::string::npos)
-                    throw HttpError{404, "NOT_FOUND"};
-                ctx.org = std::stoll(orgText);
-                auto member = store_.prepare("SELECT role FROM memberships WHERE user_id = ? AND org_id = ?");
-                member.bind(1, ctx.user->id).bind(2, ctx.org);
-                // Not a member looks the same as no such business.
-                if (!member.step()) throw HttpError{404, "NOT_FOUND"};
-                ctx.role = member.text(0);
-            }
+            checkAccess(*this, ctx, method, access, roles, placeholders);
             json result = handler(ctx);
             tx.commit();
             if (res.body.empty()) reply(res, res.status == -1 ? 200 : res.status, result);
+            return;
         } catch (const HttpError& e) {
             res.headers.erase("Set-Cookie");
             reply(res, e.status, {{"message", e.code}});
+            return;
         } catch (const json::exception&) {
+            res.headers.erase("Set-Cookie");
             reply(res, 400, {{"message", "INVALID_BODY"}});
+            return;
+        } catch (FailureLog& refused) {
+            failure = std::move(refused);
         }
+        // The request's transaction has rolled back; the refusal itself stays on record.
+        Transaction tx(store_);
+        failure->record(store_);
+        tx.commit();
+        res.headers.erase("Set-Cookie");
+        reply(res, failure->refusal.status, {{"message", failure->refusal.code}});
     };
-    const std::string full = "/pilot-api" + pattern;
-    if (method == "GET") server_.Get(full, wrapped);
-    else if (method == "POST") server_.Post(full, wrapped);
-    else if (method == "PUT") server_.Put(full, wrapped);
-    else if (method == "PATCH") server_.Patch(full, wrapped);
-    else if (method == "DELETE") server_.Delete(full, wrapped);
+    if (method == "GET") server_.Get(pattern, wrapped);
+    else if (method == "POST") server_.Post(pattern, wrapped);
+    else if (method == "PUT") server_.Put(pattern, wrapped);
+    else if (method == "PATCH") server_.Patch(pattern, wrapped);
+    else if (method == "DELETE") server_.Delete(pattern, wrapped);
     else throw std::logic_error("unknown method " + method);
 }
 

@@ -44,7 +44,46 @@ struct User {
     std::int64_t sessionId = 0;
 };
 
-enum class Access { Public, SignedIn, Member };
+// Who may call a route. Every route declares one; Service checks it before the handler runs.
+//   Public    anybody;
+//   SignedIn  a valid session (bearer token, or cookie plus the service's own Origin for changes);
+//   Member    signed in and a member of the business in the path with one of the route's roles
+//             (not a member looks the same as no such business: 404);
+//   Operator  signed in as an operator (user kind OPERATOR) whose account has two-step sign-in on.
+enum class Access { Public, SignedIn, Member, Operator };
+
+const char* accessName(Access access);
+
+// Roles of a business member. A bookkeeper's client business is stored as a membership with the
+// role ACCOUNTANT; it counts as MANAGER ("bookkeeper / manager": works in all the books).
+namespace role {
+inline constexpr const char* kOwner = "OWNER";
+inline constexpr const char* kManager = "MANAGER";
+inline constexpr const char* kReviewer = "REVIEWER";
+inline constexpr const char* kDataEntry = "DATA_ENTRY";
+inline constexpr const char* kBookkeeper = "ACCOUNTANT";
+}  // namespace role
+
+// The roles a member route accepts, and the code of its refusal (403) for the other members.
+class Roles {
+public:
+    static Roles any();
+    static Roles owner();                    // refused with OWNER_ONLY
+    static Roles of(std::vector<std::string> roles);
+    // Those who see the figures: everybody but DATA_ENTRY.
+    static Roles figures();
+    // Those who change the books: owner and manager (so also the bookkeeper).
+    static Roles bookkeeping();
+
+    bool allows(const std::string& storedRole) const;
+    const std::vector<std::string>& names() const { return names_; }
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    Roles(std::vector<std::string> names, std::string refusal) : names_(std::move(names)), refusal_(std::move(refusal)) {}
+    std::vector<std::string> names_;
+    std::string refusal_;
+};
 
 class Service;
 
@@ -55,11 +94,17 @@ struct Ctx {
     Service& svc;
     Store& db;
     json body;                       // the JSON object sent, or {} when none
-    std::optional<User> user;        // set for SignedIn and Member routes
+    std::optional<User> user;        // set for every route but Public ones
     std::int64_t org = 0;            // the {org} of a Member route
-    std::string role;                // the user's role in {org}
+    std::string role;                // the user's stored role in {org}
+    std::map<std::string, std::string> params;  // path placeholders by name
 
-    std::string param(std::size_t index) const { return req.matches[static_cast<int>(index)].str(); }
+    // A numeric id from the path ({name}); checked by Service before the handler runs.
+    std::int64_t id(const std::string& name) const;
+    // A text placeholder from the path ({name:text}), as sent (already URL-decoded by the router).
+    const std::string& segment(const std::string& name) const;
+    // A query parameter, or "" when absent.
+    std::string query(const char* name) const;
     // A text member of the body, or "" when it is missing or not a text.
     std::string text(const char* key) const;
     bool flag(const char* key) const;
@@ -67,6 +112,14 @@ struct Ctx {
 };
 
 using Handler = std::function<json(Ctx&)>;
+
+// One declared route, as listed by --routes.
+struct RouteInfo {
+    std::string method;
+    std::string path;  // the full path pattern, with {name} placeholders
+    Access access;
+    std::vector<std::string> roles;  // Member routes only
+};
 
 class Service {
 public:
@@ -83,8 +136,22 @@ public:
     std::string origin() const;  // the web origin the service expects in "Origin"
     std::string address() const; // http://HOST:PORT
 
-    // Routes under /pilot-api; `pattern` is a regular expression of the rest of the path.
-    void route(const std::string& method, const std::string& pattern, Access access, Handler handler);
+    // Routes under /pilot-api. A path names its parts in braces: "{doc}" is a numeric id (a path
+    // whose id is not 1 to 18 digits answers 404), "{code:text}" any one path segment.
+    void publicRoute(const std::string& method, const std::string& path, Handler handler);
+    void signedIn(const std::string& method, const std::string& path, Handler handler);
+    // A route of one business: `path` follows "/organizations/{org}", which it does not repeat.
+    void member(const std::string& method, const std::string& path, Roles roles, Handler handler);
+    void operatorRoute(const std::string& method, const std::string& path, Handler handler);
+
+    // Paths outside the API (web pages, test hooks) are served by httplib directly; they are
+    // declared here so that the route table lists them too. They are public.
+    void declareOutsideApi(const std::string& method, const std::string& fullPath);
+
+    // Every declared route, in declaration order, as JSON: method, full path pattern, access and
+    // (for member routes) the roles allowed.
+    json routeTable() const;
+
     httplib::Server& http() { return server_; }
     Store& store() { return store_; }
     std::mutex& lock() { return mutex_; }
@@ -109,6 +176,9 @@ public:
     bool production = true;
 
 private:
+    void add(const std::string& method, const std::string& path, Access access, std::optional<Roles> roles,
+             Handler handler);
+
     Options options_;
     Store store_;
     httplib::Server server_;
@@ -116,41 +186,18 @@ private:
     int boundPort_ = 0;
     mutable std::mutex clockMutex_;
     std::optional<std::chrono::system_clock::time_point> pinnedClock_;
+    std::vector<RouteInfo> routes_;
 };
 
-std::string isoTime(std::chrono::system_clock::time_point t);
-std::optional<std::chrono::system_clock::time_point> parseIsoTime(const std::string& text);
-json orgRecord(Stmt& row, int firstColumn);  // id, name, role, legal_form, activation_status, is_demo
-
-// Shared by the sign-in and account-security units.
-
-// A refused password or code. The refused request is rolled back; withFailureLog keeps the failure
-// on record anyway (`record`, run in its own transaction, so that throttling sees it) and then
-// answers with `refusal`.
+// A refused password or code that must stay on record although the request fails: the handler
+// throws it, the request's transaction rolls back, then Service runs `record` in a transaction of
+// its own (so that throttling sees the failure) and answers with `refusal`.
 struct FailureLog {
     std::function<void(Store&)> record;
     HttpError refusal;
 };
-json withFailureLog(Ctx& ctx, const std::function<json()>& step);
-// A sign-in address as it is looked up: trimmed, lower case.
-std::string normalizedAddress(const std::string& text);
-// Throws 400 PASSWORD_TOO_SHORT unless the password is long enough for a new password.
-void checkNewPassword(const std::string& password);
-// Two-step sign-in (mfa.cpp): whether it is on, and the challenge a correct password gets then.
-bool twoStepEnabled(Store& db, std::int64_t userId);
-json twoStepChallenge(Ctx& ctx, std::int64_t userId);
 
-// Route installers, one per domain.
-void installAuth(Service& svc);
-void installTwoStep(Service& svc);
-void installPasskeys(Service& svc);
-void installPasswordReset(Service& svc);
-void installOrganizations(Service& svc);
-void installInvitations(Service& svc);
-void installDocuments(Service& svc);
-void installPages(Service& svc);
-void installTestHooks(Service& svc);
-void seed(Service& svc, const std::string& which);
-const std::vector<std::string>& migrations();
+std::string isoTime(std::chrono::system_clock::time_point t);
+std::optional<std::chrono::system_clock::time_point> parseIsoTime(const std::string& text);
 
 }  // namespace quorvel::service

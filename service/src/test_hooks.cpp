@@ -1,4 +1,4 @@
-#include "service.h"
+#include "test_hooks.h"
 
 #include <thread>
 
@@ -44,6 +44,9 @@ void ok(httplib::Response& res) { res.set_content(R"({"ok":true})", "application
 void installTestHooks(Service& svc) {
     auto hooks = std::make_shared<Hooks>();
     auto& http = svc.http();
+    svc.declareOutsideApi("GET", "/__test/outbox");
+    for (const char* path : {"/__test/fault", "/__test/delay", "/__test/clock", "/__test/config"})
+        svc.declareOutsideApi("POST", path);
 
     http.set_pre_routing_handler([hooks](const httplib::Request& req, httplib::Response& res) {
         int delay = 0;

@@ -102,6 +102,54 @@ private slots:
         QCOMPARE(reply.message(), std::string("NOT_FOUND"));
     }
 
+    // Every route in the declared table: without a session, anything but a public route answers 401;
+    // a signed-in stranger to the business in the path, or a path id that is no id, answers 404
+    // before any handler runs.
+    void declaredAccessHolds_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("access");
+        ServiceFixture probe;
+        for (const json& route : probe.service().routeTable()) {
+            const std::string path = route.value("path", "");
+            if (path.rfind("/pilot-api/", 0) != 0) continue;
+            QTest::newRow((route.value("method", "") + " " + path).c_str())
+                << QByteArray::fromStdString(route.value("method", "")) << QByteArray::fromStdString(path.substr(10))
+                << QByteArray::fromStdString(route.value("access", ""));
+        }
+    }
+    void declaredAccessHolds() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, access);
+        if (access == "public") return;
+        const std::string twee = fx->signIn("twee@quorvel.test");
+        const std::string demo = fx->signIn("demo@quorvel.test");
+        const std::int64_t org = firstOrg(twee);
+        QVERIFY(org > 0 && !demo.empty());
+        auto filled = [&](const std::string& id) {
+            std::string out = replaced(str(path), "{org}", std::to_string(org));
+            for (auto open = out.find('{'); open != std::string::npos; open = out.find('{'))
+                out.replace(open, out.find('}', open) - open + 1, id);
+            return out;
+        };
+        const json body = method == "GET" ? json(nullptr) : json::object();
+
+        const Reply anonymous = fx->call(str(method), filled("1"), body);
+        QCOMPARE(anonymous.status, 401);
+        QCOMPARE(anonymous.message(), std::string("UNAUTHENTICATED"));
+        if (access != "member") return;
+        const Reply stranger = fx->call(str(method), filled("1"), body, demo);
+        QCOMPARE(stranger.status, 404);
+        QCOMPARE(stranger.message(), std::string("NOT_FOUND"));
+        if (str(path).find('{', str(path).find("{org}") + 1) != std::string::npos) {
+            for (const char* notAnId : {"abc", "-1", "1e3", "9999999999999999999"}) {
+                const Reply wrongId = fx->call(str(method), filled(notAnId), body, twee);
+                QCOMPARE(wrongId.status, 404);
+            }
+        }
+    }
+
     void signedInRoutesRefuseStrangers_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("path");

@@ -96,6 +96,39 @@ bool setString(HKEY key, const wchar_t* subKey, const wchar_t* name, const std::
     return RegSetKeyValueW(key, subKey, name, REG_SZ, value.c_str(), bytes) == ERROR_SUCCESS;
 }
 
+constexpr const wchar_t* kUrlSchemeName = L"URL:Quorvel";
+
+bool usableProgramPath(const std::wstring& exePath)
+{
+    return !exePath.empty() && exePath.find(L'"') == std::wstring::npos;
+}
+
+// A string value under HKCU, or nothing when it is missing or no string.
+std::optional<std::wstring> readString(const std::wstring& subKey, const wchar_t* name)
+{
+    DWORD bytes = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes)
+        != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name, RRF_RT_REG_SZ, nullptr, value.data(), &bytes)
+        != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    return value;
+}
+
+bool samePathText(const std::wstring& a, const std::wstring& b)
+{
+    return a.size() == b.size()
+        && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE)
+        == CSTR_EQUAL;
+}
+
 } // namespace
 
 void attachConsole()
@@ -175,10 +208,13 @@ std::string utf8FromUtf16(const wchar_t* s)
     return out;
 }
 
-std::vector<std::string> commandLineArguments()
+std::vector<std::string> argumentsFromCommandLine(const wchar_t* commandLine)
 {
+    if (commandLine == nullptr) {
+        return {};
+    }
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    wchar_t** argv = CommandLineToArgvW(commandLine, &argc);
     if (argv == nullptr) {
         return {};
     }
@@ -191,6 +227,31 @@ std::vector<std::string> commandLineArguments()
     }
     LocalFree(argv);
     return args;
+}
+
+std::vector<std::string> commandLineArguments()
+{
+    return argumentsFromCommandLine(GetCommandLineW());
+}
+
+std::wstring programPath()
+{
+    // Paths may be longer than MAX_PATH; grow until the whole path fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= 32768) {
+            return {};
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 std::optional<bool> appsUseLightTheme()
@@ -258,10 +319,15 @@ void enableNonClientDpiScaling(void* hwnd)
     FreeLibrary(user32);
 }
 
+std::wstring urlSchemeCommand(const std::wstring& exePath)
+{
+    return L"\"" + exePath + L"\" \"%1\"";
+}
+
 bool registerUrlScheme(const std::wstring& exePath)
 {
     // A quote inside the path would break the quoted command line below.
-    if (exePath.empty() || exePath.find(L'"') != std::wstring::npos) {
+    if (!usableProgramPath(exePath)) {
         return false;
     }
 
@@ -273,11 +339,41 @@ bool registerUrlScheme(const std::wstring& exePath)
     }
 
     const std::wstring quotedExe = L"\"" + exePath + L"\"";
-    bool ok = setString(scheme.get(), nullptr, nullptr, L"URL:Quorvel");
+    bool ok = setString(scheme.get(), nullptr, nullptr, kUrlSchemeName);
     ok = setString(scheme.get(), nullptr, L"URL Protocol", L"") && ok;
     ok = setString(scheme.get(), L"DefaultIcon", nullptr, quotedExe + L",0") && ok;
-    ok = setString(scheme.get(), L"shell\\open\\command", nullptr, quotedExe + L" \"%1\"") && ok;
+    ok = setString(scheme.get(), L"shell\\open\\command", nullptr, urlSchemeCommand(exePath)) && ok;
     return ok;
+}
+
+UrlScheme ensureUrlScheme(const std::wstring& exePath)
+{
+    if (!usableProgramPath(exePath)) {
+        return UrlScheme::Failed;
+    }
+    const std::wstring key = kUrlSchemeKey;
+    const std::wstring quotedExe = L"\"" + exePath + L"\"";
+    const auto command = readString(key + L"\\shell\\open\\command", nullptr);
+    const auto protocol = readString(key, L"URL Protocol");
+    const auto icon = readString(key + L"\\DefaultIcon", nullptr);
+    const auto name = readString(key, nullptr);
+    // Paths on Windows compare without regard to case.
+    if (command && samePathText(*command, urlSchemeCommand(exePath)) && protocol && icon
+        && samePathText(*icon, quotedExe + L",0") && name && *name == kUrlSchemeName) {
+        return UrlScheme::AlreadyRegistered;
+    }
+    return registerUrlScheme(exePath) ? UrlScheme::Registered : UrlScheme::Failed;
+}
+
+bool unregisterUrlScheme()
+{
+    const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, kUrlSchemeKey);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+    // RegDeleteTree empties the key; the key itself goes with RegDeleteKey.
+    const LSTATUS removed = RegDeleteKeyW(HKEY_CURRENT_USER, kUrlSchemeKey);
+    return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
 }
 
 } // namespace quorvel::win32

@@ -30,6 +30,13 @@ void uninitCom();
 // is kept); if the command line cannot be split, the list is empty.
 std::vector<std::string> commandLineArguments();
 
+// The same for a given command line (Windows splitting rules; the first
+// element, the program, is dropped).
+std::vector<std::string> argumentsFromCommandLine(const wchar_t* commandLine);
+
+// The full path of the running program ("" if Windows cannot tell).
+std::wstring programPath();
+
 // UTF-16 to UTF-8. Reads at most 32,767 UTF-16 units (the longest Windows
 // command line). Returns "" for nullptr and for input that is not valid UTF-16
 // (an unpaired surrogate, for instance); never substitutes replacement
@@ -61,5 +68,22 @@ void enableNonClientDpiScaling(void* hwnd);
 // `exePath` must be an absolute path to the executable. Returns true when all
 // registry values were written.
 bool registerUrlScheme(const std::wstring& exePath);
+
+// The command Windows runs for a quorvel: link: "<exePath>" "%1".
+std::wstring urlSchemeCommand(const std::wstring& exePath);
+
+enum class UrlScheme {
+    AlreadyRegistered, // registered for `exePath` already: nothing was written
+    Registered,        // was missing or named another program: written now
+    Failed,            // could not be written (or `exePath` is unusable)
+};
+
+// Registers the scheme for `exePath` when the registration is missing,
+// incomplete or names another program path; writes nothing when it is right.
+UrlScheme ensureUrlScheme(const std::wstring& exePath);
+
+// Removes the current user's registration of the scheme. True when it is gone
+// (also when there was none).
+bool unregisterUrlScheme();
 
 } // namespace quorvel::win32

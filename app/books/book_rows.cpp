@@ -29,6 +29,7 @@ std::function<Cell(const QJsonObject&)> textOf(const QString& key) {
     return [key](const QJsonObject& record) -> Cell {
         const QJsonValue v = record.value(key);
         if (v.isNull() || v.isUndefined()) return std::monostate{};
+        if (v.isDouble()) return v.toDouble();
         return jsonText(v);
     };
 }

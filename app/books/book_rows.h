@@ -39,7 +39,8 @@ struct Col {
 };
 
 namespace books {
-// Column readers: a member's text form (nothing when absent), and a member as an amount in cents.
+// Column readers: a member as it is (a text, a number; nothing when absent; anything else as its
+// text form), and a member as an amount in cents.
 std::function<Cell(const QJsonObject&)> textOf(const QString& key);
 std::function<Cell(const QJsonObject&)> amountOf(const QString& key);
 }  // namespace books

@@ -130,7 +130,8 @@ public:
 
 }  // namespace
 
-DesktopLinks::DesktopLinks(std::optional<QString> startLink) : startLink_(std::move(startLink)) {}
+DesktopLinks::DesktopLinks(std::optional<QString> startLink, QString name)
+    : startLink_(std::move(startLink)), name_(std::move(name)) {}
 
 std::optional<QString> DesktopLinks::startLink() { return std::exchange(startLink_, std::nullopt); }
 
@@ -139,46 +140,58 @@ QString DesktopLinks::socketName() {
     return QStringLiteral("quorvel-links-") + QString::number(qHash(user), 16);
 }
 
-bool DesktopLinks::listen() {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socketName())) {
-        // A socket left behind by an instance that crashed: take it over when nobody answers.
-        QLocalSocket probe;
-        probe.connectToServer(socketName());
-        if (probe.waitForConnected(300)) return false;
-        QLocalServer::removeServer(socketName());
-        if (!server_->listen(socketName())) return false;
-    }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (auto* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->bytesAvailable() > kMaxLinkLength) {
-                    socket->abort();
-                    return;
-                }
-                if (!socket->canReadLine()) return;
-                const QString link = QString::fromUtf8(socket->readLine(kMaxLinkLength)).trimmed();
-                socket->disconnectFromServer();
-                emit linkReceived(link);
-            });
-        }
-    });
-    return true;
+bool DesktopLinks::answered() const {
+    QLocalSocket probe;
+    probe.connectToServer(name_);
+    return probe.waitForConnected(300);
 }
 
-bool DesktopLinks::handOver(const QString& link) {
+bool DesktopLinks::listening() const { return server_ && server_->isListening(); }
+
+bool DesktopLinks::listen() {
+    if (listening()) return true;
+    // Listening with access options puts a fresh socket in place of any existing one, so an
+    // instance that still runs would lose its links: ask first, and take the name over only when
+    // nobody answers on it.
+    if (answered()) return false;
+    QLocalServer::removeServer(name_);
+    if (!server_) {
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(server_, &QLocalServer::newConnection, this, [this] {
+            while (auto* socket = server_->nextPendingConnection()) {
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                    if (socket->bytesAvailable() > kMaxLinkLength) {
+                        socket->abort();
+                        return;
+                    }
+                    if (!socket->canReadLine()) return;
+                    const QString link = QString::fromUtf8(socket->readLine(kMaxLinkLength)).trimmed();
+                    socket->disconnectFromServer();
+                    emit activated();
+                    if (!link.isEmpty()) emit linkReceived(link);
+                });
+            }
+        });
+    }
+    return server_->listen(name_);
+}
+
+bool DesktopLinks::handOver(const QString& link, const QString& name) {
     QLocalSocket socket;
-    socket.connectToServer(socketName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(500)) return false;
-    socket.write(link.toUtf8().left(kMaxLinkLength - 1) + '\n');
+    // One line: the link, or nothing when the start had none.
+    QByteArray line = link.toUtf8().left(kMaxLinkLength - 1);
+    line.replace('\n', ' ').replace('\r', ' ');
+    socket.write(line + '\n');
     return socket.waitForBytesWritten(1000);
 }
 
 void installDesktopPlatform(std::unique_ptr<DesktopLinks> links) {
     auto& p = platform();
-    p.secureStore_ = std::make_unique<KeychainStore>();
+    p.secureStore_ = std::make_unique<KeychainStore>(std::chrono::seconds(3), KeychainStore::keychainReachable());
     p.links_ = std::move(links);
     p.files_ = std::make_unique<DesktopFiles>();
     p.saveDialog_ = std::make_unique<DesktopSaveDialog>();
@@ -186,6 +199,12 @@ void installDesktopPlatform(std::unique_ptr<DesktopLinks> links) {
     p.clipboard_ = std::make_unique<DesktopClipboard>();
     p.urls_ = std::make_unique<DesktopUrls>();
     p.pdf_ = std::make_unique<DesktopPdf>();
+}
+
+void releaseDesktopPlatform() {
+    auto& p = platform();
+    p.secureStore_ = std::make_unique<MemorySecureStore>();
+    p.links_ = std::make_unique<LinkSource>();
 }
 
 }  // namespace quorvel

@@ -9,25 +9,41 @@ class QLocalServer;
 
 namespace quorvel {
 
-// Account links: the first instance listens on a local socket that only this user can reach; a
-// later start with a link hands it over there and exits.
+// Account links: the first instance listens on a local socket that only this user can reach. A
+// later start hands its link (or, started without one, just a call to come forward) over there and
+// exits; the running instance raises its window. The socket is taken over only when nobody answers
+// on it (an instance that crashed left it behind).
 class DesktopLinks : public LinkSource {
     Q_OBJECT
 public:
-    explicit DesktopLinks(std::optional<QString> startLink);
+    explicit DesktopLinks(std::optional<QString> startLink, QString name = socketName());
     std::optional<QString> startLink() override;
-    // Starts listening; false when another instance already listens.
+    // Starts listening; false when another instance already answers on the socket.
     bool listen();
-    // Hands a link to the instance that listens; true when it took it.
-    static bool handOver(const QString& link);
+    bool listening() const;
+    // Hands a link (empty: none, only "come forward") to the instance that listens; true when an
+    // instance took it.
+    static bool handOver(const QString& link, const QString& name = socketName());
     static QString socketName();
 
+signals:
+    // A later start asked this instance to come forward (with or without a link).
+    void activated();
+
 private:
+    bool answered() const;
+
     std::optional<QString> startLink_;
+    QString name_;
     QLocalServer* server_ = nullptr;
 };
 
-// Installs the desktop parts into platform().
+// Installs the desktop parts into platform(). The secure store is the system keychain when one can
+// answer in this session, and memory for this run otherwise.
 void installDesktopPlatform(std::unique_ptr<DesktopLinks> links);
+
+// Puts inert parts back in place of the desktop ones: calls still waiting on the keychain answer
+// "nothing" and the links socket closes.
+void releaseDesktopPlatform();
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include "brand_start.h"
+#include "core/api.h"
 #include "core/settings.h"
 #include "platform/desktop_platform.h"
 #include "quorvel.h"
@@ -8,11 +9,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #ifdef __linux__
 #include <ctime>
@@ -25,39 +30,51 @@ namespace quorvel {
 
 namespace {
 
-// Tells when the window has drawn its first frame.
-class FirstFrame : public QObject {
+// Runs `then` once, when `watched` has painted for the first time.
+class OnFirstPaint : public QObject {
 public:
-    FirstFrame(QWidget* watched, bool exitAfter) : QObject(watched), exitAfter_(exitAfter) {
+    OnFirstPaint(QWidget* watched, std::function<void()> then) : QObject(watched), then_(std::move(then)) {
         watched->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
+        if (event->type() == QEvent::Paint && then_) {
             watched->removeEventFilter(this);
-            if (exitAfter_) {
-                std::printf("first frame: %lld ms after process start\n", static_cast<long long>(msSinceProcessStart()));
-                std::fflush(stdout);
-                // Let this frame finish, then leave.
-                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-            }
+            // Let this frame finish first.
+            QTimer::singleShot(0, qApp, std::exchange(then_, nullptr));
         }
         return false;
     }
 
 private:
-    bool exitAfter_;
-    bool seen_ = false;
+    std::function<void()> then_;
 };
+
+// For measurements: says when `what` was reached and ends the program.
+void reachedAndExit(const QString& what) {
+    std::printf("%s: %lld ms after process start\n", qPrintable(what), static_cast<long long>(msSinceProcessStart()));
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
 
 QCoro::Task<> showWhenReady(QWidget* window, bool exitAfterFirstFrame) {
     QPointer<QWidget> guard(window);
     co_await preloadBrandMark();
     if (!guard) co_return;
-    new FirstFrame(window, exitAfterFirstFrame);
+    if (exitAfterFirstFrame) new OnFirstPaint(window, [] { reachedAndExit(QStringLiteral("first frame")); });
     window->show();
+}
+
+// For measurements: ends the program once the first screen after the start screen (sign-in, or
+// what a stored session opens) has been drawn.
+void exitAfterFirstScreen(Quorvel* root) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(root, &Quorvel::screenChanged, root, [root, connection](const QString& name) {
+        if (name == QLatin1String("start") || !root->screen()) return;
+        QObject::disconnect(*connection);
+        new OnFirstPaint(root->screen(), [name] { reachedAndExit(QStringLiteral("first screen (") + name + ')'); });
+    });
 }
 
 }  // namespace
@@ -70,6 +87,8 @@ Launch parseArguments(const std::vector<std::string>& arguments) {
             launch.service = QString::fromStdString(arguments[++i]);
         } else if (arg == QLatin1String("--exit-after-first-frame")) {
             launch.exitAfterFirstFrame = true;
+        } else if (arg == QLatin1String("--exit-after-first-screen")) {
+            launch.exitAfterFirstScreen = true;
         } else if (!arg.startsWith(QLatin1String("--")) && !arg.isEmpty() && !launch.link) {
             launch.link = arg;
         }
@@ -80,18 +99,46 @@ Launch parseArguments(const std::vector<std::string>& arguments) {
 bool startApp(QWidget& window, const std::vector<std::string>& arguments) {
     const Launch launch = parseArguments(arguments);
     if (launch.service) settings().useService(*launch.service);
-    if (launch.link && !launch.exitAfterFirstFrame && DesktopLinks::handOver(*launch.link)) return false;
+    // An instance already runs: it comes forward (and takes the link, if any); this start ends.
+    const bool measuring = launch.exitAfterFirstFrame || launch.exitAfterFirstScreen;
+    if (!measuring && DesktopLinks::handOver(launch.link.value_or(QString()))) return false;
 
     theme::apply(*qApp);
     auto links = std::make_unique<DesktopLinks>(launch.link);
-    if (!launch.exitAfterFirstFrame) links->listen();
+    if (!measuring) {
+        links->listen();
+        QObject::connect(links.get(), &DesktopLinks::activated, &window, [&window] { bringForward(window); });
+    }
     installDesktopPlatform(std::move(links));
 
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Quorvel);
+    auto* root = new Quorvel;
+    layout->addWidget(root);
+    if (launch.exitAfterFirstScreen) exitAfterFirstScreen(root);
     showWhenReady(&window, launch.exitAfterFirstFrame);
     return true;
+}
+
+void bringForward(QWidget& window) {
+    if (!window.isVisible()) return;  // shown once its first frame is ready
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.raise();
+    window.activateWindow();
+}
+
+void endApp() {
+    // Keychain calls still waiting answer "nothing"; the links socket closes.
+    releaseDesktopPlatform();
+    // Transfers still in flight end as failures.
+    for (auto* reply : network().findChildren<QNetworkReply*>())
+        if (reply->isRunning()) reply->abort();
+    // Let every coroutine resumed by the above run to its end, and release what it let go. Each
+    // round may resume further waiters on the next turn; a few rounds are plenty.
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 qint64 msSinceProcessStart() {

@@ -5,10 +5,22 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace quorvel;
 using namespace quorvel::testing;
+
+namespace {
+// A keychain that never answers (a locked keyring waiting behind a prompt nobody sees).
+class SilentKeychain : public KeychainStore {
+public:
+    using KeychainStore::KeychainStore;
+
+protected:
+    void start(QKeychain::Job&) override {}
+};
+}  // namespace
 
 class TestKeychain : public QObject {
     Q_OBJECT
@@ -42,6 +54,38 @@ private slots:
         QVERIFY(filesHolding("s3cr3t-token-value").isEmpty());
         await(store.remove("session:test"));
         QVERIFY(!await(store.read("session:test")).has_value());
+    }
+
+    // Calls still waiting on a keychain that does not answer (with all the patience in the world)
+    // answer "nothing" as soon as the store goes away or the application quits, so nobody is left
+    // waiting on them.
+    void waitingCallsAnswerNothingWhenTheStoreGoes() {
+        auto store = std::make_unique<SilentKeychain>(std::chrono::hours(1));
+        auto read = store->read("session:test");
+        auto write = store->write("session:test", "value");
+        auto remove = store->remove("session:test");
+        QCoreApplication::processEvents();
+        store.reset();
+        QVERIFY(!await(std::move(read)).has_value());
+        QVERIFY(!await(std::move(write)));
+        QVERIFY(!await(std::move(remove)));
+    }
+
+    void waitingCallsAnswerNothingWhenTheApplicationQuits() {
+        SilentKeychain store(std::chrono::hours(1));
+        auto read = store.read("session:test");
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();  // says "about to quit" on its way out
+        QVERIFY(!await(std::move(read)).has_value());
+    }
+
+    // Without a keychain the store keeps entries in memory from the start, never in a file.
+    void withoutKeychainTheStoreKeepsMemory() {
+        KeychainStore store(std::chrono::hours(1), false);
+        QVERIFY(store.memoryOnly());
+        QVERIFY(await(store.write("session:test", "s3cr3t-memory-value")));
+        QCOMPARE(await(store.read("session:test")).value_or(QString()), QString("s3cr3t-memory-value"));
+        QVERIFY(filesHolding("s3cr3t-memory-value").isEmpty());
     }
 
     void missingEntryIsNone() {

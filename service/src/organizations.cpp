@@ -1,5 +1,7 @@
 #include "organizations.h"
 
+#include "books.h"
+
 namespace quorvel::service {
 
 json orgRecord(Stmt& row, int c) {
@@ -42,6 +44,7 @@ void installOrganizations(Service& svc) {
         ctx.db.prepare("INSERT INTO memberships(user_id, org_id, role) VALUES(?, ?, 'OWNER')")
             .bind(1, ctx.user->id).bind(2, org)
             .run();
+        seedChart(ctx.db, org);
         auto row = ctx.db.prepare(std::string("SELECT ") + kOrgColumns +
                                   " FROM memberships m JOIN organizations o ON o.id = m.org_id "
                                   "WHERE m.user_id = ? AND o.id = ?");

@@ -143,6 +143,110 @@ CREATE TABLE email_confirmations (
   used_at TEXT
 );
 )sql",
+        // The books: chart of accounts, journal, purchase invoices, bank lines, sales days, VAT filings.
+        // Amounts are integer cents. A journal line keeps its entry's date and whether the entry is
+        // booked (POSTED or REVERSED), so that the books are aggregates over one indexed table.
+        R"sql(
+CREATE TABLE accounts (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  code TEXT NOT NULL,
+  name_nl TEXT NOT NULL,
+  name_en TEXT NOT NULL,
+  name_ar TEXT NOT NULL,
+  kind TEXT NOT NULL CHECK (kind IN ('ASSET', 'LIABILITY', 'EQUITY', 'REVENUE', 'EXPENSE')),
+  -- what the books use the account for: BANK, CASH, CARD_RECEIPTS, RECEIVABLES, PAYABLES, VAT_DUE,
+  -- VAT_INPUT, VAT_SETTLEMENT, RESULT_CARRIED (takes the results of earlier years), or NULL
+  purpose TEXT,
+  UNIQUE (org_id, code)
+);
+CREATE TABLE journal_entries (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  entry_date TEXT NOT NULL,
+  status TEXT NOT NULL CHECK (status IN ('DRAFT', 'POSTED', 'REVERSED')),
+  source TEXT,
+  memo TEXT,
+  document_id INTEGER REFERENCES documents(id) ON DELETE SET NULL,
+  reversal_of INTEGER REFERENCES journal_entries(id),
+  created_at TEXT NOT NULL
+);
+CREATE INDEX journal_entries_date ON journal_entries(org_id, entry_date);
+CREATE TABLE journal_lines (
+  id INTEGER PRIMARY KEY,
+  entry_id INTEGER NOT NULL REFERENCES journal_entries(id) ON DELETE CASCADE,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  entry_date TEXT NOT NULL,
+  booked INTEGER NOT NULL DEFAULT 0,
+  debit_cents INTEGER NOT NULL DEFAULT 0 CHECK (debit_cents >= 0),
+  credit_cents INTEGER NOT NULL DEFAULT 0 CHECK (credit_cents >= 0),
+  vat_code TEXT,
+  memo TEXT
+);
+CREATE INDEX journal_lines_entry ON journal_lines(entry_id);
+CREATE INDEX journal_lines_period ON journal_lines(org_id, entry_date, account_id, debit_cents, credit_cents)
+  WHERE booked = 1;
+CREATE INDEX journal_lines_account ON journal_lines(org_id, account_id, entry_date) WHERE booked = 1;
+CREATE TABLE purchase_invoices (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  entry_id INTEGER NOT NULL REFERENCES journal_entries(id),
+  invoice_date TEXT NOT NULL,
+  supplier TEXT NOT NULL,
+  invoice_number TEXT NOT NULL,
+  net_cents INTEGER NOT NULL,
+  vat_cents INTEGER NOT NULL,
+  gross_cents INTEGER NOT NULL,
+  credited_cents INTEGER NOT NULL DEFAULT 0,
+  document_id INTEGER REFERENCES documents(id) ON DELETE SET NULL
+);
+CREATE INDEX purchase_invoices_date ON purchase_invoices(org_id, invoice_date);
+CREATE TABLE bank_lines (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  booking_date TEXT NOT NULL,
+  counterparty TEXT NOT NULL,
+  description TEXT NOT NULL,
+  amount_cents INTEGER NOT NULL,
+  status TEXT NOT NULL CHECK (status IN ('OPEN', 'BOOKED', 'REVIEW_DUPLICATE')),
+  entry_id INTEGER REFERENCES journal_entries(id)
+);
+CREATE INDEX bank_lines_date ON bank_lines(org_id, booking_date);
+-- Which purchase invoices a bank line pays, and how much of each.
+CREATE TABLE bank_allocations (
+  bank_line_id INTEGER NOT NULL REFERENCES bank_lines(id) ON DELETE CASCADE,
+  purchase_invoice_id INTEGER NOT NULL REFERENCES purchase_invoices(id) ON DELETE CASCADE,
+  amount_cents INTEGER NOT NULL,
+  PRIMARY KEY (bank_line_id, purchase_invoice_id)
+);
+CREATE INDEX bank_allocations_invoice ON bank_allocations(purchase_invoice_id);
+CREATE TABLE sales_days (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  sales_date TEXT NOT NULL,
+  source TEXT NOT NULL,
+  gross_9_cents INTEGER NOT NULL DEFAULT 0,
+  gross_21_cents INTEGER NOT NULL DEFAULT 0,
+  vat_9_cents INTEGER NOT NULL DEFAULT 0,
+  vat_21_cents INTEGER NOT NULL DEFAULT 0,
+  cash_cents INTEGER NOT NULL DEFAULT 0,
+  card_cents INTEGER NOT NULL DEFAULT 0,
+  online_cents INTEGER NOT NULL DEFAULT 0,
+  entry_id INTEGER REFERENCES journal_entries(id)
+);
+CREATE INDEX sales_days_date ON sales_days(org_id, sales_date);
+CREATE TABLE vat_filings (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  period_start TEXT NOT NULL,
+  period_end TEXT NOT NULL,
+  reference TEXT NOT NULL,
+  filed_at TEXT NOT NULL,
+  filed_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  UNIQUE (org_id, period_start)
+);
+)sql",
     };
     return list;
 }

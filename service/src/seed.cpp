@@ -1,5 +1,6 @@
 #include "seed.h"
 
+#include "books.h"
 #include "crypto.h"
 
 namespace quorvel::service {
@@ -53,8 +54,11 @@ std::string repeat(const std::string& part, int times) {
 //       of two businesses (with a passkey from her phone), an operator, and an account that has not
 //       finished onboarding.
 // test: the same accounts, small; the bookkeeper has no client businesses yet.
+// Every business gets the chart of accounts. demo: each business has a year of books (books_seed.cpp);
+// test: demo@'s business has a small fixed set of books.
+// large: the demo seed plus groot@quorvel.test, owner of a business with 100,000 journal lines.
 void seed(Service& svc, const std::string& which) {
-    if (which != "demo" && which != "test") throw std::runtime_error("unknown seed: " + which);
+    if (which != "demo" && which != "test" && which != "large") throw std::runtime_error("unknown seed: " + which);
     std::lock_guard guard(svc.lock());
     {
         auto count = svc.store().prepare("SELECT COUNT(*) FROM users");
@@ -63,25 +67,53 @@ void seed(Service& svc, const std::string& which) {
     Transaction tx(svc.store());
     // One salt for all seeded accounts keeps start-up quick; accounts made later get their own.
     Seeder s{svc, hashPassword(svc.options().demoPassword, svc.kdfIterations())};
-    const bool demo = which == "demo";
+    const bool demo = which != "test";
+    const Day today = dayOf(svc.now());
+    const std::string now = svc.nowIso();
+    auto books = [&](std::int64_t org, DemoTrade trade) {
+        if (demo) seedDemoBooks(svc.store(), org, trade, today, now);
+        else seedChart(svc.store(), org);
+    };
 
     const auto owner = s.user("demo@quorvel.test", "OWNER");
-    s.member(owner, s.org(demo ? "Bakkerij De Vries" : "Testbedrijf Eén", "EENMANSZAAK"), "OWNER");
+    const auto first = s.org(demo ? "Bakkerij De Vries" : "Testbedrijf Eén", "EENMANSZAAK");
+    s.member(owner, first, "OWNER");
+    if (demo) seedDemoBooks(svc.store(), first, DemoTrade::Bakery, today, now);
+    else seedTestBooks(svc.store(), first, now);
 
     const auto twee = s.user("twee@quorvel.test", "OWNER");
-    s.member(twee, s.org(demo ? "Fietsenmaker Jansen" : "Test VOF Twee", "VOF"), "OWNER");
+    const auto bikes = s.org(demo ? "Fietsenmaker Jansen" : "Test VOF Twee", "VOF");
+    s.member(twee, bikes, "OWNER");
+    books(bikes, DemoTrade::BicycleShop);
     const auto drie = s.org(demo ? "Jansen Verhuur" : "Test Drie", "EENMANSZAAK");
     s.member(twee, drie, "OWNER");
+    books(drie, DemoTrade::Rental);
     s.passkey(twee, "iPhone van Sanne", "2026-11-30T09:12:00Z");
 
     const auto office = s.user("office@quorvel.test", "ACCOUNTANT");
     if (demo) {
-        s.member(office, s.org("Kapsalon Noor", "EENMANSZAAK"), "ACCOUNTANT");
-        s.member(office, s.org("Van Dijk & Bakker", "VOF"), "ACCOUNTANT");
-        s.member(office, s.org("Schildersbedrijf Mulder", "EENMANSZAAK", "PENDING_VERIFICATION"), "ACCOUNTANT");
+        const auto noor = s.org("Kapsalon Noor", "EENMANSZAAK");
+        s.member(office, noor, "ACCOUNTANT");
+        books(noor, DemoTrade::Hairdresser);
+        const auto vdb = s.org("Van Dijk & Bakker", "VOF");
+        s.member(office, vdb, "ACCOUNTANT");
+        books(vdb, DemoTrade::Office);
+        const auto mulder = s.org("Schildersbedrijf Mulder", "EENMANSZAAK", "PENDING_VERIFICATION");
+        s.member(office, mulder, "ACCOUNTANT");
+        seedChart(svc.store(), mulder);
     }
 
-    s.user("admin@quorvel.test", "OPERATOR");
+    // The operator signs in to a workspace of their own (the control panel sits in its account menu)
+    // and has two-step sign-in on, which the operator routes require. The key follows from the demo
+    // password, so the run command can show it: the first 20 bytes of SHA-256("two-step:" + password).
+    const auto admin = s.user("admin@quorvel.test", "OPERATOR");
+    if (demo) {
+        s.member(admin, s.org("Persoonlijk", "PERSONAL_PILOT"), "OWNER");
+        const std::string digest = sha256Hex("two-step:" + svc.options().demoPassword);
+        std::string key;
+        for (std::size_t i = 0; i < 40; i += 2) key.push_back(static_cast<char>(std::stoi(digest.substr(i, 2), nullptr, 16)));
+        svc.store().prepare("INSERT INTO two_step(user_id, secret) VALUES(?, ?)").bind(1, admin).bind(2, base32Encode(key)).run();
+    }
     s.user("nieuw@quorvel.test", "OWNER", false);
     s.user("leeg@quorvel.test", "OWNER");
     if (!demo) {
@@ -97,6 +129,12 @@ void seed(Service& svc, const std::string& which) {
             .prepare("INSERT INTO email_confirmations(user_id, token_hash, expires_at) VALUES(?,?,?)")
             .bind(1, owner).bind(2, sha256Hex(repeat("cd", 32))).bind(3, week)
             .run();
+    }
+    if (which == "large") {
+        const auto groot = s.user("groot@quorvel.test", "OWNER");
+        const auto org = s.org("Groothandel Groot BV", "EENMANSZAAK");
+        s.member(groot, org, "OWNER");
+        seedLargeBooks(svc.store(), org, today.year, 100'000, now);
     }
     tx.commit();
 }

@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include "auth.h"
+#include "books.h"
 #include "crypto.h"
 #include "documents.h"
 #include "organizations.h"
@@ -196,6 +197,7 @@ Service::Service(Options options)
     installOrganizations(*this);
     installInvitations(*this);
     installDocuments(*this);
+    installBooks(*this);
     installPages(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});

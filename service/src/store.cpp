@@ -47,12 +47,24 @@ void Stmt::run() {
     }
 }
 
+Stmt& Stmt::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return *this;
+}
+
 std::int64_t Stmt::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 std::string Stmt::text(int column) const {
     const auto* p = sqlite3_column_text(stmt_, column);
     if (!p) return {};
     return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::string_view Stmt::view(int column) const {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    if (!p) return {};
+    return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 std::optional<std::string> Stmt::optText(int column) const {
@@ -75,9 +87,15 @@ Store::Store(const std::string& path) {
         sqlite3_close(db_);
         throw StoreError("cannot open database " + path + ": " + message);
     }
+    // One connection, used under the service's lock, so there is one writer at a time; a second
+    // process on the same file waits up to five seconds for the lock instead of failing at once.
+    // A file database runs in WAL mode, so that readers of other connections never block the writer.
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA foreign_keys = ON");
-    if (path != ":memory:") exec("PRAGMA journal_mode = WAL");
+    if (path != ":memory:") {
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = NORMAL");
+    }
 }
 
 Store::~Store() { sqlite3_close(db_); }

@@ -44,9 +44,13 @@ public:
     bool step();
     // Runs a statement that returns no rows.
     void run();
+    // Makes the statement ready to run again with new values (the old bindings are cleared).
+    Stmt& reset();
 
     std::int64_t integer(int column) const;
     std::string text(int column) const;
+    // The text of a column without a copy; valid until the next step or reset.
+    std::string_view view(int column) const;
     std::optional<std::string> optText(int column) const;
     std::string blob(int column) const;
     bool isNull(int column) const;

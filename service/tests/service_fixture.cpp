@@ -19,11 +19,11 @@ std::string Reply::token() const {
 
 namespace {
 
-Options testOptions() {
+Options testOptions(const std::string& seed) {
     Options options;
     options.port = 0;
     options.db = ":memory:";
-    options.seed = "test";
+    options.seed = seed;
     options.demoPassword = kPassword;
     options.kdfIterations = 1000;
     options.testHooks = true;
@@ -42,7 +42,7 @@ Reply toReply(const httplib::Result& result) {
 
 }  // namespace
 
-ServiceFixture::ServiceFixture() : service_(std::make_unique<Service>(testOptions())) {
+ServiceFixture::ServiceFixture(const std::string& seed) : service_(std::make_unique<Service>(testOptions(seed))) {
     port_ = service_->bind();
     thread_ = std::thread([this] { service_->listen(); });
     // stop() only reaches a server that has started listening.

@@ -39,7 +39,8 @@ struct Reply {
 
 class ServiceFixture {
 public:
-    ServiceFixture();
+    // `seed`: "test" (the default) or "demo".
+    explicit ServiceFixture(const std::string& seed = "test");
     ~ServiceFixture();
     ServiceFixture(const ServiceFixture&) = delete;
     ServiceFixture& operator=(const ServiceFixture&) = delete;

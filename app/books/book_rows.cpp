@@ -50,41 +50,78 @@ void BookRows::setRows(QList<QJsonObject> rows) {
     rebuild();
 }
 
+namespace {
+
+// Lower case character by character, so that the lower-cased text has the same length and every
+// cell starts at the same offset in both buffers.
+QString lowered(QStringView text) {
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        *to++ = u < 0x80 ? QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u) : c.toLower();
+    }
+    return out;
+}
+
+// Four UTF-16 units of a text from `offset` as one number that sorts like the text (0 past its end).
+quint64 chunk(QStringView text, qsizetype offset) {
+    quint64 key = 0;
+    for (qsizetype i = offset; i < offset + 4; ++i) key = (key << 16) | (i < text.size() ? text[i].unicode() : 0u);
+    return key;
+}
+
+struct Keyed {
+    quint64 key;
+    int row;
+};
+
+}  // namespace
+
 void BookRows::rebuild() {
     const size_t n = static_cast<size_t>(rows_.size());
     const size_t m = static_cast<size_t>(columns_.size());
     text_.clear();
     text_.reserve(static_cast<qsizetype>(n * m * 12));
     cellStart_.assign(n * m + 1, 0);
+    kinds_.assign(n * m, NoCell);
     amounts_.assign(m, {});
-    centsMask_.assign(m, {});
     for (size_t r = 0; r < n; ++r) {
         const QJsonObject& record = rows_[static_cast<qsizetype>(r)];
         for (size_t c = 0; c < m; ++c) {
-            cellStart_[r * m + c] = static_cast<quint32>(text_.size());
+            const size_t at = r * m + c;
+            cellStart_[at] = static_cast<quint32>(text_.size());
             const auto& read = columns_[static_cast<qsizetype>(c)].cell;
-            if (!read) {
-                text_ += separator;
-                continue;
-            }
-            const Cell cell = read(record);
-            if (const auto* amount = std::get_if<Cents>(&cell)) {
-                if (amounts_[c].empty()) {
-                    amounts_[c].assign(n, 0);
-                    centsMask_[c].assign(n, false);
+            const Cell cell = read ? read(record) : Cell{};
+            switch (cell.index()) {
+                case 1: {
+                    kinds_[at] = TextCell;
+                    const QString& text = std::get<QString>(cell);
+                    if (text.contains(separator))
+                        text_ += QString(text).replace(separator, QLatin1Char(' '));
+                    else
+                        text_ += text;
+                    break;
                 }
-                amounts_[c][r] = amount->value;
-                centsMask_[c][r] = true;
-                text_ += books::money(amount->value);  // already lower case
-            } else {
-                QString shown = shownText(cell);
-                shown.replace(separator, QLatin1Char(' '));
-                text_ += std::move(shown).toLower();
+                case 2:
+                case 3:
+                    kinds_[at] = NumberCell;
+                    text_ += shownText(cell);
+                    break;
+                case 4: {
+                    kinds_[at] = CentsCell;
+                    if (amounts_[c].empty()) amounts_[c].assign(n, 0);
+                    amounts_[c][r] = std::get<Cents>(cell).value;
+                    text_ += books::money(std::get<Cents>(cell).value);
+                    break;
+                }
+                default: break;
             }
             text_ += separator;
         }
     }
     cellStart_[n * m] = static_cast<quint32>(text_.size());
+    lower_ = lowered(text_);
     resort();
     refilter(false);
 }
@@ -95,9 +132,10 @@ Cell BookRows::cell(int given, int column) const {
     return read(rows_.at(given));
 }
 
-bool BookRows::isCents(int given, int column) const {
-    const auto& mask = centsMask_[static_cast<size_t>(column)];
-    return !mask.empty() && mask[static_cast<size_t>(given)];
+QStringView BookRows::shown(int given, int column) const {
+    const size_t at = static_cast<size_t>(given) * columns_.size() + static_cast<size_t>(column);
+    const quint32 start = cellStart_[at];
+    return QStringView(text_.constData() + start, cellStart_[at + 1] - start - 1);  // without the separator
 }
 
 qint64 BookRows::amount(int given, int column) const {
@@ -109,13 +147,13 @@ QStringView BookRows::rowText(int given) const {
     const size_t m = columns_.size();
     const quint32 start = cellStart_[static_cast<size_t>(given) * m];
     const quint32 end = cellStart_[static_cast<size_t>(given + 1) * m];
-    return QStringView(text_.constData() + start, end - start);
+    return QStringView(lower_.constData() + start, end - start);
 }
 
 QStringView BookRows::cellText(int given, int column) const {
     const size_t at = static_cast<size_t>(given) * columns_.size() + static_cast<size_t>(column);
     const quint32 start = cellStart_[at];
-    return QStringView(text_.constData() + start, cellStart_[at + 1] - start - 1);  // without the separator
+    return QStringView(lower_.constData() + start, cellStart_[at + 1] - start - 1);
 }
 
 int BookRows::compare(int a, int b) const {
@@ -127,7 +165,7 @@ int BookRows::compare(int a, int b) const {
 }
 
 bool BookRows::setQuery(const QString& text) {
-    const QString query = text.trimmed().toLower();
+    const QString query = lowered(text.trimmed());
     if (query == query_) return false;
     const bool narrowing = !query_.isEmpty() && query.contains(query_);
     query_ = query;
@@ -154,7 +192,12 @@ void BookRows::setSort(int column, bool ascending) {
 void BookRows::resort() {
     sorted_.clear();
     if (sortColumn_ < 0 || sortColumn_ >= columnCount()) return;
-    sorted_.resize(static_cast<size_t>(rows_.size()));
+    const int n = static_cast<int>(rows_.size());
+    int amounts = 0;
+    for (int r = 0; r < n; ++r) amounts += isCents(r, sortColumn_) ? 1 : 0;
+    if (amounts == n) return sortAmounts();
+    if (amounts == 0) return sortTexts();
+    sorted_.resize(static_cast<size_t>(n));
     std::iota(sorted_.begin(), sorted_.end(), 0);
     // Equal cells keep their given order, in both directions.
     if (ascending_)
@@ -163,9 +206,47 @@ void BookRows::resort() {
         std::stable_sort(sorted_.begin(), sorted_.end(), [this](int a, int b) { return compare(b, a) < 0; });
 }
 
+// A column of amounts only: by value.
+void BookRows::sortAmounts() {
+    const auto& values = amounts_[static_cast<size_t>(sortColumn_)];
+    std::vector<std::pair<qint64, int>> items(values.size());
+    for (size_t r = 0; r < values.size(); ++r) items[r] = {values[r], static_cast<int>(r)};
+    if (ascending_)
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    else
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    sorted_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) sorted_[i] = items[i].second;
+}
+
+// A column without amounts: by the lower-cased texts, four characters at a time. Rows are sorted by
+// their first four characters; each run of rows that agree on them (and go on) is sorted by the
+// next four, and so on. Stable at every step, so equal texts keep their given order.
+void BookRows::sortTexts() {
+    const int column = sortColumn_;
+    std::vector<Keyed> items(static_cast<size_t>(rows_.size()));
+    for (size_t r = 0; r < items.size(); ++r) items[r] = {0, static_cast<int>(r)};
+    const auto less = [this](const Keyed& a, const Keyed& b) { return ascending_ ? a.key < b.key : a.key > b.key; };
+    std::function<void(size_t, size_t, qsizetype)> refine = [&](size_t first, size_t last, qsizetype offset) {
+        for (size_t i = first; i < last; ++i) items[i].key = chunk(cellText(items[i].row, column), offset);
+        std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(first),
+                         items.begin() + static_cast<std::ptrdiff_t>(last), less);
+        for (size_t i = first; i < last;) {
+            size_t j = i + 1;
+            while (j < last && items[j].key == items[i].key) ++j;
+            // Texts that end within these four characters are equal: done.
+            if (j - i > 1 && (items[i].key & 0xFFFF) != 0) refine(i, j, offset + 4);
+            i = j;
+        }
+    };
+    refine(0, items.size(), 0);
+    sorted_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) sorted_[i] = items[i].row;
+}
+
 void BookRows::refilter(bool narrowing) {
     // A query holding the separator could match across cells; no cell can hold it.
-    const bool impossible = query_.contains(separator);
+    const bool impossible = query_.contains(separator);  // no cell holds it
     const QStringView query(query_);
     const auto matches = [&](int r) { return !impossible && rowText(r).contains(query); };
     if (narrowing) {

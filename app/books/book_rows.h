@@ -1,10 +1,11 @@
 // The rows of a book table without any widget: records as the service sent them, the columns that
 // read cells from them, and the visible order (search, then sort) with the totals over it.
 //
-// Search and sort work on an index built once per set of rows: every cell's shown text, lower-cased,
-// in one buffer (cells separated by U+001F), and the amounts of amount columns as integers. A
-// keystroke that adds to the query only re-checks the rows still visible; sorting orders all rows
-// once per sort change, so a keystroke never sorts.
+// Search, sort, display and export work on an index built once per set of rows: every cell's shown
+// text in one buffer (cells separated by U+001F), the same lower-cased in a second buffer of equal
+// length, each cell's kind, and the amounts of amount columns as integers. A keystroke that adds to
+// the query only re-checks the rows still visible; sorting orders all rows once per sort change, so
+// a keystroke never sorts.
 #pragma once
 
 #include <QColor>
@@ -58,7 +59,10 @@ public:
     const QList<QJsonObject>& rows() const { return rows_; }
     int columnCount() const { return static_cast<int>(columns_.size()); }
     Cell cell(int given, int column) const;
-    bool isCents(int given, int column) const;
+    // What a cell shows (an amount as money), from the index.
+    QStringView shown(int given, int column) const;
+    bool isCents(int given, int column) const { return kindAt(given, column) == CentsCell; }
+    bool isText(int given, int column) const { return kindAt(given, column) == TextCell; }
     qint64 amount(int given, int column) const;
 
     // True when the visible rows changed.
@@ -77,9 +81,15 @@ public:
     std::optional<qint64> total(int column) const;
 
 private:
+    enum Kind : quint8 { NoCell, TextCell, NumberCell, CentsCell };
+    Kind kindAt(int given, int column) const {
+        return static_cast<Kind>(kinds_[static_cast<size_t>(given) * columns_.size() + static_cast<size_t>(column)]);
+    }
     QStringView rowText(int given) const;
-    QStringView cellText(int given, int column) const;
+    QStringView cellText(int given, int column) const;  // lower-cased
     int compare(int a, int b) const;
+    void sortAmounts();
+    void sortTexts();
     void resort();
     void refilter(bool narrowing);
 
@@ -89,10 +99,11 @@ private:
     int sortColumn_ = -1;
     bool ascending_ = true;
 
-    QString text_;                       // lower-cased shown texts, cell after cell
-    std::vector<quint32> cellStart_;     // rows × columns + 1 offsets into text_
+    QString text_;                       // shown texts, cell after cell, each followed by the separator
+    QString lower_;                      // the same, lower-cased character by character
+    std::vector<quint32> cellStart_;     // rows × columns + 1 offsets into text_ and lower_
+    std::vector<quint8> kinds_;          // rows × columns
     std::vector<std::vector<qint64>> amounts_;  // per column; empty when it holds no amount
-    std::vector<std::vector<bool>> centsMask_;  // per column; which cells are amounts
     std::vector<int> sorted_;            // all rows in sort order (empty: given order)
     std::vector<int> visible_;
 };

@@ -79,9 +79,10 @@ QVariant BookTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::ToolTipRole: {
             if (rows_.isCents(given, column)) return amountText(rows_.amount(given, column));
-            return shownText(rows_.cell(given, column));
+            return rows_.shown(given, column).toString();
         }
         case Qt::ForegroundRole: {
+            if (!rows_.isCents(given, column)) return theme::onSurface;
             const Cell cell = rows_.cell(given, column);
             if (const auto* amount = std::get_if<Cents>(&cell)) {
                 if (amount->colour) return *amount->colour;

@@ -6,8 +6,10 @@ namespace quorvel::csv {
 
 namespace {
 
-void appendQuoted(QString& out, QStringView text) {
+// The text in double quotes, inner quotes doubled; `guard` puts a "'" in front of it inside the quotes.
+void appendQuoted(QString& out, QStringView text, bool guard = false) {
     out += QLatin1Char('"');
+    if (guard) out += QLatin1Char('\'');
     if (!text.contains(QLatin1Char('"'))) {
         out += text;
     } else {
@@ -73,12 +75,8 @@ QByteArray bookFile(const BookRows& rows) {
                 out += QLatin1Char('"');
                 continue;
             }
-            const Cell cell = rows.cell(r, c);
-            const QString shown = shownText(cell);
-            if (std::holds_alternative<QString>(cell) && readAsFormula(shown))
-                appendQuoted(out, QStringLiteral("'") + shown);
-            else
-                appendQuoted(out, shown);
+            const QStringView shown = rows.shown(r, c);
+            appendQuoted(out, shown, rows.isText(r, c) && readAsFormula(shown));
         }
         out += QLatin1Char('\n');
     }

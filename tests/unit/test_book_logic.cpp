@@ -208,6 +208,17 @@ private slots:
         QCOMPARE(names(rows), (QStringList{"a", "c", "b", "d"}));
     }
 
+    void textSortComparesWholeTexts() {
+        const QList<QJsonObject> records{QJsonObject{{"name", "abcdefgh2"}}, QJsonObject{{"name", "abcdefgh1"}},
+                                         QJsonObject{{"name", "ABCDEFGH1"}}, QJsonObject{{"name", "abcd"}},
+                                         QJsonObject{{"name", "abcdefgh"}},  QJsonObject{}};
+        BookRows rows(columns(), records);
+        rows.sortBy(0);
+        QCOMPARE(names(rows), (QStringList{"", "abcd", "abcdefgh", "abcdefgh1", "ABCDEFGH1", "abcdefgh2"}));
+        rows.sortBy(0);  // equal texts keep their given order also descending
+        QCOMPARE(names(rows), (QStringList{"abcdefgh2", "abcdefgh1", "ABCDEFGH1", "abcdefgh", "abcd", ""}));
+    }
+
     void anotherColumnSortsAscending() {
         BookRows rows(columns(), sample());
         rows.sortBy(1);

@@ -5,5 +5,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset ci
 cmake --build --preset ci -j "$(nproc)"
-scripts/check-win32.sh build/win32
-QT_QPA_PLATFORM=offscreen ctest --preset ci -j 2
+# The Windows host: cross-built with MinGW, its self-test run under Wine.
+CHECK_WIN32_RUN=wine scripts/check-win32.sh build/win32
+# Every test as on a fresh machine: no D-Bus session bus, so no keychain.
+env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen ctest --preset ci -j 2
+# The tests that meet the keychain once more with a session bus of their own.
+dbus-run-session -- env QT_QPA_PLATFORM=offscreen ctest --preset ci -j 2 -R '^test_(keychain|links|root)$'

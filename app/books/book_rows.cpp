@@ -121,6 +121,7 @@ void BookRows::rebuild() {
         }
     }
     cellStart_[n * m] = static_cast<quint32>(text_.size());
+    text_.squeeze();
     lower_ = lowered(text_);
     resort();
     refilter(false);

@@ -29,13 +29,20 @@ bool readAsFormula(QStringView text) {
 }
 
 void appendAmount(QString& out, qint64 cents) {
+    // Written backwards into a small buffer: no allocation per amount.
     const quint64 m = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    if (cents < 0) out += QLatin1Char('-');
-    out += QString::number(m / 100);
-    out += QLatin1Char(',');
-    const auto rest = static_cast<int>(m % 100);
-    out += QLatin1Char(static_cast<char>('0' + rest / 10));
-    out += QLatin1Char(static_cast<char>('0' + rest % 10));
+    char16_t digits[32];
+    int at = 32;
+    digits[--at] = char16_t(u'0' + m % 10);
+    digits[--at] = char16_t(u'0' + m / 10 % 10);
+    digits[--at] = u',';
+    quint64 euros = m / 100;
+    do {
+        digits[--at] = char16_t(u'0' + euros % 10);
+        euros /= 10;
+    } while (euros > 0);
+    if (cents < 0) digits[--at] = u'-';
+    out.append(reinterpret_cast<const QChar*>(digits + at), 32 - at);
 }
 
 }  // namespace
@@ -60,6 +67,7 @@ QByteArray bookFile(const BookRows& rows) {
     const int columns = rows.columnCount();
     QString out;
     out.reserve(static_cast<qsizetype>(rows.visible().size() + 1) * columns * 16);
+    out += QChar(0xFEFF);  // the byte-order mark: EF BB BF in UTF-8
     for (int c = 0; c < columns; ++c) {
         if (c > 0) out += QLatin1Char(';');
         const auto& title = rows.columns()[c].title;
@@ -80,7 +88,7 @@ QByteArray bookFile(const BookRows& rows) {
         }
         out += QLatin1Char('\n');
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return out.toUtf8();
 }
 
 QString safeFileName(const QString& name) {

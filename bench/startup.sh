@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Start-up of the real program: time from process start to the first frame, and peak memory.
-# Run against a release build; compare two builds by running this for each, side by side.
+# Start-up of the real program: time from process start to the first frame, time to the first
+# usable screen (sign-in, with no stored session), and peak memory. The start-up is measured twice:
+# without a D-Bus session bus (no keychain at all, as on a fresh machine) and, when dbus-run-session
+# is at hand, with a session bus of its own. Run against a release build; compare two builds by
+# running this for each, side by side.
 #   bench/startup.sh [build-folder] [runs]     (default: build/release, 10 runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,15 +12,38 @@ runs="${2:-10}"
 program="$build/host/quorvel"
 [ -x "$program" ] || { echo "no $program: build it first (cmake --preset release && cmake --build --preset release)"; exit 1; }
 command -v /usr/bin/time >/dev/null || { echo "installing time"; apt-get install -y -qq time >/dev/null; }
-frames=(); peaks=()
-for _ in $(seq "$runs"); do
-  out=$(QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" /usr/bin/time -f "peak-kb %M" "$program" --exit-after-first-frame 2>&1)
-  frames+=("$(sed -n 's/^first frame: \([0-9]*\) ms.*/\1/p' <<<"$out")")
-  peaks+=("$(sed -n 's/^peak-kb \([0-9]*\)/\1/p' <<<"$out")")
-done
-sorted_frames=$(printf '%s\n' "${frames[@]}" | sort -n)
-sorted_peaks=$(printf '%s\n' "${peaks[@]}" | sort -n)
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
 median() { sed -n "$(( ($(wc -l <<<"$1") + 1) / 2 ))p" <<<"$1"; }
-echo "runs: $runs  platform: ${QT_QPA_PLATFORM:-offscreen}"
-echo "first frame (ms after process start): median $(median "$sorted_frames"), min $(head -1 <<<"$sorted_frames"), max $(tail -1 <<<"$sorted_frames")"
-echo "peak memory (MB): median $(( $(median "$sorted_peaks") / 1024 )), max $(( $(tail -1 <<<"$sorted_peaks") / 1024 ))"
+# figure LABEL PATTERN OUTPUTS: median, min and max of the milliseconds after PATTERN.
+figure() {
+  local sorted
+  sorted=$(sed -n "s/^$2: \([0-9]*\) ms.*/\1/p" <<<"$3" | sort -n)
+  [ -n "$sorted" ] || { echo "$1: no figures"; return; }
+  echo "$1 (ms after process start): median $(median "$sorted"), min $(head -1 <<<"$sorted"), max $(tail -1 <<<"$sorted")"
+}
+
+# measure LABEL RUNNER...: runs the program $runs times per measuring option under RUNNER.
+measure() {
+  local label="$1"; shift
+  local frames="" screens="" peaks=""
+  for _ in $(seq "$runs"); do
+    out=$("$@" /usr/bin/time -f "peak-kb %M" "$program" --exit-after-first-frame 2>&1)
+    frames+="$out"$'\n'
+    peaks+="$(sed -n 's/^peak-kb \([0-9]*\)/\1/p' <<<"$out")"$'\n'
+    screens+="$("$@" "$program" --exit-after-first-screen 2>&1)"$'\n'
+  done
+  echo "== $label"
+  figure "first frame" "first frame" "$frames"
+  figure "sign-in screen" "first screen (sign-in)" "$screens"
+  peaks=$(grep -v '^$' <<<"$peaks" | sort -n)
+  echo "peak memory (MB): median $(( $(median "$peaks") / 1024 )), max $(( $(tail -1 <<<"$peaks") / 1024 ))"
+}
+
+echo "runs: $runs  platform: $QT_QPA_PLATFORM  build: $build"
+measure "no session bus (no keychain)" env -u DBUS_SESSION_BUS_ADDRESS
+if command -v dbus-run-session >/dev/null; then
+  measure "own session bus" dbus-run-session --
+else
+  echo "== own session bus: dbus-run-session not found (package dbus-daemon), skipped"
+fi

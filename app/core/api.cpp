@@ -101,9 +101,9 @@ QString errorTextFor(const QString& path, int status) {
 std::runtime_error failure(const QString& message) { return std::runtime_error(message.toStdString()); }
 
 // "… (404)" in the current language.
-std::runtime_error failureWithStatus(int status, const QString& nl, const QString& en, const QString& ar) {
+Problem failureWithStatus(int status, const QString& nl, const QString& en, const QString& ar) {
     const QString n = QStringLiteral(" (") + QString::number(status) + QLatin1Char(')');
-    return failure(l10n::tr(nl + n, en + n, ar + n));
+    return Problem(l10n::Text{nl + n, en + n, ar + n});
 }
 
 // The raw outcome of a special transfer (upload or download).
@@ -134,11 +134,24 @@ QHttpPart filePart(const QString& fileName, const QByteArray& contentType, const
 
 }  // namespace
 
-ApiError::ApiError(int status, QString code, const QString& text)
-    : std::runtime_error(text.toStdString()), status(status), serverCode(std::move(code)) {}
+ApiError::ApiError(int status, QString code, const QString& text, QString path)
+    : std::runtime_error(text.toStdString()), status(status), serverCode(std::move(code)), path(std::move(path)) {}
+
+QString ApiError::explanation() const { return path.isNull() ? text() : errorTextFor(path, status); }
+
+Problem::Problem(l10n::Text text) : std::runtime_error(text().toStdString()), text(std::move(text)) {}
 
 QString errorText(const std::exception& error) {
     return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+}
+
+std::function<QString()> errorTextLater(const std::exception& error) {
+    const QString prefix = QStringLiteral("Exception: ");
+    if (const auto* api = dynamic_cast<const ApiError*>(&error)) {
+        if (!api->path.isNull()) return [prefix, path = api->path, status = api->status] { return prefix + errorTextFor(path, status); };
+    }
+    if (const auto* problem = dynamic_cast<const Problem*>(&error)) return [prefix, text = problem->text] { return prefix + text(); };
+    return [text = errorText(error)] { return text; };
 }
 
 QString serverCode(const QByteArray& body) {
@@ -192,7 +205,7 @@ QCoro::Task<QJsonValue> Api::request(QString path, QString method, std::optional
     const QByteArray data = reply->readAll();
     if (status >= 400) {
         const QString text = decodeText(data, reply->rawHeader("Content-Type"));
-        throw ApiError(status, serverCode(text.toUtf8()), errorTextFor(path, status));
+        throw ApiError(status, serverCode(text.toUtf8()), errorTextFor(path, status), path);
     }
     const QJsonValue decoded = decodeJson(data);
     if (signInPaths().contains(path)) {

@@ -2,7 +2,8 @@
 // bearer token), keeps it in the secure store between runs, and turns failures into ApiError.
 #pragma once
 
-#include "platform.h"
+#include "core/l10n.h"
+#include "core/platform.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -19,17 +21,31 @@ class QNetworkAccessManager;
 
 namespace quorvel {
 
-// A failure status of a JSON call. what() is the explanation in the user's language.
+// A failure status of a JSON call. what() is the explanation in the user's language at the time of
+// the failure; explanation() gives it in the language of the moment.
 class ApiError : public std::runtime_error {
 public:
-    ApiError(int status, QString serverCode, const QString& text);
+    ApiError(int status, QString serverCode, const QString& text, QString path = {});
     int status;
     QString serverCode;  // the body's "message" when it is a text, else ""
+    QString path;        // the path of the call that failed
     QString text() const { return QString::fromUtf8(what()); }
+    QString explanation() const;
+};
+
+// A failure the client itself finds (a rule of a form, an answer of the wrong shape), with its text
+// in three forms.
+class Problem : public std::runtime_error {
+public:
+    explicit Problem(l10n::Text text);
+    l10n::Text text;
 };
 
 // The text form of any failure as screens show it: "Exception: " and the message.
 QString errorText(const std::exception& error);
+// The same text, made again in the language of the moment each time the result is called: a
+// failure shown on screen follows a language switch.
+std::function<QString()> errorTextLater(const std::exception& error);
 
 // The "message" member of an error body, or "" when the body is no JSON object with a text there.
 QString serverCode(const QByteArray& body);

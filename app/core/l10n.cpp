@@ -112,6 +112,12 @@ QString t(const QString& arabicKey) {
     return arabicKey;
 }
 
+Text formal(const QString& arabicKey) {
+    const auto it = table().constFind(arabicKey);
+    if (it == table().constEnd()) return {arabicKey, arabicKey, arabicKey};
+    return {it->nl, it->en, arabicKey};
+}
+
 QString code(AppLanguage language) {
     switch (language) {
         case AppLanguage::en: return QStringLiteral("en");

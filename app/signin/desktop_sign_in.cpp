@@ -1,7 +1,7 @@
-#include "desktop_sign_in.h"
+#include "signin/desktop_sign_in.h"
 
 #include "ui/icons.h"
-#include "login.h"
+#include "signin/login.h"
 #include "core/l10n.h"
 #include "ui/theme.h"
 
@@ -26,8 +26,7 @@ public:
     ProductPanel() {
         setObjectName(QStringLiteral("productPanel"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#productPanel { background: #0B5D4B; }"
-                                     "#productPanel QLabel { color: #FFFFFF; background: transparent; }"));
+        theme::setRole(this, "brand-panel");
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(56, 48, 56, 40);
         layout->setSpacing(0);
@@ -38,9 +37,9 @@ public:
         icon->setPixmap(QIcon(QStringLiteral(":/brand/icon.png")).pixmap(36, 36));
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(48, 48);
-        icon->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.16); border-radius: 12px;"));
+        theme::setRole(icon, "panel-icon");
         auto* name = new QLabel(QStringLiteral("Quorvel"));
-        name->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+        theme::setRole(name, "panel-name");
         brand->addWidget(icon);
         brand->addWidget(name);
         brand->addStretch(1);
@@ -50,7 +49,7 @@ public:
         headline_ = new QLabel;
         headline_->setObjectName(QStringLiteral("headline"));
         headline_->setWordWrap(true);
-        headline_->setStyleSheet(QStringLiteral("font-size: 34px; font-weight: 700;"));
+        theme::setRole(headline_, "panel-headline");
         layout->addWidget(headline_);
         layout->addSpacing(32);
 
@@ -62,11 +61,11 @@ public:
             auto* badge = new QLabel;
             badge->setFixedSize(36, 36);
             badge->setAlignment(Qt::AlignCenter);
-            badge->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.12); border-radius: 10px;"));
-            badge->setPixmap(icons::line(glyph, QColor(0xCF, 0xF0, 0xE4)).pixmap(20, 20));
+            theme::setRole(badge, "panel-badge");
+            badge->setPixmap(icons::line(glyph, theme::onBrandIcon).pixmap(20, 20));
             auto* text = new QLabel;
             text->setWordWrap(true);
-            text->setStyleSheet(QStringLiteral("font-size: 16px; color: #E6F4EF;"));
+            theme::setRole(text, "panel-point");
             row->addWidget(badge, 0, Qt::AlignTop);
             row->addWidget(text, 1);
             layout->addLayout(row);
@@ -78,10 +77,10 @@ public:
         auto* footer = new QHBoxLayout;
         footer->setSpacing(10);
         auto* phone = new QLabel;
-        phone->setPixmap(icons::line(icons::Glyph::phone, QColor(0xB5, 0xD9, 0xCC)).pixmap(18, 18));
+        phone->setPixmap(icons::line(icons::Glyph::phone, theme::onBrandMuted).pixmap(18, 18));
         footer_ = new QLabel;
         footer_->setWordWrap(true);
-        footer_->setStyleSheet(QStringLiteral("color: #B5D9CC;"));
+        theme::setRole(footer_, "panel-footer");
         footer->addWidget(phone, 0, Qt::AlignTop);
         footer->addWidget(footer_, 1);
         layout->addLayout(footer);
@@ -121,7 +120,7 @@ private:
 
 }  // namespace
 
-DesktopSignIn::DesktopSignIn(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVariantMap> prefill,
+DesktopSignIn::DesktopSignIn(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill,
                              QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("desktopSignIn"));

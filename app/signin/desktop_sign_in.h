@@ -3,7 +3,7 @@
 // form, moved between the two layouts, so that what the user typed survives a resize.
 #pragma once
 
-#include "start/screens.h"
+#include "ui/navigation.h"
 #include "core/observable.h"
 
 #include <QPointer>
@@ -26,7 +26,7 @@ public:
     // The window width from which the wide layout is used.
     static constexpr int wideFrom = 1000;
 
-    DesktopSignIn(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVariantMap> prefill = std::nullopt,
+    DesktopSignIn(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill = std::nullopt,
                   QWidget* parent = nullptr);
     ~DesktopSignIn() override;
 

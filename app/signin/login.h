@@ -5,11 +5,8 @@
 // bookkeeper callback.
 #pragma once
 
-#include "start/screens.h"
-#include "ui/async.h"
-
-#include <QVariantMap>
-#include <QWidget>
+#include "ui/navigation.h"
+#include "ui/screen.h"
 
 #include <QCoro/QCoroTask>
 
@@ -26,48 +23,47 @@ class QAction;
 namespace quorvel {
 
 class Api;
-class MessageLine;
+class PasswordField;
 
 // Asks whether a new account should be made for `email`: true only for "Create account".
 QCoro::Task<bool> confirmNewAccount(QWidget* context, QString email);
 
-class Login : public QWidget {
+class Login : public Screen {
     Q_OBJECT
 public:
-    Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVariantMap> prefill = std::nullopt,
+    Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill = std::nullopt,
           QWidget* parent = nullptr);
     ~Login() override;
 
     // The primary button in the sign-in modes (and Enter in the password field).
-    QCoro::Task<> enter();
+    Job enter();
     // The primary button in reset mode.
-    QCoro::Task<> sendReset();
+    Job sendReset();
     // The button of the business request.
-    QCoro::Task<> requestBusiness();
+    Job requestBusiness();
     // "Forgot password?" / "Back to sign in".
     void toggleReset();
 
-    bool busy() const { return busy_.on; }
     bool registration() const { return registration_; }
     bool resetMode() const { return resetMode_; }
     bool businessMode() const { return businessMode_; }
 
 private:
-    QCoro::Task<> signIn();
-    QCoro::Task<> loadConfig();
-    QCoro::Task<bool> busyRun(std::function<QCoro::Task<>()> action);
-    void render();
+    Job signIn();
+    Job reset(QString email);
+    Job request(QString name, QString legalForm);
+    Job loadConfig();
+    void firstShown() override;
+    void render() override;
 
     Api& api_;
     SignedIn signedIn_;
     Callback bookkeeper_;
-    std::optional<QVariantMap> prefill_;
+    std::optional<SignInPrefill> prefill_;
 
-    Busy busy_;
     bool registration_ = false;
     bool resetMode_ = false;
     bool businessMode_ = false;
-    bool passwordVisible_ = false;
     QString legalForm_ = QStringLiteral("EENMANSZAAK");
 
     QWidget* top_;
@@ -81,14 +77,11 @@ private:
     QLineEdit* identifier_;
     QWidget* passwordBlock_;
     QLabel* passwordLabel_;
-    QLineEdit* password_;
-    QAction* eye_;
+    PasswordField* password_;
     QCheckBox* saveSignIn_;
     QPushButton* primary_;
     QLabel* hint_;
     QPushButton* toggleReset_;
-    MessageLine* info_;
-    MessageLine* error_;
 
     QWidget* business_;
     QLabel* businessTitle_;

@@ -1,15 +1,16 @@
-#include "passkeys.h"
+#include "signin/passkeys.h"
 
-#include "ui/icons.h"
-#include "two_step.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
+#include "signin/calls.h"
+#include "signin/two_step.h"
+#include "ui/form.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,18 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
+
+namespace {
+// A refused removal: the service keeps the last strong way to sign in (any refusal reads so; a
+// failed transfer or a fault of the service keeps its own text).
+std::optional<l10n::Text> removalRefused(const std::exception& error) {
+    const auto* api = dynamic_cast<const ApiError*>(&error);
+    if (!api || api->status < 400 || api->status >= 500) return std::nullopt;
+    return l10n::Text{QStringLiteral("Dit is je laatste veilige manier om in te loggen. Voeg eerst een andere toe."),
+                      QStringLiteral("This is your last secure sign-in method. Add another one first."),
+                      QStringLiteral("هذه آخر طريقة آمنة لتسجيل الدخول لديك. أضف طريقة أخرى أولًا.")};
+}
+}  // namespace
 
 Passkeys& Passkeys::instance() {
     static Passkeys passkeys;
@@ -26,44 +39,34 @@ Passkeys& Passkeys::instance() {
 QString biometricLabel() { return l10n::tr("vingerafdruk", "fingerprint", "بصمة الإصبع"); }
 
 PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
-    onFirstShow(this, [this] {
-        loading_ = true;
-        render();
-        load();
-    });
     setObjectName(QStringLiteral("passkeysPage"));
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     body()->addWidget(progress_);
-    empty_ = new QLabel;
+    empty_ = paragraph("muted");
     empty_->setObjectName(QStringLiteral("empty"));
-    theme::setRole(empty_, "muted");
     body()->addWidget(empty_);
-    list_ = card();
-    list_->setObjectName(QStringLiteral("passkeys"));
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(8, 6, 8, 6);
-    rows_->setSpacing(0);
+    list_ = new ListSection("passkeys");
     body()->addWidget(list_);
-    errorLine_ = new MessageLine(MessageLine::Error);
-    body()->addWidget(errorLine_);
-    connect(&appLanguage(), &Notifier::changed, this, &PasskeysPage::render);
+    body()->addWidget(errorLine());
     render();
 }
 
 PasskeysPage::~PasskeysPage() = default;
 
-QCoro::Task<> PasskeysPage::load() {
-    Guard guard(this);
+void PasskeysPage::firstShown() {
+    loading_ = true;
+    render();
+    load();
+}
+
+Job PasskeysPage::load() {
     QList<QJsonObject> list;
     try {
-        const QJsonValue answer = co_await api_.request(QStringLiteral("/auth/passkeys"));
-        if (!guard) co_return;
-        list = js::objects(js::array(answer));
+        list = co_await signin::passkeys(api_);
     } catch (const std::exception&) {
-        if (!guard) co_return;
         // A failed load shows an empty list.
     }
     passkeys_ = list;
@@ -71,30 +74,16 @@ QCoro::Task<> PasskeysPage::load() {
     render();
 }
 
-QCoro::Task<> PasskeysPage::remove(QString id) {
-    if (busy_) co_return;
-    Guard guard(this);
-    busy_ = true;
-    error_.clear();
-    render();
+Job PasskeysPage::remove(QString id) {
+    // The list is read again whether or not the removal went through.
+    std::exception_ptr failed;
     try {
-        co_await api_.request(QStringLiteral("/auth/passkeys/") + Api::segment(id), QStringLiteral("DELETE"));
-        if (!guard) co_return;
-    } catch (const ApiError& e) {
-        if (!guard) co_return;
-        // The service refuses to remove the last strong way to sign in.
-        error_ = e.status == 409 ? l10n::tr("Dit is je laatste veilige manier om in te loggen. Voeg eerst een andere toe.",
-                                            "This is your last secure sign-in method. Add another one first.",
-                                            "هذه آخر طريقة آمنة لتسجيل الدخول لديك. أضف طريقة أخرى أولًا.")
-                                 : errorText(e);
-    } catch (const std::exception& e) {
-        if (!guard) co_return;
-        error_ = errorText(e);
+        co_await signin::removePasskey(api_, id);
+    } catch (const std::exception&) {
+        failed = std::current_exception();
     }
     co_await load();
-    if (!guard) co_return;
-    busy_ = false;
-    render();
+    if (failed) std::rethrow_exception(failed);
 }
 
 void PasskeysPage::render() {
@@ -104,12 +93,8 @@ void PasskeysPage::render() {
     empty_->setText(l10n::tr("Nog geen passkeys.", "No passkeys yet.", "لا توجد مفاتيح مرور بعد."));
     list_->setVisible(!passkeys_.isEmpty());
 
-    while (auto* item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < passkeys_.size(); ++i) {
-        const QJsonObject& passkey = passkeys_[i];
+    list_->clear();
+    for (const QJsonObject& passkey : passkeys_) {
         const QString id = js::text(passkey, QStringLiteral("id"));
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("passkey"));
@@ -122,18 +107,15 @@ void PasskeysPage::render() {
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel(js::text(passkey, QStringLiteral("name")));
+        auto* name = paragraph("strong");
+        name->setText(js::text(passkey, QStringLiteral("name")));
         name->setObjectName(QStringLiteral("name"));
-        name->setTextFormat(Qt::PlainText);
-        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
         const QString usedAt = js::str(passkey, QStringLiteral("last_used_at"));
-        auto* used = new QLabel(usedAt.isEmpty()
-                                    ? l10n::tr("Nog niet gebruikt", "Not used yet", "لم يُستخدم بعد")
-                                    : l10n::tr("Laatst gebruikt", "Last used", "آخر استخدام") + QStringLiteral(": ") +
-                                          l10n::ltr(usedAt.left(10)));
+        auto* used = paragraph("muted");
+        used->setText(usedAt.isEmpty() ? l10n::tr("Nog niet gebruikt", "Not used yet", "لم يُستخدم بعد")
+                                       : l10n::tr("Laatst gebruikt", "Last used", "آخر استخدام") + QStringLiteral(": ") +
+                                             l10n::ltr(usedAt.left(10)));
         used->setObjectName(QStringLiteral("lastUsed"));
-        used->setTextFormat(Qt::PlainText);
-        theme::setRole(used, "muted");
         texts->addWidget(name, 0, Qt::AlignLeading);
         texts->addWidget(used, 0, Qt::AlignLeading);
         layout->addLayout(texts, 1);
@@ -141,21 +123,13 @@ void PasskeysPage::render() {
         removeButton->setObjectName(QStringLiteral("remove"));
         removeButton->setIcon(icons::line(icons::Glyph::remove, theme::error));
         removeButton->setIconSize(QSize(20, 20));
-        removeButton->setToolTip(l10n::tr("Verwijderen", "Remove", "إزالة"));
+        removeButton->setToolTip(l10n::words::remove()());
         removeButton->setAccessibleName(removeButton->toolTip());
-        removeButton->setEnabled(!busy_);
-        // Queued: the list is rebuilt while removing, and that deletes this very button.
-        connect(removeButton, &QToolButton::clicked, this, [this, id] { remove(id); }, Qt::QueuedConnection);
+        removeButton->setEnabled(!busy());
+        connect(removeButton, &QToolButton::clicked, this, [this, id] { act(&removalRefused, &PasskeysPage::remove, id); });
         layout->addWidget(removeButton);
-        if (i > 0) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            line->setStyleSheet(QStringLiteral("color: #DCE5E1;"));
-            rows_->addWidget(line);
-        }
-        rows_->addWidget(row);
+        list_->addRow(row);
     }
-    errorLine_->show(error_);
 }
 
 SecuritySetupPage::SecuritySetupPage(Api& api, bool required, QWidget* parent) : Page(parent), api_(api) {
@@ -164,41 +138,30 @@ SecuritySetupPage::SecuritySetupPage(Api& api, bool required, QWidget* parent) :
     icon_ = new QLabel;
     icon_->setPixmap(icons::line(icons::Glyph::shield, theme::brand).pixmap(48, 48));
     body()->addWidget(icon_);
-    text_ = new QLabel;
-    text_->setWordWrap(true);
+    text_ = paragraph();
     body()->addWidget(text_);
-    authenticator_ = new QPushButton;
-    authenticator_->setObjectName(QStringLiteral("useAuthenticator"));
-    theme::setRole(authenticator_, "primary");
+    authenticator_ = primaryButton("useAuthenticator");
     body()->addWidget(authenticator_, 0, Qt::AlignLeading);
     connect(authenticator_, &QPushButton::clicked, this, [this] { useAuthenticator(); });
-    connect(&appLanguage(), &Notifier::changed, this, &SecuritySetupPage::render);
     render();
 }
 
 SecuritySetupPage::~SecuritySetupPage() = default;
 
-QCoro::Task<> SecuritySetupPage::useAuthenticator() {
-    auto* stack = this->stack();
-    if (busy_ || !stack) co_return;
-    Guard guard(this);
-    busy_ = true;
-    render();
-    co_await stack->push(new TwoStepPage(api_));
-    if (!guard) co_return;
+Job SecuritySetupPage::useAuthenticator() {
+    if (!stack()) co_return;
+    co_await act(&SecuritySetupPage::secure);
+}
+
+Job SecuritySetupPage::secure() {
+    co_await stack()->push(new TwoStepPage(api_));
+    bool strong = false;
     try {
-        const QJsonValue security = co_await api_.request(QStringLiteral("/auth/security"));
-        if (!guard) co_return;
-        if (js::flag(security.toObject(), QStringLiteral("strong"))) {
-            finish(true);
-            co_return;
-        }
+        strong = co_await signin::strongSignIn(api_);
     } catch (const std::exception&) {
         // The page stays; the user can try again.
-        if (!guard) co_return;
     }
-    busy_ = false;
-    render();
+    if (strong) finish(true);
 }
 
 void SecuritySetupPage::render() {
@@ -207,7 +170,7 @@ void SecuritySetupPage::render() {
                             "Your books hold sensitive data, so we ask for a second step besides your password.",
                             "تحتوي دفاترك على بيانات حساسة، لذلك نطلب خطوة ثانية إلى جانب كلمة المرور."));
     authenticator_->setText(l10n::tr("Gebruik een authenticator-app", "Use an authenticator app", "استخدم تطبيق مصادقة"));
-    authenticator_->setEnabled(!busy_);
+    authenticator_->setEnabled(!busy());
 }
 
 }  // namespace quorvel

@@ -3,7 +3,6 @@
 // must be secured to two-step sign-in and closes once the service reports the account as strong.
 #pragma once
 
-#include "ui/async.h"
 #include "ui/page_stack.h"
 
 #include <QJsonObject>
@@ -19,7 +18,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class Api;
-class MessageLine;
+class ListSection;
 
 // Whether this device can create or use passkeys: never on the desktop.
 class Passkeys {
@@ -41,21 +40,18 @@ public:
     ~PasskeysPage() override;
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> remove(QString id);
-    void render();
+    Job load();
+    Job remove(QString id);
+    void firstShown() override;
+    void render() override;
 
     Api& api_;
     QList<QJsonObject> passkeys_;
     bool loading_ = false;
-    bool busy_ = false;
-    QString error_;
 
     QProgressBar* progress_;
     QLabel* empty_;
-    QWidget* list_;
-    QVBoxLayout* rows_;
-    MessageLine* errorLine_;
+    ListSection* list_;
 };
 
 class SecuritySetupPage : public Page {
@@ -66,11 +62,11 @@ public:
     ~SecuritySetupPage() override;
 
 private:
-    QCoro::Task<> useAuthenticator();
-    void render();
+    Job useAuthenticator();
+    Job secure();
+    void render() override;
 
     Api& api_;
-    bool busy_ = false;
     QLabel* icon_;
     QLabel* text_;
     QPushButton* authenticator_;

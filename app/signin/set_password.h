@@ -1,12 +1,11 @@
 // The page a password-reset link opens: a new password, typed twice, sent with the link's token.
-// It closes with {"email", "password"} so that the sign-in form signs the user in at once.
+// It closes with a SignInPrefill so that the sign-in form signs the user in at once.
 #pragma once
 
 #include "ui/page_stack.h"
 
 #include <QCoro/QCoroTask>
 
-class QAction;
 class QLabel;
 class QLineEdit;
 
@@ -14,7 +13,7 @@ namespace quorvel {
 
 class Api;
 class BusyButton;
-class MessageLine;
+class PasswordField;
 
 class SetPasswordPage : public Page {
     Q_OBJECT
@@ -22,24 +21,20 @@ public:
     SetPasswordPage(Api& api, QString token, QWidget* parent = nullptr);
     ~SetPasswordPage() override;
 
-    QCoro::Task<> save();
+    Job save();
 
 private:
-    void render();
+    Job send(QString password);
+    void render() override;
 
     Api& api_;
     QString token_;
-    bool busy_ = false;
-    bool hidden_ = true;
-    QString error_;
 
     QLabel* intro_;
     QLabel* newLabel_;
-    QLineEdit* password_;
-    QAction* eye_;
+    PasswordField* password_;
     QLabel* repeatLabel_;
     QLineEdit* repeat_;
-    MessageLine* errorLine_;
     BusyButton* save_;
 };
 

@@ -1,11 +1,13 @@
-#include "two_step.h"
+#include "signin/two_step.h"
 
-#include "ui/icons.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
 #include "core/platform.h"
+#include "signin/calls.h"
 #include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -23,22 +25,13 @@ namespace quorvel {
 
 namespace {
 
-QLabel* wrapped() {
-    auto* label = new QLabel;
-    label->setWordWrap(true);
-    return label;
-}
+QLabel* wrapped(const char* role = nullptr) { return paragraph(role); }
 
-QLabel* fixedText(const char* name) {
-    auto* label = new QLabel;
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::fixedFont());
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    theme::setRole(label, "fixed");
-    keepLeftToRight(label);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    return label;
+// Every failure of an action on this page reads as a code that did not work.
+std::optional<l10n::Text> codeHint(const std::exception&) {
+    return l10n::Text{QStringLiteral("Dat lukte niet. Controleer de code en probeer het opnieuw."),
+                      QStringLiteral("That did not work. Check the code and try again."),
+                      QStringLiteral("لم ينجح ذلك. تحقّق من الرمز وحاول مرة أخرى.")};
 }
 
 QWidget* block() {
@@ -68,16 +61,15 @@ QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context) {
     field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     field->setMaxLength(64);
     keepLeftToRight(field);
-    auto* label = new QLabel(l10n::tr("Code", "Code", "الرمز"));
-    label->setBuddy(field);
-    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    auto* label = fieldLabel(field);
+    label->setText(l10n::tr("Code", "Code", "الرمز"));
     dialog->content()->addWidget(heading);
     dialog->content()->addWidget(text);
     dialog->content()->addWidget(label);
     dialog->content()->addWidget(field);
-    auto* cancel = dialog->addButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), QVariant());
+    auto* cancel = dialog->addButton(l10n::words::cancel()(), QVariant());
     cancel->setObjectName(QStringLiteral("cancel"));
-    auto* next = dialog->addButton(l10n::tr("Doorgaan", "Continue", "متابعة"), QVariant(), /*primary=*/true);
+    auto* next = dialog->addButton(l10n::words::continueOn()(), QVariant(), /*primary=*/true);
     next->setObjectName(QStringLiteral("continue"));
     // "Continue" answers with what was typed at the moment of the click.
     QObject::disconnect(next, &QPushButton::clicked, nullptr, nullptr);
@@ -89,9 +81,6 @@ QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context) {
 }
 
 TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
-    onFirstShow(this, [this] {
-        load();
-    });
     setObjectName(QStringLiteral("twoStepPage"));
     auto* body = this->body();
 
@@ -106,40 +95,35 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     unavailable_->setObjectName(QStringLiteral("unavailable"));
     theme::setRole(unavailable_, "muted");
     body->addWidget(unavailable_);
-    turnOn_ = new QPushButton;
-    turnOn_->setObjectName(QStringLiteral("turnOn"));
-    theme::setRole(turnOn_, "primary");
+    turnOn_ = primaryButton("turnOn");
     body->addWidget(turnOn_, 0, Qt::AlignLeading);
 
     // Set-up: the key as a QR code, as a link for a codes app on this computer and as text.
     setupBlock_ = block();
     setupBlock_->setObjectName(QStringLiteral("setup"));
     auto* setup = static_cast<QVBoxLayout*>(setupBlock_->layout());
-    step1_ = wrapped();
-    step1_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    step1_ = wrapped("strong");
     setup->addWidget(step1_);
     auto* keyRow = new QHBoxLayout;
     keyRow->setSpacing(20);
     qr_ = new QLabel;
     qr_->setObjectName(QStringLiteral("qrCode"));
     qr_->setAlignment(Qt::AlignCenter);
-    qr_->setStyleSheet(QStringLiteral("border: 1px solid #C4D1CC; border-radius: 8px; background: #FFFFFF;"));
+    theme::setRole(qr_, "qr");
     keyRow->addWidget(qr_, 0, Qt::AlignTop);
     auto* keyColumn = new QVBoxLayout;
     keyColumn->setSpacing(10);
-    open_ = new QPushButton;
-    open_->setObjectName(QStringLiteral("openInCodesApp"));
+    open_ = secondaryButton("openInCodesApp");
     keyColumn->addWidget(open_, 0, Qt::AlignLeading);
     orType_ = wrapped();
     keyColumn->addWidget(orType_);
-    secret_ = fixedText("secret");
+    secret_ = codeLabel("secret");
     keyColumn->addWidget(secret_);
     keyRow->addLayout(keyColumn, 1);
     keyRow->setAlignment(keyColumn, Qt::AlignTop);
     setup->addLayout(keyRow);
     setup->addSpacing(6);
-    step2_ = wrapped();
-    step2_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    step2_ = wrapped("strong");
     setup->addWidget(step2_);
     auto* confirmRow = new QHBoxLayout;
     setupCode_ = new QLineEdit;
@@ -149,9 +133,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     setupCode_->setFont(theme::fixedFont());
     setupCode_->setFixedWidth(140);
     keepLeftToRight(setupCode_);
-    confirm_ = new QPushButton;
-    confirm_->setObjectName(QStringLiteral("confirm"));
-    theme::setRole(confirm_, "primary");
+    confirm_ = primaryButton("confirm");
     confirmRow->addWidget(setupCode_);
     confirmRow->addWidget(confirm_);
     confirmRow->addStretch(1);
@@ -162,19 +144,16 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     codesBlock_ = block();
     codesBlock_->setObjectName(QStringLiteral("recovery"));
     auto* codes = static_cast<QVBoxLayout*>(codesBlock_->layout());
-    done_ = wrapped();
-    theme::setRole(done_, "success");
-    done_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    done_ = wrapped("success-strong");
     codes->addWidget(done_);
     // Read left to right, placed at the start of the line of the interface's direction.
-    codes_ = fixedText("recoveryCodes");
+    codes_ = codeLabel("recoveryCodes");
     auto* codesRow = new QHBoxLayout;
     codesRow->setContentsMargins(0, 0, 0, 0);
     codesRow->addWidget(codes_);
     codesRow->addStretch(1);
     codes->addLayout(codesRow);
-    copy_ = new QPushButton;
-    copy_->setObjectName(QStringLiteral("copy"));
+    copy_ = secondaryButton("copy");
     codes->addWidget(copy_, 0, Qt::AlignLeading);
     body->addWidget(codesBlock_);
 
@@ -187,8 +166,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     theme::setRole(onBadge_, "badge-success");
     on->addWidget(onBadge_, 0, Qt::AlignLeading);
     on->addSpacing(8);
-    offHeading_ = new QLabel;
-    theme::heading(offHeading_, 2);
+    offHeading_ = sectionHeading(2);
     on->addWidget(offHeading_);
     auto* fields = new QWidget;
     fields->setMaximumWidth(360);
@@ -198,8 +176,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
-    passwordLabel_ = new QLabel;
-    passwordLabel_->setBuddy(password_);
+    passwordLabel_ = fieldLabel(password_);
     fieldsLayout->addWidget(passwordLabel_);
     fieldsLayout->addWidget(password_);
     offCode_ = new QLineEdit;
@@ -207,109 +184,70 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     offCode_->setMaxLength(64);
     offCode_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     keepLeftToRight(offCode_);
-    offCodeLabel_ = new QLabel;
-    offCodeLabel_->setBuddy(offCode_);
+    offCodeLabel_ = fieldLabel(offCode_);
     fieldsLayout->addSpacing(4);
     fieldsLayout->addWidget(offCodeLabel_);
     fieldsLayout->addWidget(offCode_);
     on->addWidget(fields);
     on->addSpacing(4);
-    turnOff_ = new QPushButton;
-    turnOff_->setObjectName(QStringLiteral("turnOff"));
+    turnOff_ = secondaryButton("turnOff");
     on->addWidget(turnOff_, 0, Qt::AlignLeading);
     body->addWidget(onBlock_);
 
-    error_ = new MessageLine(MessageLine::Error);
-    body->addWidget(error_);
+    body->addWidget(errorLine());
     body->addStretch(1);
 
-    connect(turnOn_, &QPushButton::clicked, this, [this] { turnOn(); });
-    connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(setupCode_, &QLineEdit::returnPressed, this, [this] { confirm(); });
-    connect(turnOff_, &QPushButton::clicked, this, [this] { turnOff(); });
-    connect(offCode_, &QLineEdit::returnPressed, this, [this] { turnOff(); });
+    connect(turnOn_, &QPushButton::clicked, this, [this] { act(&codeHint, &TwoStepPage::turnOn); });
+    connect(confirm_, &QPushButton::clicked, this, [this] { act(&codeHint, &TwoStepPage::confirm); });
+    connect(setupCode_, &QLineEdit::returnPressed, this, [this] { act(&codeHint, &TwoStepPage::confirm); });
+    connect(turnOff_, &QPushButton::clicked, this, [this] { act(&codeHint, &TwoStepPage::turnOff); });
+    connect(offCode_, &QLineEdit::returnPressed, this, [this] { act(&codeHint, &TwoStepPage::turnOff); });
     connect(open_, &QPushButton::clicked, this, &TwoStepPage::openInCodesApp);
     connect(copy_, &QPushButton::clicked, this, [this] {
         if (!recoveryCodes_) return;
         platform().clipboard().setText(recoveryCodes_->join(QLatin1Char('\n')));
-        if (auto* bar = messenger()) bar->say(l10n::tr("Gekopieerd", "Copied", "تم النسخ"));
+        if (auto* bar = messenger()) bar->say(l10n::words::copied()());
     });
-    connect(&appLanguage(), &Notifier::changed, this, &TwoStepPage::render);
     render();
 }
 
 TwoStepPage::~TwoStepPage() = default;
 
-QCoro::Task<> TwoStepPage::load() {
-    Guard guard(this);
+void TwoStepPage::firstShown() { load(); }
+
+Job TwoStepPage::load() {
     try {
-        const QJsonValue status = co_await api_.request(QStringLiteral("/auth/mfa"));
-        if (!guard) co_return;
-        status_ = status.toObject();
+        status_ = co_await signin::twoStepStatus(api_);
+        loadFailed_ = false;
     } catch (const std::exception& e) {
-        if (!guard) co_return;
-        busy_.error = errorText(e);
+        loadFailed_ = true;
+        showError(e);
     }
     render();
 }
 
-QCoro::Task<> TwoStepPage::run(std::function<QCoro::Task<>()> action) {
-    if (busy_.on) co_return;
-    Guard guard(this);
-    // Named objects, not lambdas inside the co_await expression (GCC 12 destroys the captures of such
-    // a temporary twice).
-    const std::function<void()> redraw = [this] { render(); };
-    const bool ok = co_await runBusy(this, busy_, redraw, action);
-    if (!guard || ok) co_return;
-    busy_.error = l10n::tr("Dat lukte niet. Controleer de code en probeer het opnieuw.",
-                           "That did not work. Check the code and try again.",
-                           "لم ينجح ذلك. تحقّق من الرمز وحاول مرة أخرى.");
-    render();
+Job TwoStepPage::turnOn() {
+    setup_ = co_await signin::startTwoStep(api_);
+    setupCode_->clear();
 }
 
-QCoro::Task<> TwoStepPage::turnOn() {
-    return run([this]() -> QCoro::Task<> {
-        Guard guard(this);
-        // An empty object rather than no body: a POST without a length leaves the service waiting for one.
-        const QJsonObject none;
-        const QJsonValue setup = co_await api_.request(QStringLiteral("/auth/mfa/setup"), QStringLiteral("POST"), none);
-        if (!guard) co_return;
-        setup_ = setup.toObject();
-        setupCode_->clear();
-    });
+Job TwoStepPage::confirm() {
+    const QJsonObject confirmed = co_await signin::confirmTwoStep(api_, setupCode_->text().trimmed());
+    QStringList codes;
+    for (const auto& code : js::array(confirmed, QStringLiteral("recoveryCodes"))) codes << jsonText(code);
+    recoveryCodes_ = codes;
+    // The key is in the codes app now; it is not shown again.
+    setup_.reset();
+    setupCode_->clear();
+    co_await load();
 }
 
-QCoro::Task<> TwoStepPage::confirm() {
-    return run([this]() -> QCoro::Task<> {
-        Guard guard(this);
-        QJsonObject body;
-        body.insert(QStringLiteral("code"), setupCode_->text().trimmed());
-        const QJsonValue confirmed =
-            co_await api_.request(QStringLiteral("/auth/mfa/confirm"), QStringLiteral("POST"), body);
-        if (!guard) co_return;
-        QStringList codes;
-        for (const auto& code : js::array(confirmed.toObject(), QStringLiteral("recoveryCodes"))) codes << jsonText(code);
-        recoveryCodes_ = codes;
-        // The key is in the codes app now; it is not shown again.
-        setup_.reset();
-        setupCode_->clear();
-        co_await load();
-    });
-}
-
-QCoro::Task<> TwoStepPage::turnOff() {
-    return run([this]() -> QCoro::Task<> {
-        Guard guard(this);
-        QJsonObject body;
-        body.insert(QStringLiteral("password"), password_->text());
-        body.insert(QStringLiteral("code"), offCode_->text().trimmed());
-        co_await api_.request(QStringLiteral("/auth/mfa/disable"), QStringLiteral("POST"), body);
-        if (!guard) co_return;
-        // The code is spent and the password no longer needed here.
-        password_->clear();
-        offCode_->clear();
-        co_await load();
-    });
+Job TwoStepPage::turnOff() {
+    co_await signin::turnOffTwoStep(api_, password_->text(), offCode_->text().trimmed());
+    // The code is spent and the password no longer needed here.
+    password_->clear();
+    offCode_->clear();
+    co_await load();
 }
 
 void TwoStepPage::openInCodesApp() {
@@ -318,14 +256,16 @@ void TwoStepPage::openInCodesApp() {
     // Only a key-provisioning link is handed to the desktop; anything else stays unopened.
     const bool opened = uri.isValid() && uri.scheme() == QLatin1String("otpauth") &&
                         platform().urls().open(uri, {QStringLiteral("otpauth")});
-    busy_.error = opened ? QString()
-                         : l10n::tr("Geen codes-app op deze computer opent deze link. Scan de QR-code met je telefoon "
-                                    "of typ de sleutel.",
-                                    "No codes app on this computer opens this link. Scan the QR code with your phone "
-                                    "or type the key.",
-                                    "لا يوجد تطبيق رموز على هذا الحاسوب يفتح هذا الرابط. امسح رمز QR بهاتفك أو اكتب "
-                                    "المفتاح.");
-    render();
+    if (opened) {
+        clearLines();
+        return;
+    }
+    showError({QStringLiteral("Geen codes-app op deze computer opent deze link. Scan de QR-code met je telefoon of typ "
+                              "de sleutel."),
+               QStringLiteral("No codes app on this computer opens this link. Scan the QR code with your phone or type "
+                              "the key."),
+               QStringLiteral("لا يوجد تطبيق رموز على هذا الحاسوب يفتح هذا الرابط. امسح رمز QR بهاتفك أو اكتب "
+                              "المفتاح.")});
 }
 
 void TwoStepPage::render() {
@@ -339,14 +279,14 @@ void TwoStepPage::render() {
 
     const bool available = status_ && js::flag(*status_, QStringLiteral("available"));
     const bool enabled = status_ && js::flag(*status_, QStringLiteral("enabled"));
-    progress_->setVisible(!status_ && busy_.error.isEmpty());
+    progress_->setVisible(!status_ && !loadFailed_);
     unavailable_->setVisible(status_ && !available);
     unavailable_->setText(l10n::tr("Nog niet beschikbaar op deze server.", "Not available on this server yet.",
                                    "غير متاح على هذا الخادم بعد."));
     // Everything below needs a server that offers two-step sign-in.
     turnOn_->setVisible(available && !recoveryCodes_ && !enabled && !setup_);
     turnOn_->setText(l10n::tr("Aanzetten", "Turn on", "تفعيل"));
-    turnOn_->setEnabled(!busy_.on);
+    turnOn_->setEnabled(!busy());
 
     setupBlock_->setVisible(available && setup_ && !recoveryCodes_);
     step1_->setText(l10n::tr("1. Voeg Quorvel toe aan je codes-app:", "1. Add Quorvel to your codes app:",
@@ -355,8 +295,8 @@ void TwoStepPage::render() {
     orType_->setText(l10n::tr("Of typ deze sleutel:", "Or type this key:", "أو اكتب هذا المفتاح:"));
     step2_->setText(l10n::tr("2. Typ de 6 cijfers uit de app:", "2. Type the 6 digits from the app:",
                              "2. اكتب الأرقام الستة من التطبيق:"));
-    confirm_->setText(l10n::tr("Bevestigen", "Confirm", "تأكيد"));
-    confirm_->setEnabled(!busy_.on);
+    confirm_->setText(l10n::words::confirm()());
+    confirm_->setEnabled(!busy());
     const QString secret = setup_ ? js::str(*setup_, QStringLiteral("secret")) : QString();
     if (secret_->text() != secret) secret_->setText(secret);
     const QString uri = setup_ ? js::str(*setup_, QStringLiteral("otpauthUri")) : QString();
@@ -378,19 +318,17 @@ void TwoStepPage::render() {
                             "Done! Keep these recovery codes somewhere safe. Each works once.",
                             "تم! احتفظ برموز الاسترداد هذه في مكان آمن. يعمل كل رمز مرة واحدة."));
     codes_->setText(recoveryCodes_ ? recoveryCodes_->join(QLatin1Char('\n')) : QString());
-    copy_->setText(l10n::tr("Kopiëren", "Copy", "نسخ"));
+    copy_->setText(l10n::words::copy()());
 
     onBlock_->setVisible(available && enabled && !recoveryCodes_);
     const QString left = status_ ? jsonText(status_->value(QStringLiteral("recoveryCodesLeft"))) : QString();
     onBadge_->setText(l10n::tr("Aan. Herstelcodes over: ", "On. Recovery codes left: ", "مفعّل. رموز الاسترداد المتبقية: ") +
                       l10n::ltr(left));
     offHeading_->setText(l10n::tr("Uitzetten", "Turn off", "إيقاف"));
-    passwordLabel_->setText(l10n::tr("Wachtwoord", "Password", "كلمة المرور"));
+    passwordLabel_->setText(l10n::words::password()());
     offCodeLabel_->setText(l10n::tr("Code of herstelcode", "Code or recovery code", "الرمز أو رمز الاسترداد"));
     turnOff_->setText(l10n::tr("Uitzetten", "Turn off", "إيقاف"));
-    turnOff_->setEnabled(!busy_.on);
-
-    error_->show(busy_.error);
+    turnOff_->setEnabled(!busy());
 }
 
 }  // namespace quorvel

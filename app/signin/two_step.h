@@ -4,7 +4,6 @@
 // signing in.
 #pragma once
 
-#include "ui/async.h"
 #include "ui/page_stack.h"
 
 #include <QJsonObject>
@@ -22,7 +21,6 @@ class QPushButton;
 namespace quorvel {
 
 class Api;
-class MessageLine;
 
 // Asks for the code of a pending sign-in. Cannot be dismissed by clicking beside it or by Escape:
 // "Cancel" answers none, "Continue" the typed text, trimmed.
@@ -36,20 +34,20 @@ public:
 
 private:
     // Loads the status; a failure goes into the error line as its text form.
-    QCoro::Task<> load();
-    // Runs one action: busy, error cleared, the action, on failure the code hint.
-    QCoro::Task<> run(std::function<QCoro::Task<>()> action);
-    QCoro::Task<> turnOn();
-    QCoro::Task<> confirm();
-    QCoro::Task<> turnOff();
+    Job load();
+    // The actions; a failure of any of them shows the code hint.
+    Job turnOn();
+    Job confirm();
+    Job turnOff();
     void openInCodesApp();
-    void render();
+    void firstShown() override;
+    void render() override;
 
     Api& api_;
     std::optional<QJsonObject> status_;
     std::optional<QJsonObject> setup_;
     std::optional<QStringList> recoveryCodes_;
-    Busy busy_;
+    bool loadFailed_ = false;
 
     QLabel* intro_;
     QProgressBar* progress_;
@@ -79,8 +77,6 @@ private:
     QLabel* offCodeLabel_;
     QLineEdit* offCode_;
     QPushButton* turnOff_;
-
-    MessageLine* error_;
 };
 
 }  // namespace quorvel

@@ -1,13 +1,11 @@
-#include "quorvel.h"
+#include "start/quorvel.h"
 
-#include "account_links.h"
-#include "brand_start.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
 #include "core/settings.h"
-#include "onboarding/profile.h"
-#include "ui/async.h"
+#include "start/account_links.h"
+#include "start/brand_start.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -30,7 +28,6 @@ Quorvel::Quorvel(QWidget* parent) : QWidget(parent), api_(std::make_unique<Api>(
     onFirstShow(this, [this] { firstDisplay(); });
     setObjectName(QStringLiteral("root"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#root { background: #E7EFEB; }"));
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);
@@ -61,16 +58,73 @@ Quorvel::~Quorvel() {
     api_->close();
 }
 
+QString Quorvel::screenName() const {
+    switch (shown_) {
+        case Shown::Start: return QStringLiteral("start");
+        case Shown::Onboarding: return QStringLiteral("onboarding");
+        case Shown::Office: return QStringLiteral("office");
+        case Shown::SignIn: return QStringLiteral("sign-in");
+        case Shown::Home: break;
+    }
+    return QStringLiteral("home");
+}
+
 void Quorvel::applyWidthCap() {
     // The start screen fills the window with the brand colour; the rest sits in the column.
-    const bool full = wideShell().value() >= 1 || screenName_ == QLatin1String("start");
+    const bool full = wideShell().value() >= 1 || shown_ == Shown::Start;
     column_->setMaximumWidth(full ? QWIDGETSIZE_MAX : kColumnWidth);
 }
 
-QCoro::Task<> Quorvel::firstDisplay() {
-    Guard guard(this);
+Job Quorvel::firstDisplay() {
     co_await restore();
-    if (guard) listenForLinks();
+    listenForLinks();
+}
+
+Quorvel::Shown Quorvel::choose() const {
+    if (state_.starting) return Shown::Start;
+    if (state_.onboarding) return Shown::Onboarding;
+    if (!state_.organization) return state_.office ? Shown::Office : Shown::SignIn;
+    return Shown::Home;
+}
+
+QWidget* Quorvel::make(Shown which) {
+    auto& f = screenFactories();
+    // The callbacks may outlive the root inside a screen that is being torn down.
+    QPointer<Quorvel> self(this);
+    switch (which) {
+        case Shown::Start: return new BrandStart;
+        case Shown::Onboarding:
+            return f.onboarding(*api_, [self] {
+                if (!self) return;
+                self->state_.onboarding = false;
+                self->state_.starting = true;
+                self->build();
+                self->restore();
+            });
+        case Shown::Office:
+            return f.office(
+                *api_, [self](const QJsonObject& org) { if (self) self->signedIn(org); },
+                [self] { if (self) self->signedOut(); });
+        case Shown::SignIn:
+            return f.signIn(
+                *api_, [self](const QJsonObject& org) { if (self) self->signedIn(org); },
+                [self] {
+                    if (!self) return;
+                    self->state_.office = true;
+                    self->state_.prefill.reset();  // a later sign-out must never sign in again by itself
+                    self->build();
+                },
+                state_.prefill);
+        case Shown::Home: break;
+    }
+    Callback backToOffice;
+    if (state_.office)
+        backToOffice = [self] {
+            if (!self) return;
+            self->state_.organization.reset();
+            self->build();
+        };
+    return f.home(*api_, *state_.organization, [self] { if (self) self->signedOut(); }, backToOffice);
 }
 
 void Quorvel::build() {
@@ -78,58 +132,16 @@ void Quorvel::build() {
     QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     QLocale::setDefault(QLocale(l10n::code()));
 
-    QString name, key;
-    if (starting) name = key = QStringLiteral("start");
-    else if (onboarding) name = key = QStringLiteral("onboarding");
-    else if (!organization && office) name = key = QStringLiteral("office");
-    else if (!organization) {
-        name = QStringLiteral("sign-in");
-        key = name + QString::number(prefillGeneration_);
-    } else {
-        name = QStringLiteral("home");
-        key = name + js::text(*organization, QStringLiteral("id")) + (office ? QStringLiteral(":office") : QString());
-    }
+    const Shown which = choose();
+    QString key = QString::number(int(which));
+    if (which == Shown::SignIn) key += QLatin1Char(':') + QString::number(prefillGeneration_);
+    if (which == Shown::Home)
+        key += QLatin1Char(':') + js::text(*state_.organization, QStringLiteral("id")) +
+               (state_.office ? QStringLiteral(":office") : QString());
     if (key == screenKey_ && screen_) return;
 
-    QWidget* next = nullptr;
-    auto& f = screenFactories();
-    Guard guard(this);
-    if (name == QLatin1String("start")) {
-        next = new BrandStart;
-    } else if (name == QLatin1String("onboarding")) {
-        next = f.onboarding(*api_, [this, guard] {
-            if (!guard) return;
-            onboarding = false;
-            starting = true;
-            build();
-            restore();
-        });
-    } else if (name == QLatin1String("office")) {
-        next = f.office(
-            *api_, [this, guard](const QJsonObject& org) { if (guard) signedIn(org); },
-            [this, guard] { if (guard) signedOut(); });
-    } else if (name == QLatin1String("sign-in")) {
-        next = f.signIn(
-            *api_, [this, guard](const QJsonObject& org) { if (guard) signedIn(org); },
-            [this, guard] {
-                if (!guard) return;
-                office = true;
-                prefill.reset();  // a later sign-out must never sign in again by itself
-                build();
-            },
-            prefill);
-    } else {
-        Callback backToOffice;
-        if (office)
-            backToOffice = [this, guard] {
-                if (!guard) return;
-                organization.reset();
-                build();
-            };
-        next = f.home(*api_, *organization, [this, guard] { if (guard) signedOut(); }, backToOffice);
-    }
-
-    const bool fade = (screenName_ == QLatin1String("start")) != (name == QLatin1String("start")) && screen_;
+    QWidget* next = make(which);
+    const bool fade = (shown_ == Shown::Start) != (which == Shown::Start) && screen_;
     QWidget* previous = screen_;
     pages_->popToFirst();
     auto* layout = static_cast<QStackedLayout*>(screenHost_->layout());
@@ -137,7 +149,7 @@ void Quorvel::build() {
     layout->setCurrentWidget(next);
     screen_ = next;
     screenKey_ = key;
-    screenName_ = name;
+    shown_ = which;
     applyWidthCap();
     if (previous) {
         if (fade) crossFade(previous);
@@ -145,7 +157,7 @@ void Quorvel::build() {
         previous->hide();
         previous->deleteLater();
     }
-    emit screenChanged(name);
+    emit screenChanged(screenName());
 }
 
 void Quorvel::crossFade(QWidget* from) {
@@ -165,46 +177,27 @@ void Quorvel::crossFade(QWidget* from) {
     animation->start();
 }
 
-QCoro::Task<> Quorvel::restore() {
-    Guard guard(this);
+void Quorvel::apply(const Landing& landing) {
+    state_.onboarding = landing.kind == Landing::Onboarding;
+    state_.office = landing.kind == Landing::Office || landing.viaOffice;
+    state_.organization = landing.kind == Landing::Home ? landing.organization : std::nullopt;
+}
+
+Job Quorvel::restore() {
     const bool restored = co_await api_->restoreSession();
-    if (!guard) co_return;
     if (restored) {
         bool failed = false;
         try {
-            const bool done = co_await onboardingDone(*api_);
-            if (!guard) co_return;
-            if (!done) {
-                onboarding = true;
-            } else {
-                const QJsonValue response = co_await api_->request(QStringLiteral("/organizations"));
-                if (!guard) co_return;
-                if (!response.isArray()) throw std::runtime_error("the business list is not a list");
-                const QJsonArray list = response.toArray();
-                if (list.isEmpty()) {
-                    const bool bookkeeper = co_await isBookkeeper(*api_);
-                    if (!guard) co_return;
-                    if (bookkeeper) office = true;
-                } else if (list.size() >= 2) {
-                    office = true;
-                } else {
-                    if (!list.first().isObject()) throw std::runtime_error("the business is not a record");
-                    organization = list.first().toObject();
-                }
-            }
+            apply(co_await land(*api_, true));
         } catch (const std::exception&) {
             failed = true;
         }
-        if (!guard) co_return;
         if (failed) {
-            onboarding = false;
-            office = false;
-            organization.reset();
+            apply(Landing{});
             co_await api_->clearSession();
         }
     }
-    if (!guard) co_return;
-    starting = false;
+    state_.starting = false;
     build();
 }
 
@@ -215,25 +208,21 @@ void Quorvel::listenForLinks() {
     if (const auto start = links.startLink()) openLink(*start);
 }
 
-QCoro::Task<> Quorvel::openLink(QString address) {
-    Guard guard(this);
+Job Quorvel::openLink(QString address) {
     const auto link = AccountLink::parse(address);
     if (!link) co_return;
     if (link->kind == QLatin1String("reset-password")) {
         const QVariant result = co_await pages_->push(screenFactories().setPassword(*api_, link->token));
-        if (!guard || !result.canConvert<QVariantMap>() || result.toMap().isEmpty()) co_return;
+        if (!result.canConvert<SignInPrefill>()) co_return;
         // As a sign-out: whoever was signed in on this computer is signed out first.
-        if (api_->cookie || api_->token || organization) co_await api_->clearSession();
-        if (!guard) co_return;
-        organization.reset();
-        office = false;
-        onboarding = false;
-        prefill = result.toMap();
+        if (api_->cookie || api_->token || state_.organization) co_await api_->clearSession();
+        apply(Landing{});
+        state_.prefill = result.value<SignInPrefill>();
         ++prefillGeneration_;
         build();
     } else if (link->kind == QLatin1String("invite")) {
-        if (!organization) {
-            pendingInvitation = link->token;
+        if (!state_.organization) {
+            state_.pendingInvitation = link->token;
             say(l10n::tr("Log in met het uitgenodigde e-mailadres; daarna accepteren we de uitnodiging.",
                          "Sign in with the invited email address; we will then accept the invitation.",
                          "سجّل الدخول بعنوان البريد الإلكتروني المدعو؛ ثم سنقبل الدعوة."));
@@ -243,69 +232,71 @@ QCoro::Task<> Quorvel::openLink(QString address) {
     } else {
         QJsonObject body;
         body.insert(QStringLiteral("token"), link->token);
+        bool confirmed = true;
         try {
             co_await api_->request(QStringLiteral("/auth/email/confirm"), QStringLiteral("POST"), body);
-            if (!guard) co_return;
+        } catch (const std::exception&) {
+            confirmed = false;
+        }
+        if (confirmed) {
             accountChanged().add(1);
             say(l10n::tr("Je e-mailadres is bevestigd.", "Your email address is confirmed.",
                          "تم تأكيد عنوان بريدك الإلكتروني."));
-        } catch (const std::exception&) {
-            if (guard)
-                say(l10n::tr("Deze link is verlopen of al gebruikt.", "This link expired or was already used.",
-                             "انتهت صلاحية هذا الرابط أو تم استخدامه بالفعل."));
+        } else {
+            say(l10n::tr("Deze link is verlopen of al gebruikt.", "This link expired or was already used.",
+                         "انتهت صلاحية هذا الرابط أو تم استخدامه بالفعل."));
         }
     }
 }
 
-QCoro::Task<> Quorvel::acceptInvite(QString token) {
-    Guard guard(this);
+Job Quorvel::acceptInvite(QString token) {
     QJsonObject body;
     body.insert(QStringLiteral("token"), token);
+    QJsonValue accepted;
+    bool refused = false;
     try {
-        const QJsonValue accepted =
-            co_await api_->request(QStringLiteral("/auth/invitations/accept"), QStringLiteral("POST"), body);
-        if (!guard) co_return;
-        const QJsonArray list = (co_await api_->request(QStringLiteral("/organizations"))).toArray();
-        if (!guard) co_return;
-        const QString joined =
-            accepted.isObject() ? js::text(accepted.toObject(), QStringLiteral("organizationId")) : QString();
-        std::optional<QJsonObject> kept;
-        for (const auto& record : js::objects(list)) {
-            if (!joined.isEmpty() && js::text(record, QStringLiteral("id")) == joined) {
-                kept = record;
-                break;
-            }
-        }
-        if (kept) {
-            organization = kept;
-            if (list.size() >= 2) office = true;
-            build();
-        }
-        say(l10n::tr("Uitnodiging geaccepteerd.", "Invitation accepted.", "تم قبول الدعوة."));
+        accepted = co_await api_->request(QStringLiteral("/auth/invitations/accept"), QStringLiteral("POST"), body);
     } catch (const std::exception&) {
-        if (guard)
-            say(l10n::tr("Deze uitnodiging is verlopen, al gebruikt of voor een ander e-mailadres.",
-                         "This invitation expired, was already used or is for another email address.",
-                         "انتهت صلاحية هذه الدعوة أو تم استخدامها أو أنها لعنوان بريد إلكتروني آخر."));
+        refused = true;
     }
+    if (refused) {
+        // Only a refusal of the acceptance itself means the invitation is spent.
+        say(l10n::tr("Deze uitnodiging is verlopen, al gebruikt of voor een ander e-mailadres.",
+                     "This invitation expired, was already used or is for another email address.",
+                     "انتهت صلاحية هذه الدعوة أو تم استخدامها أو أنها لعنوان بريد إلكتروني آخر."));
+        co_return;
+    }
+    say(l10n::tr("Uitnodiging geaccepteerd.", "Invitation accepted.", "تم قبول الدعوة."));
+    const QString joined = accepted.isObject() ? js::text(accepted.toObject(), QStringLiteral("organizationId")) : QString();
+    if (joined.isEmpty()) co_return;
+    std::optional<Landing> landing;
+    try {
+        landing = co_await land(*api_, false, joined);
+    } catch (const std::exception& e) {
+        say(errorText(e));
+    }
+    // Only the business that was joined is opened; anything else keeps the screen as it is.
+    if (!landing || landing->kind != Landing::Home ||
+        js::text(*landing->organization, QStringLiteral("id")) != joined)
+        co_return;
+    apply(*landing);
+    build();
 }
 
 void Quorvel::signedIn(const QJsonObject& org) {
-    organization = org;
-    prefill.reset();
+    state_.organization = org;
+    state_.prefill.reset();
     build();
-    if (pendingInvitation) {
-        const QString token = *std::exchange(pendingInvitation, std::nullopt);
+    if (state_.pendingInvitation) {
+        const QString token = *std::exchange(state_.pendingInvitation, std::nullopt);
         acceptInvite(token);
     }
 }
 
 void Quorvel::signedOut() {
     api_->clearSession();
-    organization.reset();
-    office = false;
-    onboarding = false;
-    prefill.reset();  // the prefill holds a password: never sign in with it again
+    apply(Landing{});
+    state_.prefill.reset();  // the prefill holds a password: never sign in with it again
     build();
 }
 

@@ -2,14 +2,12 @@
 // office, sign-in, home), acts on account links and invitations, and shows snack-bar messages.
 #pragma once
 
-#include "screens.h"
+#include "ui/job.h"
+#include "ui/navigation.h"
 
 #include <QJsonObject>
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -32,34 +30,45 @@ public:
     PageStack& pages() { return *pages_; }
     SnackBarHost& snackBars() { return *snackBars_; }
 
+    // The five whole screens; exactly one is shown.
+    enum class Shown { Start, Onboarding, Office, SignIn, Home };
+
+    // What decides the screen. Only the root changes it.
+    struct State {
+        bool starting = true;
+        bool office = false;      // the bookkeeper's office (or the way back to it from a home)
+        bool onboarding = false;
+        std::optional<QJsonObject> organization;
+        std::optional<QString> pendingInvitation;
+        std::optional<SignInPrefill> prefill;  // sign in once with these, after a new password
+    };
+    const State& state() const { return state_; }
+    Shown shown() const { return shown_; }
     // The screen chosen now: "start", "onboarding", "office", "sign-in" or "home".
-    QString screenName() const { return screenName_; }
+    QString screenName() const;
     QWidget* screen() const { return screen_; }
 
-    QCoro::Task<> restore();
+    Job restore();
     void listenForLinks();
-    QCoro::Task<> openLink(QString address);
-    QCoro::Task<> acceptInvite(QString token);
+    Job openLink(QString address);
+    Job acceptInvite(QString token);
     void signedIn(const QJsonObject& organization);
     void signedOut();
     void say(const QString& text);
-
-    // Root state.
-    bool starting = true;
-    bool office = false;
-    bool onboarding = false;
-    std::optional<QJsonObject> organization;
-    std::optional<QString> pendingInvitation;
-    std::optional<QVariantMap> prefill;
+    // Tests: a prefill as a new-password page leaves it.
+    void setPrefill(std::optional<SignInPrefill> prefill) { state_.prefill = std::move(prefill); }
 
 signals:
     void screenChanged(const QString& name);
 
 private:
+    void apply(const Landing& landing);
     void build();
+    Shown choose() const;
+    QWidget* make(Shown which);
     void applyWidthCap();
     void crossFade(QWidget* from);
-    QCoro::Task<> firstDisplay();
+    Job firstDisplay();
 
     std::unique_ptr<Api> api_;
     QWidget* column_;
@@ -68,7 +77,8 @@ private:
     PageStack* pages_;
     SnackBarHost* snackBars_;
     QPointer<QWidget> screen_;
-    QString screenName_;
+    State state_;
+    Shown shown_ = Shown::Start;
     QString screenKey_;
     int prefillGeneration_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "screens.h"
+#include "ui/navigation.h"
 
 #include "core/l10n.h"
 #include "signin/desktop_sign_in.h"
@@ -39,7 +39,7 @@ public:
 private:
     void render() {
         label_->setText(l10n::tr("Hier komt: ", "Coming here: ", "يأتي هنا: ") + name_);
-        if (button_) button_->setText(l10n::tr("Uitloggen", "Sign out", "تسجيل الخروج"));
+        if (button_) button_->setText(l10n::words::signOut()());
     }
     QString name_;
     QLabel* label_;
@@ -61,7 +61,7 @@ QWidget* placeholderScreen(const QString& name, Callback signedOut) { return new
 
 ScreenFactories& screenFactories() {
     static ScreenFactories factories{
-        .signIn = [](Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<QVariantMap> prefill) -> QWidget* {
+        .signIn = [](Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill) -> QWidget* {
             return new DesktopSignIn(api, std::move(signedIn), std::move(bookkeeper), std::move(prefill));
         },
         .home = [](Api&, const QJsonObject& organization, Callback signedOut, Callback) -> QWidget* {

@@ -84,13 +84,11 @@ BottomSheet::BottomSheet(QWidget* window) : QWidget(window) {
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("sheet"));
     panel_->setAttribute(Qt::WA_StyledBackground);
-    panel_->setStyleSheet(QStringLiteral("#sheet { background: #FFFFFF; border-top-left-radius: 18px; "
-                                         "border-top-right-radius: 18px; }"));
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(0, 8, 0, 16);
     auto* handle = new QFrame;
     handle->setFixedSize(36, 4);
-    handle->setStyleSheet(QStringLiteral("background: #C4D1CC; border-radius: 2px;"));
+    handle->setObjectName(QStringLiteral("sheetHandle"));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     scroll_ = new QScrollArea;
     scroll_->setWidgetResizable(true);

@@ -16,7 +16,7 @@ QToolButton* languagePicker() {
     button->setIcon(icons::line(icons::Glyph::globe, theme::brand));
     button->setIconSize(QSize(22, 22));
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    theme::setRole(button, "menu-button");
     auto* menu = new QMenu(button);
     auto* group = new QActionGroup(menu);
     const struct {

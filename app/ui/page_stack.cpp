@@ -1,7 +1,7 @@
-#include "page_stack.h"
+#include "ui/page_stack.h"
 
 #include "core/l10n.h"
-#include "theme.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-Page::Page(QWidget* parent) : QWidget(parent) {
+Page::Page(QWidget* parent) : Screen(parent) {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     auto* outer = new QVBoxLayout(this);
@@ -53,7 +53,7 @@ Page::Page(QWidget* parent) : QWidget(parent) {
     holderLayout->addStretch(0);
     scroll_->setWidget(holder);
     outer->addWidget(scroll_, 1);
-    changeEvent(nullptr);
+    renderFrame();
 }
 
 Page::~Page() { result_.complete(QVariant()); }
@@ -87,7 +87,7 @@ void Page::keyPressEvent(QKeyEvent* event) {
         back();
         return;
     }
-    QWidget::keyPressEvent(event);
+    Screen::keyPressEvent(event);
 }
 
 void Page::mousePressEvent(QMouseEvent* event) {
@@ -95,16 +95,19 @@ void Page::mousePressEvent(QMouseEvent* event) {
         back();
         return;
     }
-    QWidget::mousePressEvent(event);
+    Screen::mousePressEvent(event);
+}
+
+void Page::renderFrame() {
+    const bool rtl = layoutDirection() == Qt::RightToLeft || l10n::rightToLeft();
+    backButton_->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
+    backButton_->setToolTip(l10n::words::back()());
+    backButton_->setAccessibleName(backButton_->toolTip());
 }
 
 void Page::changeEvent(QEvent* event) {
-    if (!event || event->type() == QEvent::LayoutDirectionChange) {
-        const bool rtl = event ? layoutDirection() == Qt::RightToLeft : l10n::rightToLeft();
-        backButton_->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
-        backButton_->setToolTip(l10n::tr("Terug", "Back", "رجوع"));
-    }
-    if (event) QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) renderFrame();
+    Screen::changeEvent(event);
 }
 
 PageStack::PageStack(QWidget* base, QWidget* parent) : QStackedWidget(parent) { addWidget(base); }

@@ -3,7 +3,8 @@
 // pages, scroll positions and typed text, while hidden.
 #pragma once
 
-#include "completion.h"
+#include "ui/completion.h"
+#include "ui/screen.h"
 
 #include <QStackedWidget>
 #include <QVariant>
@@ -20,7 +21,7 @@ namespace quorvel {
 
 class PageStack;
 
-class Page : public QWidget {
+class Page : public Screen {
     Q_OBJECT
 public:
     explicit Page(QWidget* parent = nullptr);
@@ -50,6 +51,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void renderFrame() override;
 
 private:
     Completion<QVariant> result_;

@@ -19,6 +19,26 @@ QLabel[role="heading"] { font-size: 17px; font-weight: 600; }
 QLabel[role="error"] { color: #B3261E; }
 QLabel[role="success"] { color: #1B7A3D; }
 QLabel[role="badge-success"] { color: #1B7A3D; background: #DCF3E1; border-radius: 10px; padding: 2px 10px; }
+QLabel[role="field-label"], QLabel[role="strong"] { font-weight: 600; }
+QLabel[role="success-strong"] { color: #1B7A3D; font-weight: 600; }
+QLabel[role="brand-name"] { font-size: 20px; font-weight: 700; color: #0B5D4B; }
+QLabel[role="qr"] { border: 1px solid #C4D1CC; border-radius: 8px; background: #FFFFFF; }
+QFrame[role="divider"] { color: #DCE5E1; }
+QLabel#snackBar { background: #2B3532; color: #FFFFFF; border-radius: 8px; padding: 12px 16px; }
+QPushButton[role="chip"] { border-radius: 8px; padding: 6px 12px; font-weight: 500; }
+QPushButton[role="chip"]:checked { background: #D2EBE3; border-color: #126153; }
+QWidget[role="brand-panel"] { background: #0B5D4B; }
+QWidget[role="brand-panel"] QLabel { color: #FFFFFF; background: transparent; }
+QWidget[role="brand-panel"] QLabel[role="panel-name"] { font-size: 22px; font-weight: 700; }
+QWidget[role="brand-panel"] QLabel[role="panel-headline"] { font-size: 34px; font-weight: 700; }
+QWidget[role="brand-panel"] QLabel[role="panel-icon"] { background: rgba(255,255,255,0.16); border-radius: 12px; }
+QWidget[role="brand-panel"] QLabel[role="panel-badge"] { background: rgba(255,255,255,0.12); border-radius: 10px; }
+QWidget[role="brand-panel"] QLabel[role="panel-point"] { font-size: 16px; color: #E6F4EF; }
+QWidget[role="brand-panel"] QLabel[role="panel-footer"] { color: #B5D9CC; }
+QWidget#root { background: #E7EFEB; }
+QWidget#sheet { background: #FFFFFF; border-top-left-radius: 18px; border-top-right-radius: 18px; }
+QFrame#sheetHandle { background: #C4D1CC; border-radius: 2px; }
+QToolButton[role="menu-button"]::menu-indicator { image: none; }
 QLabel[role="fixed"] { background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 8px; }
 QFrame[role="card"] { background: #FFFFFF; border: 1px solid #DCE5E1; border-radius: 14px; }
 QFrame[role="card-warning"] { background: #FFEFCC; border-radius: 14px; }

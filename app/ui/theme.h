@@ -27,6 +27,9 @@ inline const QColor warning{0x8A, 0x5A, 0x00};
 inline const QColor warningContainer{0xFF, 0xEF, 0xCC};
 inline const QColor error{0xB3, 0x26, 0x1E};
 inline const QColor errorContainer{0xFB, 0xE1, 0xDE};
+// Icons on the brand colour (the wide sign-in's product panel).
+inline const QColor onBrandIcon{0xCF, 0xF0, 0xE4};
+inline const QColor onBrandMuted{0xB5, 0xD9, 0xCC};
 
 // Palette and style sheet for the whole application.
 void apply(QApplication& app);

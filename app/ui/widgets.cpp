@@ -38,8 +38,6 @@ SnackBarHost::SnackBarHost(QWidget* host) : QObject(host), host_(host) {
     bar_->setObjectName(QStringLiteral("snackBar"));
     bar_->setTextFormat(Qt::PlainText);
     bar_->setWordWrap(true);
-    bar_->setStyleSheet(QStringLiteral("#snackBar { background: #2B3532; color: #FFFFFF; border-radius: 8px; "
-                                       "padding: 12px 16px; }"));
     bar_->hide();
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
@@ -99,8 +97,7 @@ QFrame* card(const char* role) {
 
 Chip::Chip(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setCheckable(true);
-    setStyleSheet(QStringLiteral("QPushButton { border-radius: 8px; padding: 6px 12px; font-weight: 500; }"
-                                 "QPushButton:checked { background: #D2EBE3; border-color: #126153; }"));
+    theme::setRole(this, "chip");
 }
 
 namespace {

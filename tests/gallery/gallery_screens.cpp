@@ -1,7 +1,7 @@
 #include "gallery_screens.h"
 
 #include "start/brand_start.h"
-#include "start/screens.h"
+#include "ui/navigation.h"
 #include "signin/passkeys.h"
 #include "signin/two_step.h"
 #include "ui/page_stack.h"

@@ -30,7 +30,7 @@ struct Seen {
     SignedIn signedIn;
     Callback signedOut;
     Callback bookkeeper;
-    std::optional<QVariantMap> prefill;
+    std::optional<SignInPrefill> prefill;
     QString resetToken;
 };
 Seen seen;
@@ -48,7 +48,7 @@ void useTestScreens() {
         seen.signedOut = signedOut;
         return placeholderScreen("home");
     };
-    f.signIn = [](Api&, SignedIn signedIn, Callback bookkeeper, std::optional<QVariantMap> prefill) -> QWidget* {
+    f.signIn = [](Api&, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill) -> QWidget* {
         seen.signedIn = signedIn;
         seen.bookkeeper = bookkeeper;
         seen.prefill = prefill;
@@ -111,7 +111,7 @@ private slots:
         QFETCH(QString, screen);
         if (!email.isEmpty()) storeSessionOf(email);
         auto root = startRoot();
-        QTRY_VERIFY(!root->starting);
+        QTRY_VERIFY(!root->state().starting);
         QCOMPARE(root->screenName(), screen);
         if (screen == "home") {
             QCOMPARE(seen.homeName, QString("Testbedrijf Eén"));
@@ -123,7 +123,7 @@ private slots:
         storeSessionOf("demo@quorvel.test");
         service->fault("/organizations", 401, QJsonObject{{"message", "UNAUTHENTICATED"}});
         auto root = startRoot();
-        QTRY_VERIFY(!root->starting);
+        QTRY_VERIFY(!root->state().starting);
         QCOMPARE(root->screenName(), QString("sign-in"));
         QVERIFY(store->entries.empty());
         QVERIFY(!root->api().token);
@@ -133,7 +133,7 @@ private slots:
         storeSessionOf("demo@quorvel.test");
         service->fault("/organizations", 200, QJsonObject{{"items", QJsonArray()}});
         auto root = startRoot();
-        QTRY_VERIFY(!root->starting);
+        QTRY_VERIFY(!root->state().starting);
         QCOMPARE(root->screenName(), QString("sign-in"));
         QVERIFY(store->entries.empty());
     }
@@ -176,10 +176,10 @@ private slots:
 
     void foreignLinksChangeNothing() {
         auto root = startRoot();
-        QTRY_VERIFY(!root->starting);
+        QTRY_VERIFY(!root->state().starting);
         await(root->openLink("quorvel://invite?token=" + kToken.toUpper()));
         await(root->openLink("https://evil.example/invite?token=" + kToken));
-        QVERIFY(!root->pendingInvitation);
+        QVERIFY(!root->state().pendingInvitation);
         QCOMPARE(root->pages().depth(), 0);
         QCOMPARE(root->snackBars().current(), QString());
     }
@@ -198,18 +198,18 @@ private slots:
 
         root->openLink("quorvel://reset-password?token=" + kToken);
         QTRY_COMPARE(root->pages().depth(), 1);
-        root->pages().top()->finish(QVariantMap{{"email", "twee@quorvel.test"}, {"password", "new-password-1"}});
+        root->pages().top()->finish(QVariant::fromValue(SignInPrefill{"twee@quorvel.test", "new-password-1"}));
         // The bookkeeper's office is left too: the pre-filled sign-in comes up, signed out.
         QTRY_COMPARE(root->screenName(), QString("sign-in"));
-        QVERIFY(!root->office);
+        QVERIFY(!root->state().office);
         QVERIFY(store->entries.empty());
         QVERIFY(!root->api().token);
-        QCOMPARE(seen.prefill.value_or(QVariantMap()).value("email").toString(), QString("twee@quorvel.test"));
+        QCOMPARE(seen.prefill.value_or(SignInPrefill{}).email, QString("twee@quorvel.test"));
 
         // Signing out later never signs in again with that password.
         seen.bookkeeper();
         QCOMPARE(root->screenName(), QString("office"));
-        QVERIFY(!root->prefill);
+        QVERIFY(!root->state().prefill);
         root->signedOut();
         QCOMPARE(root->screenName(), QString("sign-in"));
         QVERIFY(!seen.prefill);
@@ -217,10 +217,10 @@ private slots:
 
     void signedOutForgetsThePrefill() {
         auto root = startRoot();
-        QTRY_VERIFY(!root->starting);
-        root->prefill = QVariantMap{{"email", "a@b.c"}, {"password", "secret-secret"}};
+        QTRY_VERIFY(!root->state().starting);
+        root->setPrefill(SignInPrefill{"a@b.c", "secret-secret"});
         root->signedOut();
-        QVERIFY(!root->prefill);
+        QVERIFY(!root->state().prefill);
     }
 
     void switchingToArabicMirrorsAndKeepsTypedText() {
@@ -268,7 +268,7 @@ private slots:
 
     void emailConfirmationLinkWorksOnce() {
         auto root = startRoot();
-        QTRY_VERIFY(!root->starting);
+        QTRY_VERIFY(!root->state().starting);
         const int before = accountChanged().value();
         const QString link = "quorvel://verify-email?token=" + QString("cd").repeated(32);
         await(root->openLink(link));
@@ -287,8 +287,8 @@ private slots:
         service->fault("/auth/invitations/accept", 200, QJsonObject{{"organizationId", 99999}});
         await(root->openLink("quorvel://invite?token=" + QString("ab").repeated(32)));
         QCOMPARE(root->screenName(), QString("home"));
-        QCOMPARE(root->organization->value("name").toString(), QString("Testbedrijf Eén"));
-        QVERIFY(!root->office);
+        QCOMPARE(root->state().organization->value("name").toString(), QString("Testbedrijf Eén"));
+        QVERIFY(!root->state().office);
         QCOMPARE(root->snackBars().current(), QString("Uitnodiging geaccepteerd."));
     }
 
@@ -296,7 +296,7 @@ private slots:
         auto root = startRoot();
         QTRY_COMPARE(root->screenName(), QString("sign-in"));
         await(root->openLink("quorvel://invite?token=" + QString("ab").repeated(32)));
-        QCOMPARE(root->pendingInvitation.value_or(""), QString("ab").repeated(32));
+        QCOMPARE(root->state().pendingInvitation.value_or(""), QString("ab").repeated(32));
         QCOMPARE(root->snackBars().current(),
                  QString("Log in met het uitgenodigde e-mailadres; daarna accepteren we de uitnodiging."));
 
@@ -306,10 +306,10 @@ private slots:
         const auto before = await(root->api().request("/organizations")).toArray();
         QCOMPARE(before.size(), 1);
         seen.signedIn(before.first().toObject());
-        QVERIFY(!root->pendingInvitation);
+        QVERIFY(!root->state().pendingInvitation);
         // The invitation's business opens, with the way back to the office (two businesses now).
-        QTRY_COMPARE(root->organization.value_or(QJsonObject()).value("name").toString(), QString("Test Drie"));
-        QVERIFY(root->office);
+        QTRY_COMPARE(root->state().organization.value_or(QJsonObject()).value("name").toString(), QString("Test Drie"));
+        QVERIFY(root->state().office);
         QVERIFY(seen.backToOffice);
         QTRY_COMPARE_WITH_TIMEOUT(root->snackBars().current(), QString("Uitnodiging geaccepteerd."), 6000);
         const auto token = service->signIn("demo@quorvel.test");

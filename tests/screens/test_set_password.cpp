@@ -36,7 +36,7 @@ class TestSetPassword : public QObject, ScreenSession {
     DesktopSignIn* screen = nullptr;
     QList<QJsonObject> signedIn;
 
-    void openSignIn(std::optional<QVariantMap> prefill = std::nullopt) {
+    void openSignIn(std::optional<SignInPrefill> prefill = std::nullopt) {
         screen = new DesktopSignIn(
             *api, [this](const QJsonObject& org) { signedIn << org; }, [] {}, std::move(prefill));
         stack = showOnStack(window, screen);
@@ -153,8 +153,9 @@ private slots:
         typeInto(child<QLineEdit>("repeatPassword"), "new-password-42");
         QTest::keyClick(child<QLineEdit>("repeatPassword"), Qt::Key_Return);
         QTRY_VERIFY(closed);
-        QCOMPARE(result.toMap(),
-                 (QVariantMap{{"email", "demo@quorvel.test"}, {"password", "new-password-42"}}));
+        QVERIFY(result.canConvert<SignInPrefill>());
+        QCOMPARE(result.value<SignInPrefill>().email, QString("demo@quorvel.test"));
+        QCOMPARE(result.value<SignInPrefill>().password, QString("new-password-42"));
         QTRY_VERIFY(page.isNull());
 
         // The old password is gone; the sign-in screen given the result signs in by itself.
@@ -163,7 +164,7 @@ private slots:
                      .status,
                  401);
         window.reset();
-        openSignIn(result.toMap());
+        openSignIn(result.value<SignInPrefill>());
         QTRY_COMPARE(signedIn.size(), 1);
         QCOMPARE(signedIn.first().value("name").toString(), QString::fromUtf8("Testbedrijf Eén"));
 

@@ -8,7 +8,7 @@
 #include "service_process.h"
 #include "signin/desktop_sign_in.h"
 #include "signin/login.h"
-#include "start/screens.h"
+#include "ui/navigation.h"
 #include "test_helpers.h"
 #include "test_sign_in_support.h"
 #include "ui/page_stack.h"
@@ -44,7 +44,7 @@ class TestSignIn : public QObject, ScreenSession {
     int bookkeeper = 0;
 
     // The sign-in screen as the root shows it: in a window, on a page stack.
-    void open(std::optional<QVariantMap> prefill = std::nullopt, int width = 800) {
+    void open(std::optional<SignInPrefill> prefill = std::nullopt, int width = 800) {
         screen = new DesktopSignIn(
             *api, [this](const QJsonObject& org) { signedIn << org; }, [this] { ++bookkeeper; }, std::move(prefill));
         stack = showOnStack(window, screen, width);

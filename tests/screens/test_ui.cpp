@@ -25,12 +25,35 @@ namespace {
 // Awaits a page's result and records it, as a screen does.
 struct Caller : QObject {
     std::optional<QVariant> result;
-    QCoro::Task<> open(PageStack& stack, Page* page) {
-        Guard guard(this);
-        const QVariant r = co_await stack.push(page);
-        if (guard) result = r;
+    Job open(PageStack& stack, Page* page) { result = co_await stack.push(page); }
+};
+
+// A screen with one action, to drive the busy pattern as screens do.
+class ActionScreen : public Screen {
+public:
+    QList<bool> seenBusy;
+    int calls = 0;
+    int after = 0;
+    bool fail = false;
+    bool ownText = false;
+    Job start() { return ownText ? act(&ActionScreen::ownFailure, &ActionScreen::save) : act(&ActionScreen::save); }
+
+protected:
+    void render() override { seenBusy << busy(); }
+
+private:
+    static std::optional<l10n::Text> ownFailure(const std::exception&) {
+        return l10n::Text{QStringLiteral("Eigen tekst"), QStringLiteral("Own text"), QStringLiteral("نص خاص")};
+    }
+    Job save() {
+        ++calls;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        ++after;
+        if (fail) throw ApiError(500, "X", "Action failed (500)", "/auth/mfa");
+        showInfo({QStringLiteral("Opgeslagen"), QStringLiteral("Saved"), QStringLiteral("تم الحفظ")});
     }
 };
+
 
 QCoro::Task<int> later(int value) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(10));
@@ -205,40 +228,48 @@ private slots:
     }
 
     void busyPatternRunsEveryStep() {
-        QObject owner;
-        Busy busy;
-        busy.error = "old";
-        QList<bool> seenBusy;
-        auto render = [&] { seenBusy << busy.on; };
-        const bool ok = await(runBusy(&owner, busy, render, [&]() -> QCoro::Task<> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            busy.info = "Saved";
-        }));
-        QVERIFY(ok);
-        QCOMPARE(seenBusy, QList<bool>({true, false}));
-        QCOMPARE(busy.error, QString());
-        QCOMPARE(busy.info, QString("Saved"));
+        appLanguage().set(AppLanguage::en);
+        ActionScreen screen;
+        screen.showError(l10n::Text{"oud", "old", "قديم"});
+        await((screen.start()));
+        QCOMPARE(screen.seenBusy, QList<bool>({true, false}));
+        QCOMPARE(screen.errorShown(), QString());
+        QCOMPARE(screen.infoShown(), QString("Saved"));
 
-        const bool failed = await(runBusy(&owner, busy, render, [&]() -> QCoro::Task<> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            throw ApiError(500, "X", "Action failed (500)");
-        }));
-        QVERIFY(!failed);
-        QVERIFY(!busy.on);
-        QCOMPARE(busy.error, QString("Exception: Action failed (500)"));
+        screen.fail = true;
+        await((screen.start()));
+        QVERIFY(!screen.busy());
+        QCOMPARE(screen.infoShown(), QString());
+        QCOMPARE(screen.errorShown(), QString("Exception: Action failed (500)"));
+        // The line keeps what failed: it follows a language switch.
+        appLanguage().set(AppLanguage::nl);
+        QCOMPARE(screen.errorShown(), QString("Exception: Actie mislukt (500)"));
+        appLanguage().set(AppLanguage::en);
+
+        screen.ownText = true;
+        await((screen.start()));
+        QCOMPARE(screen.errorShown(), QString("Own text"));
+        appLanguage().set(AppLanguage::nl);
     }
 
-    void busyPatternLeavesAGoneOwnerAlone() {
-        auto* owner = new QObject;
-        auto busy = std::make_unique<Busy>();
-        int renders = 0;
-        auto task = runBusy(owner, *busy, [&] { ++renders; }, []() -> QCoro::Task<> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        });
-        delete owner;
-        busy.reset();  // the screen's state went with it
-        QCOMPARE(await(std::move(task)), false);
-        QCOMPARE(renders, 1);
+    void busyPatternStartsOneActionAtATime() {
+        ActionScreen screen;
+        Job first = screen.start();
+        Job second = screen.start();  // a double click while busy
+        await((second));
+        await((first));
+        QCOMPARE(screen.calls, 1);
+    }
+
+    void aJobEndsQuietlyWhenItsScreenIsGone() {
+        auto* screen = new ActionScreen;
+        Job job = screen->start();
+        QCOMPARE(screen->calls, 1);
+        delete screen;
+        // The action's wait ends after the screen is gone: nothing after it runs (AddressSanitizer
+        // reports any touch of the deleted screen), and the job counts as ended.
+        await((job));
+        QVERIFY(job.done());
     }
 
     void whenAllWaitsForEveryLoad() {

@@ -48,6 +48,10 @@ inline void await(QCoro::Task<>&& task) {
     await(wrapped(std::move(task)));
 }
 
+// Runs a screen's job to its end (tests only).
+inline QCoro::Task<> jobDone(Job job) { co_await job; }
+inline void await(Job job) { await(jobDone(std::move(job))); }
+
 // A window as the root shows a screen: a page stack over `base`, shown at `width` × `height`.
 // Returns the stack; the window owns it.
 PageStack* showOnStack(std::unique_ptr<QWidget>& window, QWidget* base, int width = 800, int height = 900);

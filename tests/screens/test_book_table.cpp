@@ -2,6 +2,7 @@
 // clicks, row clicks and Enter, Ctrl+F and Ctrl+E with the save dialog answered by the test.
 #include "books/book_period.h"
 #include "books/book_table.h"
+#include "books/book_widgets.h"
 #include "books/period_picker.h"
 #include "core/l10n.h"
 #include "core/platform.h"
@@ -254,6 +255,33 @@ private slots:
         };
         QVERIFY(colour(0) != colour(1));  // -950,00 and 0,05
         QCOMPARE(colour(1), colour(3));
+    }
+
+    void chipsStatAndStatement() {
+        QString chosen;
+        std::unique_ptr<QWidget> row(books::chips("OPEN", {{"ALL", "Alle"}, {"OPEN", "Open"}, {"BOOKED", "Geboekt"}},
+                                                  [&](const QString& key) { chosen = key; }));
+        const auto chips = row->findChildren<QPushButton*>();
+        QCOMPARE(chips.size(), 3);
+        QCOMPARE(chips[0]->text(), "Alle");
+        QVERIFY(!chips[0]->isChecked() && chips[1]->isChecked() && !chips[2]->isChecked());
+        QTest::mouseClick(chips[2], Qt::LeftButton);
+        QCOMPARE(chosen, "BOOKED");
+
+        std::unique_ptr<QWidget> negative(books::stat("Saldo", -5));
+        const auto labels = negative->findChildren<QLabel*>();
+        QCOMPARE(labels[1]->text(), "-€ 0,05");
+        QCOMPARE(labels[1]->property("role").toString(), "error");
+        std::unique_ptr<QWidget> positive(books::stat("Saldo", 5));
+        QVERIFY(positive->findChildren<QLabel*>()[1]->property("role").toString() != "error");
+
+        std::unique_ptr<QWidget> statement(books::statement(
+            {books::StatementSection{"Activa", {{"1000", "Kas", 12345}, {"1100", "Bank", -100}}, 12245}},
+            {books::StatementTotal{"Totaal activa", 12245}}));
+        QStringList texts;
+        for (auto* label : statement->findChildren<QLabel*>()) texts << label->text();
+        QCOMPARE(texts, (QStringList{"Activa", "1000", "Kas", "€ 123,45", "1100", "Bank", "-€ 1,00", "Totaal Activa",
+                                     "€ 122,45", "Totaal activa", "€ 122,45"}));
     }
 
     void periodPickerSetsTheSharedPeriod() {

@@ -148,6 +148,17 @@ private slots:
         QCOMPARE(books::iso(QDate(2026, 1, 5)), "2026-01-05");
     }
 
+    void archiveItemById() {
+        const QJsonObject archive{{"items", QJsonArray{QJsonObject{{"id", 7}, {"name", "first"}}, "not a record",
+                                                       QJsonObject{{"id", "doc-9"}, {"name", "second"}},
+                                                       QJsonObject{{"id", "doc-9"}, {"name", "third"}}}}};
+        QCOMPARE(books::archiveItem(archive, "7").value_or(QJsonObject{})["name"].toString(), "first");
+        QCOMPARE(books::archiveItem(archive, "doc-9").value_or(QJsonObject{})["name"].toString(), "second");
+        QVERIFY(!books::archiveItem(archive, "doc-10"));
+        QVERIFY(!books::archiveItem(archive, ""));
+        QVERIFY(!books::archiveItem(QJsonValue("no archive"), "7"));
+    }
+
     void sourceAndKindTexts_data() {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("source");

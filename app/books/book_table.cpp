@@ -57,6 +57,11 @@ void styleView(QTableView* view) {
     palette.setColor(QPalette::Highlight, theme::primaryContainer);
     palette.setColor(QPalette::HighlightedText, theme::onSurface);
     view->setPalette(palette);
+    view->setStyleSheet(QStringLiteral("QTableView { border: none; }"
+                                       "QTableView::item { padding: 0 10px; border: none; }"
+                                       "QHeaderView::section { background: %1; padding: 6px 10px; border: none;"
+                                       " border-bottom: 1px solid %2; }")
+                            .arg(theme::surface.name(), theme::outline.name()));
 }
 
 }  // namespace

@@ -33,12 +33,6 @@ class TestSecurity : public QObject, ScreenSession {
         stack = showOnStack(window, new QWidget);
     }
 
-    template <class T>
-    T* child(const char* name) const {
-        auto* found = stack->top() ? stack->top()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        if (!found) qWarning("no child named %s", name);
-        return found;
-    }
     QStringList rows() const {
         QStringList out;
         for (auto* row : stack->top()->findChildren<QWidget*>("passkey"))

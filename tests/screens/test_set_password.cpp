@@ -42,13 +42,6 @@ class TestSetPassword : public QObject, ScreenSession {
         stack = showOnStack(window, screen);
     }
 
-    template <class T>
-    T* child(const char* name) const {
-        QWidget* root = stack->top() ? static_cast<QWidget*>(stack->top()) : window.get();
-        auto* found = root->findChild<T*>(QString::fromLatin1(name));
-        if (!found) qWarning("no child named %s", name);
-        return found;
-    }
     QString errorLine() const { return shown(child<MessageLine>("errorLine")); }
 
     // Asks for a reset link on the sign-in screen; `token` gets the token of the mailed link, if any.

@@ -51,12 +51,6 @@ class TestSignIn : public QObject, ScreenSession {
     }
 
     Login* login() const { return screen->login(); }
-    template <class T>
-    T* child(const char* name) const {
-        auto* found = window->findChild<T*>(QString::fromLatin1(name));
-        if (!found) qWarning("no child named %s", name);
-        return found;
-    }
     QLineEdit* field(const char* name) const { return child<QLineEdit>(name); }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
     QString errorLine() const { return shown(child<MessageLine>("errorLine")); }

@@ -44,12 +44,6 @@ class TestTwoStep : public QObject, ScreenSession {
         return page;
     }
 
-    template <class T>
-    T* child(const char* name) const {
-        auto* found = window->findChild<T*>(QString::fromLatin1(name));
-        if (!found) qWarning("no child named %s", name);
-        return found;
-    }
     QString errorLine() const { return shown(child<MessageLine>("errorLine")); }
     void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
 

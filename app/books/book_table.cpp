@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -340,9 +339,8 @@ void BookTable::fitColumns() {
 
 QByteArray BookTable::csvBytes() const { return csv::bookFile(rows_); }
 
-QCoro::Task<> BookTable::exportCsv() {
+Job BookTable::exportCsv() {
     if (exporting_) co_return;
-    QPointer<BookTable> guard(this);
     const QByteArray bytes = csvBytes();
     const QString name = csv::safeFileName(fileName_) + QStringLiteral(".csv");
     exporting_ = true;
@@ -352,7 +350,6 @@ QCoro::Task<> BookTable::exportCsv() {
     } catch (const std::exception& error) {
         if (auto* snack = messenger()) snack->say(errorText(error));
     }
-    if (!guard) co_return;
     exporting_ = false;
     render();
 }

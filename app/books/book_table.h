@@ -10,7 +10,7 @@
 #include <QList>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
+#include "ui/job.h"
 
 #include <functional>
 
@@ -68,7 +68,7 @@ public:
 
     // The visible rows as CSV, and the export through the platform's save dialog.
     QByteArray csvBytes() const;
-    QCoro::Task<> exportCsv();
+    Job exportCsv();
 
     QLineEdit* searchField() const { return search_; }
     QTableView* view() const { return view_; }

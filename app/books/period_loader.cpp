@@ -2,8 +2,6 @@
 
 #include "core/api.h"
 
-#include <QPointer>
-
 namespace quorvel {
 
 PeriodLoader::PeriodLoader(Fetch fetch, QObject* parent) : QObject(parent), fetch_(std::move(fetch)) {}
@@ -19,8 +17,7 @@ void PeriodLoader::start() {
     load();
 }
 
-QCoro::Task<> PeriodLoader::load() {
-    QPointer<PeriodLoader> guard(this);
+Job PeriodLoader::load() {
     const quint64 mine = ++latest_;
     const BookPeriod period = bookPeriod().value();
     // The fetch is kept in this frame: it must outlive the call it started, also when the loader goes.
@@ -30,13 +27,14 @@ QCoro::Task<> PeriodLoader::load() {
     try {
         QJsonValue value = co_await fetch(period);
         // Only the newest load answers; an older one that ends later is dropped.
-        if (!guard || mine != latest_) co_return;
+        if (mine != latest_) co_return;
         data_ = std::move(value);
+        ++dataVersion_;
         dataPeriod_ = period;
-        error_.clear();
+        error_ = nullptr;
     } catch (const std::exception& failure) {
-        if (!guard || mine != latest_) co_return;
-        error_ = errorText(failure);  // earlier data stays
+        if (mine != latest_) co_return;
+        error_ = errorTextLater(failure);  // earlier data stays
     }
     loading_ = false;
     emit changed();

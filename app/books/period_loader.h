@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include "ui/job.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -31,13 +33,15 @@ public:
     // Starts observing the selected period and loads (the page's first display).
     void start();
     // Loads the selected period now (also after a page opened from the book was closed).
-    QCoro::Task<> load();
+    Job load();
 
     const std::optional<QJsonValue>& data() const { return data_; }
+    // Counts the data that arrived: content built from the data is built again when it changes.
+    quint64 dataVersion() const { return dataVersion_; }
     // The period the data belongs to.
     const BookPeriod& dataPeriod() const { return dataPeriod_; }
-    // The failure of the last load as text, while its data is older or missing; "" otherwise.
-    QString error() const { return error_; }
+    // The failure of the last load as text (in the language of the moment); "" after a success.
+    QString error() const { return error_ ? error_() : QString(); }
     bool loading() const { return loading_; }
 
 signals:
@@ -48,8 +52,9 @@ private:
     bool started_ = false;
     quint64 latest_ = 0;
     std::optional<QJsonValue> data_;
+    quint64 dataVersion_ = 0;
     BookPeriod dataPeriod_;
-    QString error_;
+    std::function<QString()> error_;
     bool loading_ = true;
 };
 

@@ -12,7 +12,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 
 #include <memory>
 
@@ -80,8 +79,7 @@ void PeriodPicker::choose(const QString& key) {
     bookPeriod().set(periodFor(key));
 }
 
-QCoro::Task<> PeriodPicker::chooseRange() {
-    QPointer<PeriodPicker> guard(this);
+Job PeriodPicker::chooseRange() {
     const BookPeriod current = bookPeriod().value();
     auto* dialog = new AwaitedDialog(window());
     dialog->setObjectName(QStringLiteral("periodRange"));
@@ -101,7 +99,7 @@ QCoro::Task<> PeriodPicker::chooseRange() {
     connect(from, &QDateEdit::dateChanged, dialog, [range](const QDate& day) { range->first = day; });
     connect(to, &QDateEdit::dateChanged, dialog, [range](const QDate& day) { range->second = day; });
     const QVariant answer = co_await dialog->ask();
-    if (!guard || !answer.toBool()) co_return;
+    if (!answer.toBool()) co_return;
     QDate first = range->first, last = range->second;
     if (last < first) std::swap(first, last);
     bookPeriod().set(BookPeriod{books::iso(first), books::iso(last), QStringLiteral("custom")});

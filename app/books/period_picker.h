@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QToolButton>
 
-#include <QCoro/QCoroTask>
+#include "ui/job.h"
 
 #include <optional>
 
@@ -24,7 +24,7 @@ public:
     // Sets the period of `key`; "custom" asks for the range first.
     void choose(const QString& key);
     // Asks for a date range and sets it as the custom period; cancelling changes nothing.
-    QCoro::Task<> chooseRange();
+    Job chooseRange();
 
     // The dates a custom period may span: 1 January 2015 to 31 December of next year.
     static QDate earliest();

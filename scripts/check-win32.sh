@@ -67,6 +67,19 @@ if [ -d "$qt_include/QtWidgets" ]; then
         -isystem "$qt_include" -isystem "$qt_include/QtCore" -isystem "$qt_include/QtGui" \
         -isystem "$qt_include/QtWidgets" -isystem "$qt_include/QtNetwork" \
         "$root/host/main.cpp"
+    # The app's code that differs on Windows: the entry routine, the keychain and the links socket
+    # (with the QCoro and QtKeychain headers; the latter's folder alone, not all of /usr/include).
+    mkdir -p "$out/include"
+    ln -sfn /usr/include/qt6keychain "$out/include/qt6keychain"
+    for source in "$root/app/start/entry.cpp" "$root/app/platform/"*.cpp; do
+        echo "compile ${source#"$root"/} for Windows (syntax only)"
+        "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-missing-field-initializers \
+            -I"$root/app" -I"$root/app/core" \
+            -isystem "$qt_include" -isystem "$qt_include/QtCore" -isystem "$qt_include/QtGui" \
+            -isystem "$qt_include/QtWidgets" -isystem "$qt_include/QtNetwork" -isystem "$qt_include/QtPdf" \
+            -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro \
+            -isystem "$out/include" "$source"
+    done
 else
     echo "check-win32: no Qt headers in $qt_include; host/main.cpp not compiled for Windows" >&2
     exit 1

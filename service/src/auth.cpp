@@ -121,13 +121,7 @@ void installAuth(Service& svc) {
         ctx.res.set_header("Set-Cookie", "quorvel_session=; Path=/; Max-Age=0; HttpOnly; SameSite=Lax");
         return {{"ok", true}};
     });
-
-    svc.signedIn("GET", "/auth/profile", [](Ctx& ctx) -> json {
-        auto row = ctx.db.prepare("SELECT email, user_kind, profile_completed FROM users WHERE id = ?");
-        row.bind(1, ctx.user->id);
-        if (!row.step()) throw HttpError{401, "UNAUTHENTICATED"};
-        return {{"profile", {{"email", row.text(0)}, {"userKind", row.text(1)}, {"completed", row.integer(2) != 0}}}};
-    });
+    // The account itself (GET and POST /auth/profile) is in account.cpp.
 }
 
 }  // namespace quorvel::service

@@ -10,7 +10,7 @@ void installInvitations(Service& svc) {
     svc.signedIn("POST", "/auth/invitations/accept", [](Ctx& ctx) -> json {
         const std::string token = ctx.text("token");
         auto row = ctx.db.prepare("SELECT id, org_id, role, email, expires_at FROM invitations "
-                                  "WHERE token_hash = ? AND accepted_at IS NULL");
+                                  "WHERE token_hash = ? AND accepted_at IS NULL AND revoked_at IS NULL");
         row.bind(1, sha256Hex(token));
         // Unknown, used, expired or for another address: one answer for all.
         if (token.empty() || !row.step() || row.text(4) <= ctx.svc.nowIso() ||
@@ -27,12 +27,24 @@ void installInvitations(Service& svc) {
 
     svc.publicRoute("POST", "/auth/email/confirm", [](Ctx& ctx) -> json {
         const std::string token = ctx.text("token");
-        auto row = ctx.db.prepare("SELECT id, user_id, expires_at FROM email_confirmations "
+        auto row = ctx.db.prepare("SELECT id, user_id, expires_at, new_email FROM email_confirmations "
                                   "WHERE token_hash = ? AND used_at IS NULL");
         row.bind(1, sha256Hex(token));
         if (token.empty() || !row.step() || row.text(2) <= ctx.svc.nowIso()) throw HttpError{400, "INVALID_TOKEN"};
+        const auto userId = row.integer(1);
+        // A link of an address change makes the new address the account's, if nobody took it meanwhile;
+        // the other open links of the account (for the old address or another new one) stop working.
+        if (const auto newEmail = row.optText(3)) {
+            auto taken = ctx.db.prepare("SELECT 1 FROM users WHERE email = ? AND id <> ?");
+            taken.bind(1, *newEmail).bind(2, userId);
+            if (taken.step()) throw HttpError{409, "EMAIL_IN_USE"};
+            ctx.db.prepare("UPDATE users SET email = ? WHERE id = ?").bind(1, *newEmail).bind(2, userId).run();
+            ctx.db.prepare("UPDATE email_confirmations SET used_at = ? WHERE user_id = ? AND used_at IS NULL")
+                .bind(1, ctx.svc.nowIso()).bind(2, userId)
+                .run();
+        }
         ctx.db.prepare("UPDATE email_confirmations SET used_at = ? WHERE id = ?").bind(1, ctx.svc.nowIso()).bind(2, row.integer(0)).run();
-        ctx.db.prepare("UPDATE users SET email_verified = 1 WHERE id = ?").bind(1, row.integer(1)).run();
+        ctx.db.prepare("UPDATE users SET email_verified = 1 WHERE id = ?").bind(1, userId).run();
         return {{"ok", true}};
     });
 }

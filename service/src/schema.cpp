@@ -247,6 +247,81 @@ CREATE TABLE vat_filings (
   UNIQUE (org_id, period_start)
 );
 )sql",
+        // The owner's account and business details, the processing agreement, team invitations that
+        // can be withdrawn, e-mail changes awaiting confirmation, deletion requests, and the address
+        // register the address look-up answers from.
+        R"sql(
+ALTER TABLE users ADD COLUMN first_name TEXT;
+ALTER TABLE users ADD COLUMN last_name TEXT;
+ALTER TABLE users ADD COLUMN mobile TEXT;
+ALTER TABLE users ADD COLUMN home_address TEXT;
+ALTER TABLE organizations ADD COLUMN kvk_number TEXT;
+ALTER TABLE organizations ADD COLUMN address TEXT;
+-- set once the Chamber of Commerce registration is confirmed; name and number are then fixed
+ALTER TABLE organizations ADD COLUMN identity_verified INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE invitations ADD COLUMN revoked_at TEXT;
+ALTER TABLE invitations ADD COLUMN invited_by INTEGER REFERENCES users(id) ON DELETE SET NULL;
+-- an e-mail change: the new address becomes the account's address when the link is followed
+ALTER TABLE email_confirmations ADD COLUMN new_email TEXT;
+CREATE TABLE agreement_versions (
+  kind TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  published_at TEXT NOT NULL,
+  PRIMARY KEY (kind, version)
+);
+INSERT INTO agreement_versions(kind, version, published_at) VALUES('DPA', 1, '2026-01-01T00:00:00Z');
+CREATE TABLE agreement_acceptances (
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  accepted_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  accepted_at TEXT NOT NULL,
+  PRIMARY KEY (org_id, kind, version)
+);
+CREATE TABLE account_deletion_requests (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  status TEXT NOT NULL DEFAULT 'RECEIVED',
+  created_at TEXT NOT NULL
+);
+CREATE TABLE register_addresses (
+  id INTEGER PRIMARY KEY,
+  street TEXT NOT NULL,
+  number INTEGER NOT NULL,
+  letter TEXT NOT NULL DEFAULT '',
+  addition TEXT NOT NULL DEFAULT '',
+  postcode TEXT NOT NULL,
+  town TEXT NOT NULL
+);
+CREATE INDEX register_addresses_postcode ON register_addresses(postcode, number);
+-- Invented streets in real towns, for the address look-up of the forms.
+INSERT INTO register_addresses(street, number, letter, addition, postcode, town) VALUES
+('Dorpsstraat', 12, '', '', '1234AB', 'Voorbeeldam'),
+('Dorpsstraat', 12, 'B', '', '1234AB', 'Voorbeeldam'),
+('Dorpsstraat', 12, '', 'A1', '1234AB', 'Voorbeeldam'),
+('Dorpsstraat', 14, '', '', '1234AB', 'Voorbeeldam'),
+('Dorpsstraat', 16, '', '1', '1234AB', 'Voorbeeldam'),
+('Dorpsstraat', 16, '', '2', '1234AB', 'Voorbeeldam'),
+('Lindelaan', 8, '', '', '3511AB', 'Utrecht'),
+('Molenweg', 3, '', '', '3511CD', 'Utrecht'),
+('Molenweg', 5, 'A', '', '3511CD', 'Utrecht'),
+('Molenweg', 5, 'B', '', '3511CD', 'Utrecht'),
+('Havenkade', 21, '', '', '9711EF', 'Groningen'),
+('Havenkade', 23, '', '', '9711EF', 'Groningen'),
+('Kastanjehof', 4, '', '', '1017GH', 'Amsterdam'),
+('Kastanjehof', 6, '', 'III', '1017GH', 'Amsterdam'),
+('Kastanjehof', 6, '', 'HS', '1017GH', 'Amsterdam'),
+('Zuiderpark', 101, '', '', '2514JK', 'Den Haag'),
+('Beukenlaan', 7, '', '', '5611LM', 'Eindhoven'),
+('Beukenlaan', 9, '', '', '5611LM', 'Eindhoven'),
+('Stationsplein', 2, '', '', '3013AK', 'Rotterdam'),
+('Vlasakker', 15, '', '', '6811NP', 'Arnhem'),
+('Wilgenstraat', 30, '', '', '8011RS', 'Zwolle'),
+('Wilgenstraat', 32, '', '', '8011RS', 'Zwolle'),
+('Sluisweg', 1, '', '', '4811TV', 'Breda'),
+('Brinkweg', 44, 'C', '', '7511WX', 'Enschede'),
+('Marktstraat', 18, '', '', '6211XY', 'Maastricht');
+)sql",
     };
     return list;
 }

@@ -1,13 +1,17 @@
 #include "service.h"
 
+#include "account.h"
+#include "address_lookup.h"
 #include "auth.h"
 #include "books.h"
 #include "crypto.h"
 #include "documents.h"
+#include "home.h"
 #include "organizations.h"
 #include "pages.h"
 #include "schema.h"
 #include "seed.h"
+#include "team.h"
 #include "test_hooks.h"
 
 #include <algorithm>
@@ -198,6 +202,10 @@ Service::Service(Options options)
     installInvitations(*this);
     installDocuments(*this);
     installBooks(*this);
+    installHome(*this);
+    installAccount(*this);
+    installTeam(*this);
+    installAddressLookup(*this);
     installPages(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});

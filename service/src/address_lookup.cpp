@@ -63,9 +63,27 @@ struct Query {
     std::vector<std::string> words;
 };
 
+// The words of a query; a value in double quotes may hold blanks ("postcode:\"1234 AB\"").
+std::vector<std::string> queryWords(const std::string& q) {
+    std::vector<std::string> out;
+    std::string word;
+    bool quoted = false;
+    for (char c : q) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (std::isspace(static_cast<unsigned char>(c)) || c == ',')) {
+            if (!word.empty()) out.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty()) out.push_back(std::move(word));
+    return out;
+}
+
 Query parse(const std::string& q) {
     Query query;
-    for (auto& word : words(q)) {
+    for (auto& word : queryWords(q)) {
         if (lower(word) == "and") continue;
         const auto colon = word.find(':');
         if (colon != std::string::npos && colon > 0) {

@@ -40,7 +40,9 @@ std::string field(Ctx& ctx, const char* name) {
 const std::set<std::string>& evidenceKinds() {
     static const std::set<std::string> kinds = {"BANK_STATEMENT", "SALES_EXPORT", "TRIAL_BALANCE", "OPEN_ITEMS",
                                                 "ANNUAL_ACCOUNTS", "VAT_RETURN", "FIXED_ASSETS", "PAYROLL",
-                                                "CONTRACT", "OTHER"};
+                                                "CONTRACT", "OTHER", "TAX_LETTER", "VAT_RECEIPT",
+                                                "PAYROLL_RETURN", "ACCOUNTANT_EXPORT", "KVK_EXTRACT",
+                                                "LEASE_CONTRACT"};
     return kinds;
 }
 
@@ -107,6 +109,18 @@ void installDocuments(Service& svc) {
         if (file.content.size() > (csv ? kCsvEvidenceLimit : kEvidenceLimit)) throw HttpError{413, "FILE_TOO_LARGE"};
         if (!supportedHandoverFile(file.content, name, kind)) throw HttpError{415, "UNSUPPORTED_FILE"};
         const std::string mime = csv ? "text/csv" : xml ? "application/xml" : sniffMime(file.content);
+        // The same file sent again for this business is not stored twice: the answer is the record
+        // already kept, marked as a duplicate.
+        {
+            auto same = ctx.db.prepare("SELECT id, kind, status, file_name, mime, size, created_at FROM handover_evidence "
+                                       "WHERE org_id = ? AND size = ? AND content = ? ORDER BY id LIMIT 1");
+            same.bind(1, ctx.org).bind(2, static_cast<std::int64_t>(file.content.size())).bindBlob(3, file.content);
+            if (same.step()) {
+                json record = evidenceRecord(same);
+                record["duplicate"] = true;
+                return record;
+            }
+        }
         ctx.db.prepare("INSERT INTO handover_evidence(org_id, kind, status, file_name, mime, size, content, created_at) "
                        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, ctx.org).bind(2, kind).bind(3, status).bind(4, name).bind(5, mime)
@@ -117,7 +131,9 @@ void installDocuments(Service& svc) {
         row.bind(1, ctx.db.lastId());
         row.step();
         ctx.res.status = 201;
-        return evidenceRecord(row);
+        json record = evidenceRecord(row);
+        record["duplicate"] = false;
+        return record;
     });
 
     svc.member("GET", "/handover-evidence/{evidence}", Roles::any(), [](Ctx& ctx) -> json {

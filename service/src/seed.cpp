@@ -1,5 +1,6 @@
 #include "seed.h"
 
+#include "account.h"
 #include "books.h"
 #include "crypto.h"
 
@@ -136,6 +137,7 @@ void seed(Service& svc, const std::string& which) {
         s.member(groot, org, "OWNER");
         seedLargeBooks(svc.store(), org, today.year, 100'000, now);
     }
+    seedAccountDetails(svc.store(), demo, now);
     tx.commit();
 }
 

@@ -1,0 +1,91 @@
+// A Dutch street address, chosen three ways: postcode and house number looked up in the public
+// address register, a search by street and number with suggestions, or, after a failed look-up,
+// typed by hand. The owner is told the chosen address as one display line (or none) and keeps it;
+// the field itself stores nothing.
+#pragma once
+
+#include "core/l10n.h"
+#include "ui/screen.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QNetworkAccessManager;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace quorvel {
+
+class AddressField : public Screen {
+    Q_OBJECT
+public:
+    using Changed = std::function<void(const std::optional<QString>&)>;
+
+    // `web`: the network client for the register (by default one that carries nothing of the session).
+    AddressField(l10n::Text label, const QString& initial, Changed changed, QNetworkAccessManager& web,
+                 QWidget* parent = nullptr);
+    AddressField(l10n::Text label, const QString& initial, Changed changed, QWidget* parent = nullptr);
+    ~AddressField() override;
+
+    std::optional<QString> chosen() const { return chosen_; }
+    QStringList suggestions() const { return suggestions_; }
+    bool lookingUp() const { return lookingUp_; }
+    bool manualEntry() const { return manual_; }
+
+    // The field's inputs in the order Tab visits them (the owner splices them into its own order).
+    QList<QWidget*> focusChain() const;
+
+    // Chooses an address (or none): kept, suggestions emptied, the owner told.
+    void set(const std::optional<QString>& address);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Pending { none, lookup, search };
+    Job lookup();
+    Job search(QString text);
+    void onSearch(const QString& text);
+    void restartLookup();
+    void chooseSuggestion(int row);
+    void render() override;
+
+    l10n::Text labelText_;
+    Changed changed_;
+    QNetworkAccessManager& web_;
+
+    std::optional<QString> chosen_;
+    QStringList suggestions_;
+    bool lookingUp_ = false;
+    bool manual_ = false;
+    Pending pending_ = Pending::none;
+    // Each look-up or search takes the next number; only the answer of the newest may be shown.
+    quint64 latest_ = 0;
+
+    QTimer* timer_;
+    QLabel* label_;
+    QWidget* entry_;
+    QLabel* postcodeLabel_;
+    QLineEdit* postcode_;
+    QLabel* numberLabel_;
+    QLineEdit* number_;
+    QProgressBar* progress_;
+    QLabel* searchLabel_;
+    QLineEdit* search_;
+    QListWidget* list_;
+    QLabel* manualLabel_;
+    QLineEdit* manualInput_;
+    QFrame* chosenCard_;
+    QLabel* chosenText_;
+    QPushButton* other_;
+};
+
+}  // namespace quorvel

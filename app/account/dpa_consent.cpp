@@ -1,0 +1,98 @@
+#include "account/dpa_consent.h"
+
+#include "account/calls.h"
+#include "core/api.h"
+#include "core/json.h"
+#include "core/l10n.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "ui/form.h"
+#include "ui/widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+DpaConsentCard::DpaConsentCard(Api& api, const QJsonObject& organization, QWidget* parent)
+    : Screen(parent), api_(api), org_(js::text(organization, QStringLiteral("id"))) {
+    setObjectName(QStringLiteral("dpaConsent"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    card_ = card("card");
+    card_->setObjectName(QStringLiteral("dpaCard"));
+    auto* layout = new QVBoxLayout(card_);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(6);
+    title_ = paragraph("strong");
+    text_ = paragraph();
+    read_ = linkButton("readAgreement");
+    agree_ = primaryButton("agree");
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(agree_);
+    buttons->addWidget(read_);
+    buttons->addStretch(1);
+    layout->addWidget(title_);
+    layout->addWidget(text_);
+    layout->addLayout(buttons);
+    outer->addWidget(card_);
+    connect(read_, &QPushButton::clicked, this, [this] { read(); });
+    connect(agree_, &QPushButton::clicked, this, [this] { act(&DpaConsentCard::agree); });
+    render();
+}
+
+DpaConsentCard::~DpaConsentCard() = default;
+
+bool DpaConsentCard::asking() const { return dpa_ && !js::flag(*dpa_, QStringLiteral("accepted")); }
+
+void DpaConsentCard::firstShown() { load(); }
+
+Job DpaConsentCard::load() {
+    if (org_.isEmpty()) co_return;
+    try {
+        const QJsonObject agreements = co_await account::agreements(api_, org_);
+        const QJsonValue dpa = agreements.value(QStringLiteral("dpa"));
+        if (dpa.isObject()) dpa_ = dpa.toObject();
+        else dpa_.reset();
+    } catch (const std::exception&) {
+        dpa_.reset();  // the card stays empty
+    }
+    loaded_ = true;
+    render();
+}
+
+Job DpaConsentCard::agree() {
+    if (!dpa_) co_return;
+    try {
+        // The version goes back exactly as it came, number or text.
+        co_await account::acceptDpa(api_, org_, dpa_->value(QStringLiteral("version")));
+        if (dpa_) dpa_->insert(QStringLiteral("accepted"), true);
+    } catch (const std::exception& e) {
+        if (auto* bar = messenger()) bar->say(errorText(e));
+        else showError(e);
+    }
+    render();
+}
+
+void DpaConsentCard::read() {
+    platform().urls().open(QUrl(settings().webOrigin + QStringLiteral("/verwerkersovereenkomst/")),
+                           {QStringLiteral("https"), QStringLiteral("http")});
+}
+
+void DpaConsentCard::render() {
+    card_->setVisible(asking());
+    title_->setText(l10n::tr("Eén overeenkomst, dan regelen wij de rest", "One agreement, then we handle the rest",
+                             "اتفاقية واحدة، ثم نتولى الباقي"));
+    text_->setText(l10n::tr("Om je boekhouding te verwerken hebben we je akkoord op de verwerkersovereenkomst nodig.",
+                            "To process your books we need your agreement to the data processing agreement.",
+                            "لمعالجة دفاترك نحتاج إلى موافقتك على اتفاقية معالجة البيانات."));
+    read_->setText(l10n::tr("Lezen", "Read", "اقرأ"));
+    agree_->setText(l10n::tr("Ik ga akkoord", "I agree", "أوافق"));
+    agree_->setEnabled(!busy());
+}
+
+}  // namespace quorvel

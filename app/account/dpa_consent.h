@@ -1,0 +1,50 @@
+// Asks the owner to accept the data processing agreement ("verwerkersovereenkomst") when the
+// business has one pending; takes no room otherwise.
+#pragma once
+
+#include "ui/screen.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace quorvel {
+
+class Api;
+
+class DpaConsentCard : public Screen {
+    Q_OBJECT
+public:
+    DpaConsentCard(Api& api, const QJsonObject& organization, QWidget* parent = nullptr);
+    ~DpaConsentCard() override;
+
+    // Whether the card asks for the agreement now.
+    bool asking() const;
+    // Whether the first load has answered (either way).
+    bool loaded() const { return loaded_; }
+
+private:
+    Job load();
+    Job agree();
+    void read();
+    void firstShown() override;
+    void render() override;
+
+    Api& api_;
+    QString org_;
+    std::optional<QJsonObject> dpa_;
+    bool loaded_ = false;
+
+    QFrame* card_;
+    QLabel* title_;
+    QLabel* text_;
+    QPushButton* read_;
+    QPushButton* agree_;
+};
+
+}  // namespace quorvel

@@ -9,7 +9,7 @@ Settings Settings::compiledIn() {
     s.useService(QStringLiteral(QUORVEL_WEB_ORIGIN));
     if (!QStringLiteral(QUORVEL_BASE_ADDRESS).isEmpty()) s.baseAddress = QStringLiteral(QUORVEL_BASE_ADDRESS);
     if (!QStringLiteral(QUORVEL_LINK_HOST).isEmpty()) s.linkHost = QStringLiteral(QUORVEL_LINK_HOST);
-    s.addressLookup = QStringLiteral(QUORVEL_ADDRESS_LOOKUP);
+    s.useAddressLookup(QStringLiteral(QUORVEL_ADDRESS_LOOKUP));
     s.providerUrl = QStringLiteral(QUORVEL_PROVIDER_URL);
     s.governmentUrl = QStringLiteral(QUORVEL_GOVERNMENT_URL);
     s.supportEmail = QStringLiteral(QUORVEL_SUPPORT_EMAIL);
@@ -21,6 +21,11 @@ void Settings::useService(const QString& origin) {
     while (webOrigin.endsWith(QLatin1Char('/'))) webOrigin.chop(1);
     baseAddress = webOrigin + QStringLiteral("/pilot-api");
     linkHost = QUrl(webOrigin).host();
+}
+
+void Settings::useAddressLookup(const QString& base) {
+    addressLookup = base;
+    while (addressLookup.endsWith(QLatin1Char('/'))) addressLookup.chop(1);
 }
 
 Settings& settings() {

@@ -11,7 +11,7 @@ struct Settings {
     QString webOrigin;       // the service's web origin, sent as "Origin"
     QString baseAddress;     // the API base: web origin + "/pilot-api"
     QString linkHost;        // host of account links on the web
-    QString addressLookup;   // public address lookup service
+    QString addressLookup;   // public address register: base address, its paths start "/bzk/locatieserver/"
     QString providerUrl;     // bank-data provider
     QString governmentUrl;   // tax authority
     QString supportEmail;
@@ -19,6 +19,8 @@ struct Settings {
     static Settings compiledIn();
     // Points the client at another service origin: base address and link host follow it.
     void useService(const QString& origin);
+    // Points the address look-up at another register (the stand-in service in tests and the demo).
+    void useAddressLookup(const QString& base);
 };
 
 // The settings of this process; the host adjusts them before the root is created.

@@ -85,6 +85,8 @@ Launch parseArguments(const std::vector<std::string>& arguments) {
         const QString arg = QString::fromStdString(arguments[i]);
         if (arg == QLatin1String("--service") && i + 1 < arguments.size()) {
             launch.service = QString::fromStdString(arguments[++i]);
+        } else if (arg == QLatin1String("--lookup") && i + 1 < arguments.size()) {
+            launch.lookup = QString::fromStdString(arguments[++i]);
         } else if (arg == QLatin1String("--exit-after-first-frame")) {
             launch.exitAfterFirstFrame = true;
         } else if (arg == QLatin1String("--exit-after-first-screen")) {
@@ -99,6 +101,7 @@ Launch parseArguments(const std::vector<std::string>& arguments) {
 bool startApp(QWidget& window, const std::vector<std::string>& arguments) {
     const Launch launch = parseArguments(arguments);
     if (launch.service) settings().useService(*launch.service);
+    if (launch.lookup) settings().useAddressLookup(*launch.lookup);
     // An instance already runs: it comes forward (and takes the link, if any); this start ends.
     const bool measuring = launch.exitAfterFirstFrame || launch.exitAfterFirstScreen;
     if (!measuring && DesktopLinks::handOver(launch.link.value_or(QString()))) return false;

@@ -14,6 +14,7 @@ namespace quorvel {
 
 struct Launch {
     std::optional<QString> service;  // --service URL: the stand-in service's origin
+    std::optional<QString> lookup;   // --lookup URL: the address register's base address
     bool exitAfterFirstFrame = false; // --exit-after-first-frame
     bool exitAfterFirstScreen = false; // --exit-after-first-screen: once sign-in (or home…) is drawn
     std::optional<QString> link;      // an account link the app was started with

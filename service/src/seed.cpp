@@ -130,6 +130,22 @@ void seed(Service& svc, const std::string& which) {
             .prepare("INSERT INTO email_confirmations(user_id, token_hash, expires_at) VALUES(?,?,?)")
             .bind(1, owner).bind(2, sha256Hex(repeat("cd", 32))).bind(3, week)
             .run();
+
+        // Every kind of caller of demo@'s business, for the access tests: one member per role, a
+        // bookkeeper with it as client, the owner of a business B whose texts carry the marker
+        // "ZQXB" (so that a leak into another business's answer is plain to see), and an operator
+        // with two-step sign-in on (key: "operator-key-0123456").
+        s.member(s.user("manager@quorvel.test", "OWNER"), first, "MANAGER");
+        s.member(s.user("reviewer@quorvel.test", "OWNER"), first, "REVIEWER");
+        s.member(s.user("invoer@quorvel.test", "OWNER"), first, "DATA_ENTRY");
+        s.member(s.user("boekhouder@quorvel.test", "ACCOUNTANT"), first, "ACCOUNTANT");
+        const auto markerOrg = s.org("ZQXB Markeer Holding", "EENMANSZAAK");
+        s.member(s.user("eigenaar-b@quorvel.test", "OWNER"), markerOrg, "OWNER");
+        seedChart(svc.store(), markerOrg);
+        const auto beheer = s.user("beheer@quorvel.test", "OPERATOR");
+        svc.store().prepare("INSERT INTO two_step(user_id, secret) VALUES(?, ?)")
+            .bind(1, beheer).bind(2, base32Encode("operator-key-0123456"))
+            .run();
     }
     if (which == "large") {
         const auto groot = s.user("groot@quorvel.test", "OWNER");

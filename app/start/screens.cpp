@@ -1,6 +1,7 @@
 #include "ui/navigation.h"
 
 #include "core/l10n.h"
+#include "home/home.h"
 #include "signin/desktop_sign_in.h"
 #include "signin/set_password.h"
 #include "ui/page_stack.h"
@@ -38,8 +39,17 @@ public:
 
 private:
     void render() {
-        label_->setText(l10n::tr("Hier komt: ", "Coming here: ", "يأتي هنا: ") + name_);
+        label_->setText(l10n::tr("Hier komt: ", "Coming here: ", "يأتي هنا: ") + shownName());
         if (button_) button_->setText(l10n::words::signOut()());
+    }
+    QString shownName() const {
+        if (name_ == QLatin1String("office"))
+            return l10n::tr("het kantoor van de boekhouder", "the bookkeeper's office", "مكتب المحاسب");
+        if (name_ == QLatin1String("onboarding"))
+            return l10n::tr("de eerste stappen", "onboarding", "خطوات البداية");
+        if (name_.startsWith(QLatin1String("home")))
+            return l10n::tr("het overzicht", "home", "الصفحة الرئيسية") + name_.mid(4);
+        return name_;
     }
     QString name_;
     QLabel* label_;
@@ -64,9 +74,8 @@ ScreenFactories& screenFactories() {
         .signIn = [](Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill) -> QWidget* {
             return new DesktopSignIn(api, std::move(signedIn), std::move(bookkeeper), std::move(prefill));
         },
-        .home = [](Api&, const QJsonObject& organization, Callback signedOut, Callback) -> QWidget* {
-            return placeholderScreen(QStringLiteral("home — ") + organization.value(QStringLiteral("name")).toString(),
-                                     std::move(signedOut));
+        .home = [](Api& api, const QJsonObject& organization, Callback signedOut, Callback backToOffice) -> QWidget* {
+            return new Home(api, organization, std::move(signedOut), std::move(backToOffice));
         },
         .office = [](Api&, SignedIn, Callback signedOut) -> QWidget* {
             return placeholderScreen(QStringLiteral("office"), std::move(signedOut));

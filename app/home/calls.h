@@ -1,0 +1,39 @@
+// The calls of the owner's home, as free coroutines over the client. They touch no widget and
+// give the records as the service sent them.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace quorvel {
+
+class Api;
+
+namespace home {
+
+// GET /organizations/{org}/owner-overview: the figures of the business (bank and cash, what may
+// be withdrawn, what is owed, the profit of the year, what is still to process).
+QCoro::Task<QJsonObject> ownerOverview(Api& api, QString org);
+// GET /organizations/{org}/documents: the documents of a personal workspace, in the service's order.
+QCoro::Task<QList<QJsonObject>> documents(Api& api, QString org);
+// GET /organizations: the record of this business, or an empty object when the list lacks it.
+QCoro::Task<QJsonObject> organizationRecord(Api& api, QString org);
+// GET /admin/me: whether the user may open the administration panel.
+QCoro::Task<bool> isAdmin(Api& api);
+// GET /organizations/{org}/connections: whether any bank-data provider is offered.
+QCoro::Task<bool> bankAvailable(Api& api, QString org);
+// GET /auth/security: {"required", "strong"}.
+QCoro::Task<QJsonObject> security(Api& api);
+// POST /auth/logout.
+QCoro::Task<> logout(Api& api);
+// POST /auth/account-deletion-requests {"confirm": true}: the request record ("id" is its number).
+QCoro::Task<QJsonObject> requestDeletion(Api& api);
+// GET /organizations/{org}/export.zip: the ZIP of every record and original document.
+QCoro::Task<QByteArray> exportBooks(Api& api, QString org);
+
+}  // namespace home
+}  // namespace quorvel

@@ -1,0 +1,82 @@
+// The "overview" section of the desktop shell: the business's figures, what is still to process,
+// what is owed and shortcuts to the other sections. It keeps no state of its own: Home hands it the
+// overview and the error line after every refresh.
+#pragma once
+
+#include "ui/screen.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class Api;
+class ListSection;
+
+// The name of a group of debts ("VAT", "WAGES", …).
+QString dueLabel(const QString& key);
+// The groups of "dueGroups" that owe something: "cents" a number above zero.
+QList<QJsonObject> owedGroups(const QJsonObject& overview);
+
+class DesktopDashboard : public Screen {
+    Q_OBJECT
+public:
+    using OpenSection = std::function<void(const QString& key)>;
+    using HasSection = std::function<bool(const QString& key)>;
+
+    DesktopDashboard(Api& api, QString org, std::function<QString()> name, QList<QWidget*> notices,
+                     std::function<void()> refresh, OpenSection open, HasSection has, QWidget* parent = nullptr);
+
+    void setData(std::optional<QJsonObject> overview, QString error);
+
+protected:
+    void render() override;
+
+private:
+    struct Figure {
+        QWidget* frame;
+        QLabel* label;
+        QLabel* amount;
+        QLabel* line;
+    };
+    Figure figure(const char* name, bool button);
+
+    Api& api_;
+    QString org_;
+    std::function<QString()> name_;
+    std::function<void()> refresh_;
+    OpenSection open_;
+    HasSection has_;
+    std::optional<QJsonObject> overview_;
+    QString error_;
+
+    QLabel* overline_;
+    QLabel* title_;
+    QLabel* asOf_;
+    QPushButton* refreshButton_;
+    QLabel* errorLabel_;
+    Figure bank_;
+    Figure withdrawable_;
+    Figure owed_;
+    Figure profit_;
+    QWidget* still_;
+    QLabel* stillTitle_;
+    QPushButton* documents_;
+    QPushButton* bankLines_;
+    QLabel* oweTitle_;
+    ListSection* owe_;
+    QLabel* nothingOwed_;
+    QWidget* goTo_;
+    QLabel* goToTitle_;
+    QList<QPair<QString, QPushButton*>> shortcuts_;
+};
+
+}  // namespace quorvel

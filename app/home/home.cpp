@@ -1,0 +1,584 @@
+#include "home/home.h"
+
+#include "core/api.h"
+#include "core/json.h"
+#include "core/platform.h"
+#include "home/account_menu.h"
+#include "home/calls.h"
+#include "home/desktop_dashboard.h"
+#include "home/desktop_shell.h"
+#include "home/home_tiles.h"
+#include "signin/passkeys.h"
+#include "signin/two_step.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/icons.h"
+#include "ui/language_picker.h"
+#include "ui/page_stack.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+const QString kOwner = QStringLiteral("OWNER");
+const QString kActive = QStringLiteral("ACTIVE");
+
+QString welcomeKey(const QString& org) { return QStringLiteral("welcome-done:") + org; }
+
+void say(const QString& text) {
+    if (auto* host = messenger()) host->say(text);
+}
+
+QString previewText() {
+    return l10n::tr("Voorbeeld met fictieve gegevens", "Preview with synthetic data", "معاينة ببيانات تجريبية");
+}
+
+// Who may see a section.
+enum class Need { anyone, partnership, owner, ownerWithBank };
+
+// The desktop sections of a business, in their order. A section whose page is still to come has no
+// builder and is not listed; adding a section is adding its row here.
+struct SectionRow {
+    const char* key;
+    l10n::Text label;
+    l10n::Text group;
+    int maxWidth;
+    Need need;
+    bool built;  // its first page exists
+};
+
+const QList<SectionRow>& sectionRows() {
+    static const QList<SectionRow> rows{
+        {"overview", {QStringLiteral("Overzicht"), QStringLiteral("Overview"), QStringLiteral("نظرة عامة")}, {}, 1400,
+         Need::anyone, true},
+        {"purchases", {QStringLiteral("Inkoopfacturen"), QStringLiteral("Purchase invoices"), QStringLiteral("فواتير الشراء")},
+         {QStringLiteral("Boekhouding"), QStringLiteral("Bookkeeping"), QStringLiteral("مسك الدفاتر")}, 1480, Need::anyone,
+         false},
+        {"sales", {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")}, {}, 1480, Need::anyone, false},
+        {"bankbook", {QStringLiteral("Bank"), QStringLiteral("Bank"), QStringLiteral("البنك")}, {}, 1480, Need::anyone, false},
+        {"ledger", {QStringLiteral("Grootboek"), QStringLiteral("General ledger"), QStringLiteral("دفتر الأستاذ العام")}, {},
+         1480, Need::anyone, false},
+        {"journal", {QStringLiteral("Journaal"), QStringLiteral("Journal"), QStringLiteral("دفتر اليومية")}, {}, 1480,
+         Need::anyone, false},
+        {"pnl", {QStringLiteral("Winst en verlies"), QStringLiteral("Profit and loss"), QStringLiteral("الأرباح والخسائر")},
+         {QStringLiteral("Rapporten"), QStringLiteral("Reports"), QStringLiteral("التقارير")}, 1000, Need::anyone, false},
+        {"balance", {QStringLiteral("Balans"), QStringLiteral("Balance sheet"), QStringLiteral("الميزانية العمومية")}, {},
+         1000, Need::anyone, false},
+        {"vat", {QStringLiteral("Btw-aangifte"), QStringLiteral("VAT return"), QStringLiteral("إقرار ضريبة القيمة المضافة")},
+         {}, 1000, Need::anyone, false},
+        {"books", {QStringLiteral("Alles verwerken"), QStringLiteral("Process everything"), QStringLiteral("معالجة كل شيء")},
+         {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, Need::anyone, false},
+        {"questions", {QStringLiteral("Vragen"), QStringLiteral("Questions"), QStringLiteral("الأسئلة")}, {}, 1100,
+         Need::anyone, false},
+        {"documents", {QStringLiteral("Documenten"), QStringLiteral("Documents"), QStringLiteral("المستندات")}, {}, 1100,
+         Need::anyone, false},
+        {"chat", {QStringLiteral("AI-boekhouder"), QStringLiteral("AI accountant"), QStringLiteral("اسأل محاسبك")}, {}, 900,
+         Need::anyone, false},
+        {"staff", {QStringLiteral("Medewerkers"), QStringLiteral("Employees"), QStringLiteral("الموظفون")},
+         {QStringLiteral("Organisatie"), QStringLiteral("Organisation"), QStringLiteral("المنشأة")}, 1100, Need::anyone,
+         false},
+        {"partners", {QStringLiteral("Vennoten"), QStringLiteral("Partners"), QStringLiteral("الشركاء")}, {}, 1100,
+         Need::partnership, false},
+        {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
+         Need::anyone, false},
+        {"handover",
+         {QStringLiteral("Overstap van boekhouder"), QStringLiteral("Switching accountant"), QStringLiteral("تغيير المحاسب")},
+         {}, 1100, Need::owner, false},
+        {"deposit", {QStringLiteral("Huurwaarborg"), QStringLiteral("Rent deposit"), QStringLiteral("تأمين الإيجار")}, {},
+         1100, Need::owner, false},
+        {"bank", {QStringLiteral("Bankverbindingen"), QStringLiteral("Bank connections"), QStringLiteral("الاتصالات البنكية")},
+         {}, 1100, Need::ownerWithBank, false},
+    };
+    return rows;
+}
+
+bool allowed(const SectionRow& row, const QJsonObject& organization, bool bankAvailable) {
+    const bool owner = js::str(organization, QStringLiteral("role")) == kOwner;
+    const QString form = js::str(organization, QStringLiteral("legal_form"));
+    switch (row.need) {
+    case Need::anyone: return true;
+    case Need::partnership:
+        return form == QLatin1String("VOF") || form == QLatin1String("MAATSCHAP") || form == QLatin1String("CV");
+    case Need::owner: return owner;
+    case Need::ownerWithBank: return owner && bankAvailable;
+    }
+    return false;
+}
+
+}  // namespace
+
+QStringList homeSectionKeys(const QJsonObject& organization, bool bankAvailable, bool pending) {
+    QStringList keys;
+    for (const SectionRow& row : sectionRows())
+        if ((row.built || pending) && allowed(row, organization, bankAvailable)) keys << QString::fromLatin1(row.key);
+    return keys;
+}
+
+Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback backToOffice, QWidget* parent)
+    : Screen(parent), api_(api), organization_(std::move(organization)), signedOut_(std::move(signedOut)),
+      backToOffice_(std::move(backToOffice)) {
+    setObjectName(QStringLiteral("home"));
+    org_ = js::text(organization_, QStringLiteral("id"));
+    status_ = js::str(organization_, QStringLiteral("activation_status"), kActive);
+    if (status_.isEmpty()) status_ = kActive;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    layouts_ = new QStackedWidget;
+    outer->addWidget(layouts_);
+
+    // The narrow layouts: a top bar over a column that scrolls.
+    narrow_ = new QWidget;
+    auto* narrowLayout = new QVBoxLayout(narrow_);
+    narrowLayout->setContentsMargins(0, 0, 0, 0);
+    narrowLayout->setSpacing(0);
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("homeBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 10, 12, 10);
+    auto* icon = new QLabel;
+    icon->setPixmap(icons::line(icons::Glyph::ledger, theme::brand).pixmap(24, 24));
+    barLayout->addWidget(icon);
+    brand_ = new QLabel(QStringLiteral("Quorvel"));
+    theme::setRole(brand_, "brand-name");
+    barLayout->addWidget(brand_);
+    barLayout->addStretch(1);
+    barLayout->addWidget(languagePicker());
+    refresh_ = secondaryButton("refresh");
+    connect(refresh_, &QPushButton::clicked, this, [this] { refresh(); });
+    barLayout->addWidget(refresh_);
+    account_ = secondaryButton("accountMenu");
+    connect(account_, &QPushButton::clicked, this, [this] { openAccountMenu(); });
+    barLayout->addWidget(account_);
+    narrowLayout->addWidget(bar);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("page"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 12, 20, 24);
+    column->setSpacing(14);
+    scroll->setWidget(centredColumn(content, 720));
+    narrowLayout->addWidget(scroll, 1);
+
+    // Business layout, above the error line: the notices, the welcome card and the heading.
+    business_ = new QWidget;
+    auto* businessTop = new QVBoxLayout(business_);
+    businessTop->setContentsMargins(0, 0, 0, 0);
+    businessTop->setSpacing(14);
+    auto* welcome = card("card-success");
+    welcomeCard_ = welcome;
+    welcomeCard_->setObjectName(QStringLiteral("welcomeCard"));
+    auto* welcomeLayout = new QHBoxLayout(welcome);
+    welcomeLayout->setContentsMargins(16, 14, 10, 14);
+    auto* badge = new QLabel;
+    badge->setPixmap(icons::line(icons::Glyph::shield, theme::success).pixmap(32, 32));
+    welcomeLayout->addWidget(badge, 0, Qt::AlignTop);
+    auto* welcomeTexts = new QVBoxLayout;
+    welcomeTitle_ = paragraph("success-strong");
+    welcomeText_ = paragraph();
+    welcomeTexts->addWidget(welcomeTitle_);
+    welcomeTexts->addWidget(welcomeText_);
+    welcomeLayout->addLayout(welcomeTexts, 1);
+    welcomeClose_ = new QPushButton;
+    welcomeClose_->setObjectName(QStringLiteral("closeWelcome"));
+    welcomeClose_->setFlat(true);
+    welcomeClose_->setText(QStringLiteral("✕"));
+    connect(welcomeClose_, &QPushButton::clicked, this, [this] { dismissWelcome(); });
+    welcomeLayout->addWidget(welcomeClose_, 0, Qt::AlignTop);
+    businessTop->addWidget(welcomeCard_);
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(2);
+    overline_ = paragraph("overline");
+    name_ = sectionHeading(1);
+    name_->setObjectName(QStringLiteral("businessName"));
+    name_->setTextFormat(Qt::PlainText);
+    name_->setWordWrap(true);
+    subtitle_ = paragraph("muted");
+    subtitle_->setObjectName(QStringLiteral("businessSubtitle"));
+    heading->addWidget(overline_);
+    heading->addWidget(name_);
+    heading->addWidget(subtitle_);
+    businessTop->addLayout(heading);
+    column->addWidget(business_);
+
+    // Personal workspace, above the error line.
+    personalTop_ = new QWidget;
+    auto* personalTop = new QVBoxLayout(personalTop_);
+    personalTop->setContentsMargins(0, 0, 0, 0);
+    personalTop->setSpacing(12);
+    personalTitle_ = sectionHeading(1);
+    personalTitle_->setObjectName(QStringLiteral("personalTitle"));
+    personalTitle_->setTextFormat(Qt::PlainText);
+    personalSubtitle_ = paragraph("muted");
+    personalTop->addWidget(personalTitle_);
+    personalTop->addWidget(personalSubtitle_);
+    auto* scan = card();
+    auto* scanLayout = new QVBoxLayout(scan);
+    scanLayout->setContentsMargins(18, 16, 18, 16);
+    scanTitle_ = sectionHeading(2);
+    scanText_ = paragraph();
+    scanLayout->addWidget(scanTitle_);
+    scanLayout->addWidget(scanText_);
+    personalTop->addWidget(scan);
+    recentHeading_ = sectionHeading(2);
+    personalTop->addWidget(recentHeading_);
+    column->addWidget(personalTop_);
+
+    column->addWidget(errorLine());
+
+    // Business layout, below the error line: the tiles and what is still to process.
+    tiles_ = new HomeTiles(api_, org_, std::nullopt, {}, {}, [this] { refresh(); });
+    column->addWidget(tiles_);
+    missing_ = paragraph("muted");
+    missing_->setObjectName(QStringLiteral("missingLine"));
+    column->addWidget(missing_);
+
+    // Personal workspace, below the error line: the recent documents.
+    personalBottom_ = new QWidget;
+    auto* personalBottom = new QVBoxLayout(personalBottom_);
+    personalBottom->setContentsMargins(0, 0, 0, 0);
+    personalBottom->setSpacing(12);
+    noDocuments_ = paragraph("muted");
+    noDocuments_->setObjectName(QStringLiteral("noDocuments"));
+    personalBottom->addWidget(noDocuments_);
+    documentList_ = new ListSection("documents");
+    personalBottom->addWidget(documentList_);
+    trialNote_ = paragraph("muted");
+    personalBottom->addWidget(trialNote_);
+    column->addWidget(personalBottom_);
+    column->addStretch(1);
+
+    layouts_->addWidget(narrow_);
+    render();
+}
+
+Home::~Home() = default;
+
+DesktopShell* Home::shell() const { return shell_; }
+
+bool Home::owner() const { return js::str(organization_, QStringLiteral("role")) == kOwner; }
+bool Home::demo() const { return js::flag(organization_, QStringLiteral("is_demo")); }
+bool Home::personal() const {
+    return js::str(organization_, QStringLiteral("legal_form")) == QLatin1String("PERSONAL_PILOT");
+}
+
+void Home::firstShown() {
+    refresh();
+    loadAdmin();
+    checkSecurity();
+    if (owner()) loadBank();
+}
+
+Job Home::refresh() {
+    refreshStatus();
+    co_await act(&Home::load);
+}
+
+Job Home::load() {
+    if (personal()) {
+        documents_ = co_await home::documents(api_, org_);
+    } else {
+        overview_ = co_await home::ownerOverview(api_, org_);
+    }
+}
+
+Job Home::refreshStatus() {
+    try {
+        const QJsonObject record = co_await home::organizationRecord(api_, org_);
+        if (record.isEmpty()) co_return;
+        status_ = jsonText(record.value(QStringLiteral("activation_status")));
+        bool due = false;
+        if (status_ == kActive && !personal() && !demo()) {
+            const std::optional<QString> done = co_await platform().secureStore().read(welcomeKey(org_));
+            due = !done.has_value();
+        }
+        welcome_ = welcome_ || due;
+    } catch (const std::exception&) {
+        // The status and the welcome card stay as they were.
+    }
+    render();
+}
+
+Job Home::dismissWelcome() {
+    welcome_ = false;
+    render();
+    try {
+        co_await platform().secureStore().write(welcomeKey(org_), QStringLiteral("1"));
+    } catch (const std::exception&) {
+        // Not stored: the card may show once more.
+    }
+}
+
+Job Home::loadAdmin() {
+    try {
+        admin_ = co_await home::isAdmin(api_);
+    } catch (const std::exception&) {
+        admin_ = false;
+    }
+    render();
+}
+
+Job Home::loadBank() {
+    try {
+        bankAvailable_ = co_await home::bankAvailable(api_, org_);
+    } catch (const std::exception&) {
+        bankAvailable_ = false;
+    }
+    // The sections depend on it: a shell on screen is built again with them.
+    if (shell_ && homeSectionKeys(organization_, bankAvailable_) != shell_->keys()) {
+        delete shell_;
+        applyLayout();
+    }
+    render();
+}
+
+Job Home::checkSecurity() {
+    QJsonObject security;
+    try {
+        security = co_await home::security(api_);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!js::flag(security, QStringLiteral("required")) || js::flag(security, QStringLiteral("strong")) || securityOpen_)
+        co_return;
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    securityOpen_ = true;
+    co_await stack->push(new SecuritySetupPage(api_, true));
+    securityOpen_ = false;
+    refresh();
+}
+
+Job Home::openAccountMenu() {
+    AccountMenuInput input;
+    input.name = js::str(organization_, QStringLiteral("name"));
+    input.personal = personal();
+    input.demo = demo();
+    input.owner = owner();
+    input.admin = admin_;
+    input.office = static_cast<bool>(backToOffice_);
+    const QString chosen = co_await showAccountMenu(this, input);
+    PageStack* stack = PageStack::of(this);
+    if (chosen == QLatin1String("office")) {
+        const Callback back = backToOffice_;
+        back();
+    } else if (chosen == QLatin1String("export")) {
+        exportBooks();
+    } else if (chosen == QLatin1String("passkeys") && stack) {
+        stack->push(new PasskeysPage(api_));
+    } else if (chosen == QLatin1String("twoStep") && stack) {
+        stack->push(new TwoStepPage(api_));
+    } else if (chosen == QLatin1String("signOut")) {
+        confirmLogout();
+    } else if (chosen == QLatin1String("delete")) {
+        requestDeletion();
+    }
+}
+
+Job Home::confirmLogout() {
+    const QList<Choice> choices{{l10n::words::cancel()(), false}, {l10n::words::signOut()(), true, true}};
+    const QVariant answer = co_await ask(
+        window(), l10n::tr("Uitloggen?", "Sign out?", "تسجيل الخروج؟"),
+        l10n::tr("Je kunt later weer inloggen. Je opgeslagen documenten blijven beschikbaar.",
+                 "You can sign in again later. Your saved documents will remain available.",
+                 "يمكنك تسجيل الدخول لاحقًا. ستبقى مستنداتك المحفوظة متاحة."),
+        choices);
+    if (!answer.toBool()) co_return;
+    try {
+        co_await home::logout(api_);
+    } catch (const std::exception&) {
+        // Signed out here whatever the service answered.
+    }
+    api_.cookie.reset();
+    api_.token.reset();
+    // The root takes this screen down while it shows the sign-in screen: nothing of it is touched after.
+    const Callback done = signedOut_;
+    if (done) done();
+}
+
+Job Home::requestDeletion() {
+    const QList<Choice> choices{{l10n::words::cancel()(), false},
+                                {l10n::tr("Verzoek indienen", "Submit request", "إرسال الطلب"), true, true}};
+    const QVariant answer = co_await ask(
+        window(), l10n::tr("Account verwijderen", "Delete account", "حذف الحساب"),
+        l10n::tr("Vraag verwijdering van je account en persoonsgegevens aan. Boekhoudgegevens die wettelijk bewaard moeten "
+                 "worden, behandelen we apart. Je krijgt een verzoeknummer; de verwerking volgt na controle van je "
+                 "identiteit.",
+                 "Request deletion of your account and personal data. Accounting records that must legally be retained "
+                 "are handled separately. You will receive a request number; processing follows identity verification.",
+                 "اطلب حذف حسابك وبياناتك الشخصية. السجلات المحاسبية التي يجب الاحتفاظ بها قانونًا تُعالج بشكل منفصل. "
+                 "ستحصل على رقم طلب؛ وتتم المعالجة بعد التحقق من الهوية."),
+        choices);
+    if (!answer.toBool()) co_return;
+    try {
+        const QJsonObject request = co_await home::requestDeletion(api_);
+        say(l10n::tr("Verzoek ontvangen", "Request received", "تم استلام الطلب") + QStringLiteral(": ") +
+            js::text(request, QStringLiteral("id")));
+    } catch (const std::exception& error) {
+        say(errorText(error));
+    }
+}
+
+Job Home::exportBooks() {
+    try {
+        const QByteArray zip = co_await home::exportBooks(api_, org_);
+        co_await platform().share().shareFile(exportFileName(QDate::currentDate()), zip, QStringLiteral("application/zip"));
+    } catch (const std::exception& error) {
+        say(errorText(error));
+    }
+}
+
+QList<DesktopSection> Home::sections() {
+    QList<DesktopSection> list;
+    const QStringList keys = homeSectionKeys(organization_, bankAvailable_);
+    for (const SectionRow& row : sectionRows()) {
+        const QString key = QString::fromLatin1(row.key);
+        if (!keys.contains(key)) continue;
+        DesktopSection section;
+        section.key = key;
+        section.label = row.label;
+        if (!row.group.isEmpty()) section.group = row.group;
+        section.maxWidth = row.maxWidth;
+        if (key == QLatin1String("overview")) {
+            section.build = [this]() -> QWidget* {
+                auto* dashboard = new DesktopDashboard(
+                    api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); }, {},
+                    [this] { refresh(); },
+                    [this](const QString& target) {
+                        if (shell_) shell_->open(target);
+                    },
+                    [this](const QString& target) { return shell_ && shell_->has(target); });
+                dashboard_ = dashboard;
+                dashboard->setData(overview_, errorShown());
+                return dashboard;
+            };
+        }
+        list << section;
+    }
+    return list;
+}
+
+void Home::showEvent(QShowEvent* event) {
+    Screen::showEvent(event);
+    window()->setWindowTitle(js::str(organization_, QStringLiteral("name")) + QStringLiteral(" — Quorvel"));
+    scheduleLayout();
+}
+
+void Home::resizeEvent(QResizeEvent* event) {
+    Screen::resizeEvent(event);
+    scheduleLayout();
+}
+
+// Changing the layout inside a resize of the window would resize it again: wait for the next turn.
+void Home::scheduleLayout() {
+    if (layoutScheduled_) return;
+    layoutScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        layoutScheduled_ = false;
+        applyLayout();
+    });
+}
+
+void Home::applyLayout() {
+    const bool wide = !personal() && useDesktopShell(this);
+    if (wide && !shell_) {
+        shell_ = new DesktopShell([this] { return js::str(organization_, QStringLiteral("name")); },
+                                  [this] { return demo() ? previewText() : QString(); }, sections(),
+                                  [this] { openAccountMenu(); }, [this] { refresh(); });
+        layouts_->addWidget(shell_);
+        layouts_->setCurrentWidget(shell_);
+    } else if (!wide && shell_) {
+        layouts_->setCurrentWidget(narrow_);
+        delete shell_;
+    }
+    render();
+}
+
+void Home::render() {
+    const bool isPersonal = personal();
+    const QString name = js::str(organization_, QStringLiteral("name"));
+    refresh_->setVisible(!isPersonal);
+    refresh_->setText(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
+    refresh_->setEnabled(!busy());
+    account_->setText(l10n::tr("Account en instellingen", "Account and settings", "الحساب والإعدادات"));
+    account_->setAccessibleName(account_->text());
+
+    business_->setVisible(!isPersonal);
+    tiles_->setVisible(!isPersonal);
+    welcomeCard_->setVisible(!isPersonal && welcome_);
+    welcomeTitle_->setText(l10n::tr("Je bent er klaar voor!", "You are all set!", "أنت جاهز تمامًا!"));
+    welcomeText_->setText(l10n::tr("We hebben alles ontvangen. Vanaf nu zorgen wij voor je boekhouding.",
+                                   "We received everything. From now on we take care of your bookkeeping.",
+                                   "استلمنا كل شيء. من الآن نتولى مسك دفاترك."));
+    welcomeClose_->setAccessibleName(l10n::words::close()());
+    welcomeClose_->setToolTip(welcomeClose_->accessibleName());
+    overline_->setText(l10n::tr("JOUW OVERZICHT", "YOUR OVERVIEW", "نظرتك العامة"));
+    name_->setText(name);
+    subtitle_->setText(demo() ? previewText()
+                              : l10n::tr("Cijfers van alleen deze organisatie", "Figures for this organization only",
+                                         "أرقام هذه المنشأة فقط"));
+    tiles_->setOverview(overview_);
+    const QJsonObject missing = js::object(overview_.value_or(QJsonObject()), QStringLiteral("missing"));
+    missing_->setVisible(!isPersonal && overview_ && overview_->value(QStringLiteral("missing")).isObject());
+    missing_->setText(l10n::ltr(l10n::tr("Te controleren facturen: ", "Invoices to review: ", "فواتير للمراجعة: ") +
+                                jsonText(missing.value(QStringLiteral("unreviewedDocuments"))) + QStringLiteral(" · ") +
+                                l10n::tr("Open bankposten: ", "Open bank entries: ", "قيود بنكية مفتوحة: ") +
+                                jsonText(missing.value(QStringLiteral("openBankLines")))));
+
+    personalTop_->setVisible(isPersonal);
+    personalBottom_->setVisible(isPersonal);
+    personalTitle_->setText(name);
+    personalSubtitle_->setText(l10n::tr("Je documenten, op één plek", "Your documents, in one place", "مستنداتك في مكان واحد"));
+    scanTitle_->setText(l10n::tr("Scannen. Controleren. Bewaren.", "Scan. Check. Save.", "امسح. راجع. احفظ."));
+    scanText_->setText(l10n::tr("Maak een foto of kies een bestand. Quorvel leest het en laat je het resultaat controleren.",
+                                "Take a photo or choose a file. Quorvel reads it and lets you check the result.",
+                                "التقط صورة أو اختر ملفًا. يقرأه Quorvel ويتيح لك مراجعة النتيجة."));
+    recentHeading_->setText(l10n::tr("Recente documenten", "Recent documents", "المستندات الأخيرة"));
+    noDocuments_->setText(l10n::tr("Nog geen documenten. Begin met een foto.", "No documents yet. Start with a photo.",
+                                   "لا توجد مستندات بعد. ابدأ بصورة."));
+    noDocuments_->setVisible(documents_.isEmpty() && errorShown().isEmpty());
+    documentList_->setVisible(!documents_.isEmpty());
+    documentList_->clear();
+    for (const QJsonObject& document : documents_.mid(0, 5)) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("document"));
+        auto* layout = new QVBoxLayout(row);
+        layout->setContentsMargins(12, 8, 12, 8);
+        layout->setSpacing(2);
+        auto* title = new QLabel;
+        title->setTextFormat(Qt::PlainText);
+        theme::setRole(title, "strong");
+        title->setText(js::str(document, QStringLiteral("original_name"), l10n::tr("Document", "Document", "مستند")));
+        auto* state = paragraph("muted");
+        state->setText(js::str(document, QStringLiteral("ai_state")) == QLatin1String("READY_FOR_REVIEW")
+                           ? l10n::tr("Gelezen · controleer de gegevens", "Read · check the details", "تمت القراءة · راجع التفاصيل")
+                           : l10n::tr("Moet gecontroleerd worden", "Needs a check", "يحتاج إلى مراجعة"));
+        layout->addWidget(title);
+        layout->addWidget(state);
+        documentList_->addRow(row);
+    }
+    trialNote_->setText(l10n::tr("Dit is een persoonlijke proef. Bedrijfsboekhouding vraagt een aparte, geverifieerde "
+                                 "bedrijfsomgeving.",
+                                 "This is a personal trial. Business bookkeeping requires a separate verified business "
+                                 "workspace.",
+                                 "هذه تجربة شخصية. تتطلب محاسبة الأعمال مساحة عمل تجارية منفصلة وموثقة."));
+
+    if (dashboard_) dashboard_->setData(overview_, errorShown());
+}
+
+}  // namespace quorvel

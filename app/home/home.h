@@ -1,0 +1,123 @@
+// The owner's home for one open business, in three layouts: the business layout of a narrow window,
+// the desktop shell of a wide one, and the personal workspace (any width). It loads the business's
+// overview, shows what needs attention, and leads to the business's other screens and the account
+// menu.
+#pragma once
+
+#include "ui/navigation.h"
+#include "ui/screen.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+
+namespace quorvel {
+
+class Api;
+class DesktopDashboard;
+class DesktopShell;
+class HomeTiles;
+class ListSection;
+struct DesktopSection;
+
+// The keys of the desktop sections a business gets, in order. `pending`: also the sections whose
+// page is still to come (they are never listed in the shell).
+QStringList homeSectionKeys(const QJsonObject& organization, bool bankAvailable, bool pending = false);
+
+class Home : public Screen {
+    Q_OBJECT
+public:
+    Home(Api& api, QJsonObject organization, Callback signedOut, Callback backToOffice, QWidget* parent = nullptr);
+    ~Home() override;
+
+    Job refresh();
+    Job refreshStatus();
+    Job checkSecurity();
+    Job dismissWelcome();
+    Job openAccountMenu();
+    Job confirmLogout();
+    Job requestDeletion();
+    Job exportBooks();
+
+    // What the screen holds (tests and the gallery read it).
+    const std::optional<QJsonObject>& overview() const { return overview_; }
+    QString status() const { return status_; }
+    bool welcome() const { return welcome_; }
+    bool admin() const { return admin_; }
+    bool bankAvailable() const { return bankAvailable_; }
+    DesktopShell* shell() const;
+    QString org() const { return org_; }
+
+protected:
+    void render() override;
+    void firstShown() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Job loadAdmin();
+    Job loadBank();
+    Job load();
+    void startRefresh();
+    void applyLayout();
+    void scheduleLayout();
+    QList<DesktopSection> sections();
+    bool owner() const;
+    bool demo() const;
+    bool personal() const;
+
+    Api& api_;
+    QJsonObject organization_;
+    QString org_;
+    Callback signedOut_;
+    Callback backToOffice_;
+
+    std::optional<QJsonObject> overview_;
+    QString status_;
+    bool admin_ = false;
+    bool bankAvailable_ = false;
+    bool welcome_ = false;
+    QList<QJsonObject> documents_;
+    bool securityOpen_ = false;
+    bool layoutScheduled_ = false;
+
+    QStackedWidget* layouts_;
+    QWidget* narrow_;
+    QPointer<DesktopShell> shell_;
+    QPointer<DesktopDashboard> dashboard_;
+    // Top bar.
+    QLabel* brand_;
+    QPushButton* refresh_;
+    QPushButton* account_;
+    // Business layout.
+    QWidget* business_;
+    QWidget* welcomeCard_;
+    QLabel* welcomeTitle_;
+    QLabel* welcomeText_;
+    QPushButton* welcomeClose_;
+    QLabel* overline_;
+    QLabel* name_;
+    QLabel* subtitle_;
+    HomeTiles* tiles_;
+    QLabel* missing_;
+    // Personal workspace.
+    QWidget* personalTop_;
+    QWidget* personalBottom_;
+    QLabel* personalTitle_;
+    QLabel* personalSubtitle_;
+    QLabel* scanTitle_;
+    QLabel* scanText_;
+    QLabel* recentHeading_;
+    QLabel* noDocuments_;
+    ListSection* documentList_;
+    QLabel* trialNote_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,250 @@
+#include "home/home_tiles.h"
+
+#include "core/api.h"
+#include "core/formats.h"
+#include "core/json.h"
+#include "core/platform.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+const QString kWithdrawable = QStringLiteral("withdrawable");
+
+QFrame* divider(Qt::Orientation orientation) {
+    auto* line = new QFrame;
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    theme::setRole(line, "divider");
+    return line;
+}
+
+void say(const QString& text) {
+    if (auto* host = messenger()) host->say(text);
+}
+
+// A row of the explanation: a label and an amount kept left to right.
+QWidget* sheetRow(const QString& label, const QString& amount, const char* name, const char* role = nullptr) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* text = paragraph(role);
+    text->setText(label);
+    layout->addWidget(text, 1);
+    auto* value = amountLabel();
+    value->setObjectName(QString::fromLatin1(name));
+    value->setText(amount);
+    if (role) theme::setRole(value, role);
+    layout->addWidget(value);
+    return row;
+}
+
+}  // namespace
+
+QJsonValue withdrawableAmount(const QJsonObject& withdrawable) {
+    return withdrawable.contains(QStringLiteral("netCents")) ? withdrawable.value(QStringLiteral("netCents"))
+                                                             : withdrawable.value(QStringLiteral("cents"));
+}
+
+bool isShortfall(const QJsonObject& withdrawable) {
+    const QJsonValue amount = withdrawableAmount(withdrawable);
+    return amount.isDouble() && amount.toDouble() < 0;
+}
+
+QCoro::Task<> showWithdrawableSheet(QWidget* context, QJsonObject withdrawable) {
+    auto* sheet = new BottomSheet(context->window());
+    sheet->setObjectName(QStringLiteral("withdrawableSheet"));
+    auto* content = sheet->content();
+    content->setContentsMargins(24, 4, 24, 8);
+    content->setSpacing(8);
+    auto* title = sectionHeading(2);
+    title->setText(l10n::tr("Zo rekenen we", "How we calculate", "كيف نحسب"));
+    content->addWidget(title);
+    const QString minus = QStringLiteral("− ");
+    content->addWidget(sheetRow(l10n::tr("Bank + kas", "Bank + cash", "البنك + النقد"),
+                                euro(withdrawable.value(QStringLiteral("bankAndCashCents"))), "bankAndCash"));
+    content->addWidget(sheetRow(l10n::tr("Wat je al verschuldigd bent (btw, lonen, leveranciers)",
+                                         "What you already owe (VAT, wages, suppliers)",
+                                         "ما تدين به بالفعل (ضريبة القيمة المضافة، الأجور، الموردون)"),
+                                minus + euro(withdrawable.value(QStringLiteral("knownDueCents"))), "knownDue"));
+    content->addWidget(sheetRow(l10n::tr("Reservering inkomstenbelasting (30% van de winst van dit jaar)",
+                                         "Income tax reserve (30% of this year’s profit)",
+                                         "احتياطي ضريبة الدخل (30% من ربح هذا العام)"),
+                                minus + euro(withdrawable.value(QStringLiteral("taxReserveCents"))), "taxReserve"));
+    content->addWidget(divider(Qt::Horizontal));
+    const bool shortfall = isShortfall(withdrawable);
+    content->addWidget(sheetRow(shortfall ? l10n::tr("Tekort", "Shortfall", "عجز")
+                                          : l10n::tr("Opneembaar", "Withdrawable", "القابل للسحب"),
+                                euro(withdrawableAmount(withdrawable)), "net", shortfall ? "error" : "strong"));
+    if (shortfall) {
+        auto* warning = paragraph("error");
+        warning->setObjectName(QStringLiteral("shortfallWarning"));
+        warning->setText(l10n::tr(
+            "Bank en kas dekken niet wat je verschuldigd bent plus de reservering voor inkomstenbelasting. Neem niets op "
+            "tot dit bedrag positief is.",
+            "Bank and cash do not cover what you owe plus the income tax reserve. Do not withdraw anything until this "
+            "is positive.",
+            "لا يغطي البنك والنقد ما تدين به مع احتياطي ضريبة الدخل. لا تسحب أي شيء حتى يصبح هذا المبلغ موجبًا."));
+        content->addWidget(warning);
+    }
+    auto* note = paragraph("muted");
+    note->setText(l10n::tr("Een schatting op basis van je geboekte administratie. Ontbrekende bonnen of omzet veranderen "
+                           "dit bedrag.",
+                           "An estimate from your posted books. Missing receipts or sales change this amount.",
+                           "تقدير من دفاترك المرحّلة. الإيصالات أو المبيعات الناقصة تغيّر هذا المبلغ."));
+    content->addWidget(note);
+    co_await sheet->open();
+}
+
+QString evidenceTitle(const QString& kind) {
+    if (kind == QLatin1String("TAX_LETTER"))
+        return l10n::tr("Brieven van de Belastingdienst", "Belastingdienst letters", "رسائل مصلحة الضرائب");
+    if (kind == QLatin1String("VAT_RETURN"))
+        return l10n::tr("Eerdere btw-aangiften", "Previous VAT returns", "إقرارات ضريبة القيمة المضافة السابقة");
+    if (kind == QLatin1String("VAT_RECEIPT"))
+        return l10n::tr("Btw-ontvangstbevestigingen", "VAT receipts", "إيصالات ضريبة القيمة المضافة");
+    if (kind == QLatin1String("PAYROLL_RETURN"))
+        return l10n::tr("Loonaangiften", "Payroll returns", "إقرارات الرواتب");
+    if (kind == QLatin1String("BANK_STATEMENT"))
+        return l10n::tr("Bankafschriften", "Bank statements", "كشوف الحساب البنكي");
+    if (kind == QLatin1String("ACCOUNTANT_EXPORT"))
+        return l10n::tr("Van je vorige boekhouder", "From your previous accountant", "من محاسبك السابق");
+    if (kind == QLatin1String("KVK_EXTRACT"))
+        return l10n::tr("KVK-uittreksel", "KVK extract", "مستخرج غرفة التجارة");
+    return l10n::tr("Overige papieren", "Other paperwork", "مستندات أخرى");
+}
+
+QStringList evidenceExtensions(const QString& kind) {
+    QStringList extensions{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
+    if (kind == QLatin1String("SALES_EXPORT") || kind == QLatin1String("BANK_STATEMENT"))
+        extensions << QStringLiteral("csv");
+    return extensions;
+}
+
+QCoro::Task<> addEvidence(Api& api, QString org, QString kind, std::function<void()> reload, bool camera) {
+    QPointer<Api> client(&api);
+    std::optional<PickedFile> picked;
+    if (camera) {
+        picked = co_await platform().files().pickImage();
+        if (picked) picked->name = kind.toLower() + QStringLiteral(".jpg");
+    } else {
+        picked = co_await platform().files().pickFile(evidenceExtensions(kind));
+    }
+    if (!picked || !client) co_return;
+    try {
+        const QJsonObject answer =
+            co_await client->uploadHandoverEvidence(org, picked->bytes, picked->name, kind, QStringLiteral("UNKNOWN"));
+        say(js::flag(answer, QStringLiteral("duplicate"))
+                ? l10n::tr("Dit bestand hadden we al ontvangen", "This file was already received", "تم استلام هذا الملف من قبل")
+                : l10n::tr("Ontvangen. We verwerken het voor je.", "Received. We will process it for you.",
+                           "تم الاستلام. سنعالجه من أجلك."));
+    } catch (const std::exception& error) {
+        say(errorText(error));
+        co_return;
+    }
+    if (reload) reload();
+}
+
+HomeTiles::HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview, std::function<void()> payroll,
+                     std::function<void()> records, std::function<void()> refresh, QWidget* parent)
+    : Screen(parent), api_(api), org_(std::move(org)), overview_(std::move(overview)), payroll_(std::move(payroll)),
+      records_(std::move(records)), refresh_(std::move(refresh)) {
+    setObjectName(QStringLiteral("homeTiles"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    // The dark money card: cash on one half, what may be withdrawn on the other.
+    auto* money = card("card-dark");
+    money->setObjectName(QStringLiteral("moneyCard"));
+    auto* row = new QHBoxLayout(money);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    const auto half = [](const char* name, QLabel*& label, QLabel*& amount) {
+        auto* button = new QPushButton;
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumHeight(84);
+        auto* inner = new QVBoxLayout(button);
+        inner->setContentsMargins(14, 10, 14, 10);
+        inner->setSpacing(4);
+        label = paragraph("muted");
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        amount = new QLabel;
+        amount->setTextFormat(Qt::PlainText);
+        amount->setAttribute(Qt::WA_TransparentForMouseEvents);
+        keepLeftToRight(amount);
+        amount->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        theme::setRole(amount, "figure");
+        inner->addWidget(label);
+        inner->addWidget(amount, 0, Qt::AlignLeading);
+        return button;
+    };
+    cashBox_ = half("cashBox", cashLabel_, cashAmount_);
+    withdrawable_ = half("withdrawable", withdrawableLabel_, withdrawableAmount_);
+    withdrawableAmount_->setObjectName(QStringLiteral("withdrawableAmount"));
+    withdrawableLabel_->setObjectName(QStringLiteral("withdrawableLabel"));
+    row->addWidget(cashBox_, 1);
+    row->addWidget(divider(Qt::Vertical));
+    row->addWidget(withdrawable_, 1);
+    layout->addWidget(money);
+    connect(cashBox_, &QPushButton::clicked, this, [this] {
+        if (records_) records_();
+    });
+    connect(withdrawable_, &QPushButton::clicked, this, [this] { withdrawableClicked(); });
+
+    if (payroll_) {
+        employees_ = new QPushButton;
+        employees_->setObjectName(QStringLiteral("employeesTile"));
+        theme::setRole(employees_, "tile");
+        connect(employees_, &QPushButton::clicked, this, [this] { payroll_(); });
+        layout->addWidget(employees_);
+    }
+    render();
+}
+
+void HomeTiles::setOverview(std::optional<QJsonObject> overview) {
+    overview_ = std::move(overview);
+    render();
+}
+
+void HomeTiles::withdrawableClicked() {
+    if (!overview_ || !overview_->value(kWithdrawable).isObject()) return;
+    showWithdrawableSheet(this, js::object(*overview_, kWithdrawable));
+}
+
+void HomeTiles::render() {
+    const QJsonObject overview = overview_.value_or(QJsonObject());
+    const bool hasWithdrawable = overview.value(kWithdrawable).isObject();
+    const QJsonObject withdrawable = js::object(overview, kWithdrawable);
+    const bool shortfall = hasWithdrawable && isShortfall(withdrawable);
+
+    cashLabel_->setText(l10n::tr("Kas: bank + contant", "Cash box: bank + cash", "الصندوق: البنك + النقد"));
+    cashAmount_->setText(euro(overview.value(QStringLiteral("bankAndCashCents"))));
+    cashBox_->setAccessibleName(cashLabel_->text() + QStringLiteral(" ") + cashAmount_->text());
+    cashBox_->setCursor(records_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+    withdrawableLabel_->setText(shortfall ? l10n::tr("Tekort", "Shortfall", "عجز")
+                                          : l10n::tr("Opneembaar", "Withdrawable", "القابل للسحب"));
+    withdrawableAmount_->setText(hasWithdrawable ? euro(withdrawableAmount(withdrawable)) : QStringLiteral("—"));
+    theme::setRole(withdrawableAmount_, shortfall ? "figure-error" : "figure-warning");
+    withdrawable_->setAccessibleName(withdrawableLabel_->text() + QStringLiteral(" ") + withdrawableAmount_->text());
+    withdrawable_->setCursor(hasWithdrawable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+    if (employees_) {
+        employees_->setText(l10n::tr("Medewerkers\nToevoegen, loonstroken, contracten en uit dienst",
+                                     "Employees\nAdd, payslips, contracts and leaving",
+                                     "الموظفون\nإضافة، قسائم الرواتب، العقود وإنهاء الخدمة"));
+        employees_->setAccessibleName(employees_->text());
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,465 @@
+// The owner's home against the real stand-in service: its layouts, the welcome card, the required
+// security page, refresh failures, the desktop shell's sections and dashboard, the money card and its
+// sheet, the account menu and sign-out.
+#include "core/api.h"
+#include "core/json.h"
+#include "core/l10n.h"
+#include "core/settings.h"
+#include "home/account_menu.h"
+#include "home/desktop_dashboard.h"
+#include "home/desktop_shell.h"
+#include "home/home.h"
+#include "home/home_tiles.h"
+#include "screen_session.h"
+#include "signin/passkeys.h"
+#include "start/quorvel.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+// Records the files handed to the share service.
+class RecordingShare : public Share {
+public:
+    QCoro::Task<bool> shareFile(QString name, QByteArray bytes, QString mime) override {
+        files << File{name, bytes, mime};
+        co_return true;
+    }
+    void shareText(const QString&) override {}
+    struct File {
+        QString name;
+        QByteArray bytes;
+        QString mime;
+    };
+    QList<File> files;
+};
+
+// A page with a field, pushed on a section to see that it survives switching.
+class FieldPage : public Page {
+public:
+    FieldPage() {
+        auto* field = new QLineEdit;
+        field->setObjectName("typed");
+        body()->addWidget(field);
+    }
+};
+
+QJsonObject overviewWith(const QJsonObject& extra) {
+    QJsonObject overview{{"asOf", "2026-12-14"},
+                         {"bankAndCashCents", 1234567},
+                         {"bankCents", 1200000},
+                         {"cashCents", 34567},
+                         {"knownDueCents", 250000},
+                         {"preTaxProfitYearCents", 4200000},
+                         {"withdrawable",
+                          QJsonObject{{"netCents", 200000}, {"bankAndCashCents", 1234567}, {"knownDueCents", 250000},
+                                      {"taxReserveCents", 784567}}},
+                         {"missing", QJsonObject{{"unreviewedDocuments", 3}, {"openBankLines", 7}}},
+                         {"dueGroups", QJsonArray()}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) overview.insert(it.key(), it.value());
+    return overview;
+}
+
+}  // namespace
+
+class TestHome : public QObject, ScreenSession {
+    Q_OBJECT
+
+    RecordingShare* share = nullptr;
+    SnackBarHost* snacks = nullptr;  // owned by the window
+    int signedOutCalls = 0;
+
+    // Signs `email` in on the client and gives the first business of the account.
+    QJsonObject signIn(const QString& email) {
+        api->token = QString::fromUtf8(service->signIn(email));
+        const auto list = service->call("GET", "/organizations", {}, api->token->toUtf8()).json.toArray();
+        return list.isEmpty() ? QJsonObject() : list.first().toObject();
+    }
+    QString overviewPath(const QJsonObject& org) const {
+        return "/organizations/" + js::text(org, "id") + "/owner-overview";
+    }
+
+    QPointer<Home> showHome(const QJsonObject& org, int width = 800, Callback backToOffice = {}) {
+        setMessenger(nullptr);
+        auto* home = new Home(*api, org, [this] { ++signedOutCalls; }, std::move(backToOffice));
+        stack = showOnStack(window, home, width, 900);
+        snacks = new SnackBarHost(window.get());
+        setMessenger(snacks);
+        return home;
+    }
+
+    QString errorLine() const { return shown(child<MessageLine>("errorLine")); }
+
+private slots:
+    void initTestCase() { theme::apply(*qApp); }
+
+    void init() {
+        startSession(false);
+        share = install(platform().share_, new RecordingShare);
+        signedOutCalls = 0;
+    }
+
+    void cleanup() {
+        setMessenger(nullptr);
+        endSession();
+    }
+
+    // Which sections a business gets, before the pages still to come are left out.
+    void sectionsFollowFormRoleAndBank_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("bank");
+        QTest::addColumn<bool>("partners");
+        QTest::addColumn<bool>("ownerSections");
+        QTest::addColumn<bool>("bankSection");
+        QTest::newRow("sole proprietorship, owner") << "EENMANSZAAK" << "OWNER" << false << false << true << false;
+        QTest::newRow("partnership, owner, bank") << "VOF" << "OWNER" << true << true << true << true;
+        QTest::newRow("maatschap") << "MAATSCHAP" << "OWNER" << false << true << true << false;
+        QTest::newRow("limited partnership, manager") << "CV" << "MANAGER" << true << true << false << false;
+        QTest::newRow("sole proprietorship, bookkeeper") << "EENMANSZAAK" << "ACCOUNTANT" << true << false << false << false;
+    }
+    void sectionsFollowFormRoleAndBank() {
+        QFETCH(QString, form);
+        QFETCH(QString, role);
+        QFETCH(bool, bank);
+        QFETCH(bool, partners);
+        QFETCH(bool, ownerSections);
+        QFETCH(bool, bankSection);
+        const QJsonObject org{{"id", 1}, {"name", "X"}, {"legal_form", form}, {"role", role}};
+        const QStringList keys = homeSectionKeys(org, bank, true);
+        QCOMPARE(keys.first(), QString("overview"));
+        QCOMPARE(keys.contains("partners"), partners);
+        QCOMPARE(keys.contains("handover"), ownerSections);
+        QCOMPARE(keys.contains("deposit"), ownerSections);
+        QCOMPARE(keys.contains("bank"), bankSection);
+        // The order of the table holds whatever is left out.
+        QCOMPARE(keys.indexOf("records") > keys.indexOf("staff"), true);
+        // A section whose page is still to come is not listed.
+        QCOMPARE(homeSectionKeys(org, bank, false), QStringList{"overview"});
+    }
+
+    void accountMenuFollowsRoleAndWayBack_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("role");  // the role the business record is opened with
+        QTest::addColumn<bool>("viaOffice");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("owner of one business")
+            << "demo@quorvel.test" << "OWNER" << false
+            << QStringList{"menu:export", "menu:passkeys", "menu:twoStep", "menu:signOut", "menu:delete"};
+        QTest::newRow("manager from the office")
+            << "demo@quorvel.test" << "MANAGER" << true
+            << QStringList{"menu:office", "menu:passkeys", "menu:twoStep", "menu:signOut", "menu:delete"};
+    }
+    void accountMenuFollowsRoleAndWayBack() {
+        QFETCH(QString, email);
+        QFETCH(QString, role);
+        QFETCH(bool, viaOffice);
+        QFETCH(QStringList, entries);
+        QJsonObject org = signIn(email);
+        org.insert("role", role);
+        int backCalls = 0;
+        auto home = showHome(org, 800, viaOffice ? Callback([&] { ++backCalls; }) : Callback());
+        QTest::mouseClick(child<QPushButton>("accountMenu"), Qt::LeftButton);
+        BottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = window->findChild<BottomSheet*>("accountMenuSheet")) && sheet->isVisible());
+        QStringList shownEntries;
+        for (auto* button : sheet->findChildren<QPushButton*>())
+            if (button->objectName().startsWith("menu:")) shownEntries << button->objectName();
+        QCOMPARE(shownEntries, entries);
+        QCOMPARE(sheet->findChild<QLabel*>("menuBusiness")->text(), js::str(org, "name"));
+        QCOMPARE(sheet->findChild<QLabel*>("menuBusinessKind")->text(), QString("Business"));
+        if (viaOffice) {
+            QTest::mouseClick(sheet->findChild<QPushButton*>("menu:office"), Qt::LeftButton);
+            QTRY_COMPARE(backCalls, 1);
+        }
+    }
+
+    void welcomeCardOncePerBusinessNeverForADemo() {
+        QJsonObject org = signIn("demo@quorvel.test");
+        const QString key = "welcome-done:" + js::text(org, "id");
+        auto home = showHome(org);
+        QTRY_VERIFY(home->welcome());
+        auto* card = child<QWidget>("welcomeCard");
+        QVERIFY(card->isVisible());
+        QTest::mouseClick(child<QPushButton>("closeWelcome"), Qt::LeftButton);
+        QVERIFY(!card->isVisible());
+        QTRY_COMPARE(store->entries[key], QString("1"));
+
+        // Not back after a refresh…
+        await(home->refresh());
+        await(home->refreshStatus());
+        QVERIFY(!home->welcome());
+        QVERIFY(!card->isVisible());
+
+        // …nor after a restart with the same secure store.
+        window.reset();
+        home = showHome(org);
+        await(home->refreshStatus());
+        QVERIFY(!home->welcome());
+        QVERIFY(!child<QWidget>("welcomeCard")->isVisible());
+
+        // Another business of the same device still gets its own.
+        store->entries.erase(key);
+        window.reset();
+        org.insert("is_demo", true);
+        home = showHome(org);
+        await(home->refreshStatus());
+        QVERIFY(!home->welcome());
+        QVERIFY(store->entries.find(key) == store->entries.end());
+    }
+
+    void requiredSecurityPageOpensOnce() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault("/auth/security", 200, QJsonObject{{"required", true}, {"strong", false}}, 10);
+        auto home = showHome(org);
+        QTRY_COMPARE(stack->depth(), 1);
+        QVERIFY(qobject_cast<SecuritySetupPage*>(stack->top()));
+        // A refresh and another check while it is up open no second page.
+        QTest::mouseClick(child<QPushButton>("refresh"), Qt::LeftButton);
+        await(home->checkSecurity());
+        await(home->refresh());
+        QCOMPARE(stack->depth(), 1);
+    }
+
+    void failedRefreshKeepsTheLastOverview() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        const QString path = overviewPath(org);
+        service->fault(path, 200, overviewWith({}));
+        auto home = showHome(org);
+        QTRY_VERIFY(home->overview().has_value());
+        auto* amount = child<QLabel>("withdrawableAmount");
+        QCOMPARE(amount->text(), QString("€2000,00"));
+
+        service->fault(path, 500, QJsonObject{{"message", "INTERNAL"}});
+        QTest::mouseClick(child<QPushButton>("refresh"), Qt::LeftButton);
+        QTRY_VERIFY(errorLine().startsWith("Exception: "));
+        QCOMPARE(amount->text(), QString("€2000,00"));
+
+        service->fault(path, 200, overviewWith({{"bankAndCashCents", 1}}));
+        QTest::mouseClick(child<QPushButton>("refresh"), Qt::LeftButton);
+        QTRY_COMPARE(errorLine(), QString());
+        QCOMPARE(home->overview()->value("bankAndCashCents").toInt(), 1);
+    }
+
+    void wideWindowShowsTheShellNarrowTheBusinessLayout() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QTRY_COMPARE(wideShell().value(), 1);
+        QCOMPARE(home->shell()->keys(), QStringList{"overview"});
+        QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
+        QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
+
+        window->resize(800, 900);
+        QTRY_VERIFY(!home->shell());
+        QTRY_COMPARE(wideShell().value(), 0);
+        QVERIFY(child<QWidget>("homeTiles")->isVisible());
+
+        // A personal workspace keeps its own layout in any width, without a refresh button.
+        window.reset();
+        QJsonObject personal = org;
+        personal.insert("legal_form", "PERSONAL_PILOT");
+        service->fault("/organizations/" + js::text(org, "id") + "/documents", 200,
+                       QJsonArray{QJsonObject{{"id", 1}, {"original_name", "a.pdf"}, {"ai_state", "READY_FOR_REVIEW"}},
+                                  QJsonObject{{"id", 2}}, QJsonObject{{"id", 3}}, QJsonObject{{"id", 4}},
+                                  QJsonObject{{"id", 5}}, QJsonObject{{"id", 6}}});
+        home = showHome(personal, 1320);
+        QTRY_COMPARE(window->findChildren<QWidget*>("document").size(), 5);
+        QVERIFY(!home->shell());
+        QVERIFY(!child<QPushButton>("refresh")->isVisible());
+        QStringList states;
+        for (auto* row : window->findChildren<QWidget*>("document"))
+            states << row->findChildren<QLabel*>().at(0)->text() + "|" + row->findChildren<QLabel*>().at(1)->text();
+        QCOMPARE(states.first(), QString("a.pdf|Read · check the details"));
+        QCOMPARE(states.at(1), QString("Document|Needs a check"));
+    }
+
+    // The shell with sections of its own: kept pages, the first page again, lazy building, keys.
+    void sectionsKeepTheirPages() {
+        int refreshes = 0;
+        QList<DesktopSection> sections;
+        for (const char* key : {"overview", "second", "third"}) {
+            DesktopSection section;
+            section.key = key;
+            section.label = [key] { return QString::fromLatin1(key); };
+            section.build = [] { return new QWidget; };
+            sections << section;
+        }
+        sections[1].group = [] { return QString("Group"); };
+        auto* shell = new DesktopShell([] { return QString("Business"); }, {}, sections, {}, [&] { ++refreshes; });
+        showOnStack(window, shell, 1320, 900);
+        QVERIFY(!shell->built("second"));
+
+        QTest::mouseClick(child<QPushButton>("section:second"), Qt::LeftButton);
+        QCOMPARE(shell->current(), QString("second"));
+        auto* page = new FieldPage;
+        shell->keyFor("second")->push(page);
+        QTest::keyClicks(page->findChild<QLineEdit*>("typed"), "half typed");
+
+        QTest::mouseClick(child<QPushButton>("section:overview"), Qt::LeftButton);
+        QCOMPARE(shell->current(), QString("overview"));
+        QCOMPARE(refreshes, 1);
+        QVERIFY(!page->isVisible());
+        QVERIFY(!shell->built("third"));
+
+        QTest::mouseClick(child<QPushButton>("section:second"), Qt::LeftButton);
+        QCOMPARE(shell->keyFor("second")->top(), page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->findChild<QLineEdit*>("typed")->text(), QString("half typed"));
+
+        // The current entry again: back to the section's first page.
+        QTest::mouseClick(child<QPushButton>("section:second"), Qt::LeftButton);
+        QCOMPARE(shell->keyFor("second")->depth(), 0);
+
+        // Keys: Ctrl+3, the arrows and Enter.
+        auto* entry = child<QPushButton>("section:second");
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(shell->current(), QString("third"));
+        QTest::keyClick(entry, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>("section:overview"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shell->current(), QString("overview"));
+        QCOMPARE(refreshes, 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(refreshes, 3);
+        QCOMPARE(child<QPushButton>("section:second")->accessibleName(), QString("second"));
+    }
+
+    void dashboardFigures_data() {
+        QTest::addColumn<QJsonObject>("extra");
+        QTest::addColumn<QStringList>("owed");  // "label|items|amount"
+        QTest::addColumn<QString>("withdrawableLabel");
+        QTest::addColumn<QString>("withdrawableRole");
+        QTest::newRow("nothing owed") << QJsonObject() << QStringList() << "Withdrawable  ⓘ" << "figure-warning";
+        QTest::newRow("zero, non-numbers and negatives left out")
+            << QJsonObject{{"dueGroups",
+                            QJsonArray{QJsonObject{{"key", "VAT"}, {"cents", 12345}, {"items", QJsonArray{1, 2}}},
+                                       QJsonObject{{"key", "WAGES"}, {"cents", 0}},
+                                       QJsonObject{{"key", "PENSION"}, {"cents", "500"}},
+                                       QJsonObject{{"key", "OPERATING_BILLS"}, {"cents", -5}},
+                                       QJsonObject{{"key", "SOMETHING_NEW"}, {"cents", 100}}}}}
+            << QStringList{"VAT|2 items|€123,45", "Other liabilities|0 items|€1,00"} << "Withdrawable  ⓘ"
+            << "figure-warning";
+        QTest::newRow("a shortfall")
+            << QJsonObject{{"withdrawable", QJsonObject{{"netCents", -1}}}} << QStringList() << "Shortfall  ⓘ"
+            << "figure-error";
+        QTest::newRow("cents when netCents is absent")
+            << QJsonObject{{"withdrawable", QJsonObject{{"cents", -300}}}} << QStringList() << "Shortfall  ⓘ"
+            << "figure-error";
+    }
+    void dashboardFigures() {
+        QFETCH(QJsonObject, extra);
+        QFETCH(QStringList, owed);
+        QFETCH(QString, withdrawableLabel);
+        QFETCH(QString, withdrawableRole);
+        QStringList opened;
+        auto* dashboard = new DesktopDashboard(
+            *api, "1", [] { return QString("Business"); }, {}, {}, [&](const QString& key) { opened << key; },
+            [](const QString& key) { return key == "documents"; });
+        showOnStack(window, dashboard, 1100, 900);
+        dashboard->setData(overviewWith(extra), QString());
+        QStringList rows;
+        for (auto* row : window->findChildren<QWidget*>("dueGroup"))
+            rows << row->findChild<QLabel*>("dueTitle")->text() + "|" +
+                        row->findChildren<QLabel*>().at(1)->text() + "|" + row->findChild<QLabel*>("dueAmount")->text();
+        QCOMPARE(rows, owed);
+        QCOMPARE(child<QLabel>("nothingOutstanding")->isVisible(), owed.isEmpty());
+        QCOMPARE(child<QLabel>("withdrawableFigureLabel")->text(), withdrawableLabel);
+        QCOMPARE(child<QLabel>("withdrawableFigureAmount")->property("role").toString(), withdrawableRole);
+        QCOMPARE(child<QLabel>("asOf")->text(), QString("As of 2026-12-14"));
+        // Only sections that exist are offered.
+        QVERIFY(child<QPushButton>("documentsToCheck")->isEnabled());
+        QVERIFY(!child<QPushButton>("openBankEntries")->isEnabled());
+        QVERIFY(!child<QWidget>("goTo")->isVisible());
+        QTest::mouseClick(child<QPushButton>("documentsToCheck"), Qt::LeftButton);
+        QCOMPARE(opened, QStringList{"documents"});
+    }
+
+    void moneyCardAndWithdrawableSheet_data() {
+        QTest::addColumn<QJsonObject>("overview");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("no withdrawable") << QJsonObject{{"bankAndCashCents", 500}} << "Withdrawable" << "—" << false << false;
+        QTest::newRow("positive") << QJsonObject{{"withdrawable", QJsonObject{{"netCents", 100}, {"taxReserveCents", 30}}}}
+                                  << "Withdrawable" << "€1,00" << true << false;
+        QTest::newRow("one cent short") << QJsonObject{{"withdrawable", QJsonObject{{"netCents", -1}}}} << "Shortfall"
+                                        << "-€0,01" << true << true;
+    }
+    void moneyCardAndWithdrawableSheet() {
+        QFETCH(QJsonObject, overview);
+        QFETCH(QString, label);
+        QFETCH(QString, amount);
+        QFETCH(bool, sheet);
+        QFETCH(bool, warning);
+        auto* tiles = new HomeTiles(*api, "1", overview, {}, {}, {});
+        showOnStack(window, tiles);
+        QCOMPARE(child<QLabel>("withdrawableLabel")->text(), label);
+        QCOMPARE(child<QLabel>("withdrawableAmount")->text(), amount);
+        QTest::mouseClick(child<QPushButton>("withdrawable"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* opened = window->findChild<BottomSheet*>("withdrawableSheet");
+        QCOMPARE(opened != nullptr, sheet);
+        if (!opened) return;
+        QTRY_VERIFY(opened->isVisible());
+        QCOMPARE(opened->findChild<QLabel*>("net")->text(), amount);
+        auto* shortfall = opened->findChild<QLabel*>("shortfallWarning");
+        QCOMPARE(shortfall != nullptr, warning);
+        if (overview.value("withdrawable").toObject().contains("taxReserveCents"))
+            QCOMPARE(opened->findChild<QLabel*>("taxReserve")->text(), QString("− €0,30"));
+    }
+
+    void evidencePickerOffersCsvOnlyWhereItFits() {
+        QVERIFY(evidenceExtensions("BANK_STATEMENT").contains("csv"));
+        QVERIFY(evidenceExtensions("SALES_EXPORT").contains("csv"));
+        QVERIFY(!evidenceExtensions("OTHER").contains("csv"));
+        QCOMPARE(evidenceTitle("KVK_EXTRACT"), QString("KVK extract"));
+        QCOMPARE(evidenceTitle("SOMETHING"), QString("Other paperwork"));
+    }
+
+    // Sign-out with the service gone still ends on the sign-in screen with no stored session.
+    void signOutWithTheServiceStopped() {
+        const QByteArray token = service->signIn("demo@quorvel.test");
+        QJsonObject value{{"cookie", QJsonValue::Null}, {"token", QString::fromUtf8(token)}};
+        store->entries["session:" + settings().baseAddress] =
+            QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+        auto root = std::make_unique<Quorvel>();
+        root->resize(900, 700);
+        root->show();
+        QTRY_COMPARE(root->screenName(), QString("home"));
+        auto* home = root->findChild<Home*>();
+        QVERIFY(home);
+        QTRY_VERIFY(home->isVisible());
+
+        service.reset();
+        QTest::mouseClick(root->findChild<QPushButton*>("accountMenu"), Qt::LeftButton);
+        QPushButton* signOut = nullptr;
+        QTRY_VERIFY((signOut = root->findChild<QPushButton*>("menu:signOut")) && signOut->isVisible());
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        AwaitedDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        QTest::mouseClick(dialogButton(dialog, "Sign out"), Qt::LeftButton);
+        QTRY_COMPARE(root->screenName(), QString("sign-in"));
+        QTRY_VERIFY(store->entries.empty());
+        QVERIFY(!root->api().token);
+        root.reset();
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(TestHome)
+#include "test_home.moc"

@@ -1,4 +1,4 @@
-#include "book_format.h"
+#include "books/book_format.h"
 
 #include "core/json.h"
 #include "core/l10n.h"

@@ -1,7 +1,7 @@
-#include "book_page.h"
+#include "books/book_page.h"
 
-#include "period_loader.h"
-#include "period_picker.h"
+#include "books/period_loader.h"
+#include "books/period_picker.h"
 
 #include "core/l10n.h"
 #include "ui/page_stack.h"

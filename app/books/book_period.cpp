@@ -1,4 +1,4 @@
-#include "book_period.h"
+#include "books/book_period.h"
 
 #include "core/formats.h"
 #include "core/l10n.h"

@@ -1,6 +1,6 @@
-#include "book_rows.h"
+#include "books/book_rows.h"
 
-#include "book_format.h"
+#include "books/book_format.h"
 
 #include "core/json.h"
 

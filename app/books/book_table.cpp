@@ -1,8 +1,8 @@
-#include "book_table.h"
+#include "books/book_table.h"
 
-#include "book_format.h"
-#include "book_widgets.h"
-#include "csv_export.h"
+#include "books/book_format.h"
+#include "books/book_widgets.h"
+#include "books/csv_export.h"
 
 #include "core/api.h"
 #include "core/l10n.h"

@@ -4,7 +4,7 @@
 // Keyboard: Ctrl+F goes to the search field, Ctrl+E exports, Enter on a row acts as a click on it.
 #pragma once
 
-#include "book_rows.h"
+#include "books/book_rows.h"
 
 #include <QAbstractTableModel>
 #include <QList>

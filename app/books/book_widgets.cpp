@@ -1,6 +1,6 @@
-#include "book_widgets.h"
+#include "books/book_widgets.h"
 
-#include "book_format.h"
+#include "books/book_format.h"
 
 #include "core/api.h"
 #include "core/l10n.h"

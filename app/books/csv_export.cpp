@@ -1,6 +1,11 @@
-#include "csv_export.h"
+#include "books/csv_export.h"
 
-#include "book_rows.h"
+#include "books/book_rows.h"
+
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cstring>
 
 namespace quorvel::csv {
 
@@ -63,32 +68,90 @@ QString amount(qint64 cents) {
     return out;
 }
 
+namespace {
+
+// Writes the file straight into its UTF-8 bytes: no text copy of the whole file on the way.
+class Utf8Writer {
+public:
+    explicit Utf8Writer(qsizetype expected) : bytes_(expected, Qt::Uninitialized) {}
+    void put(char c) {
+        room(1);
+        bytes_.data()[used_++] = c;
+    }
+    void put(QStringView text) {
+        room(encoder_.requiredSpace(text.size()));
+        used_ = encoder_.appendToBuffer(bytes_.data() + used_, text) - bytes_.data();
+    }
+    // The text in double quotes, inner quotes doubled; `guard` puts a "'" in front of it inside the quotes.
+    void quoted(QStringView text, bool guard = false) {
+        put('"');
+        if (guard) put('\'');
+        for (qsizetype quote; (quote = text.indexOf(QLatin1Char('"'))) >= 0;) {
+            put(text.left(quote + 1));
+            put('"');
+            text = text.mid(quote + 1);
+        }
+        put(text);
+        put('"');
+    }
+    void amount(qint64 cents) {
+        const quint64 m = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+        char digits[32];
+        int at = 32;
+        digits[--at] = '"';
+        digits[--at] = static_cast<char>('0' + m % 10);
+        digits[--at] = static_cast<char>('0' + m / 10 % 10);
+        digits[--at] = ',';
+        quint64 euros = m / 100;
+        do {
+            digits[--at] = static_cast<char>('0' + euros % 10);
+            euros /= 10;
+        } while (euros > 0);
+        if (cents < 0) digits[--at] = '-';
+        digits[--at] = '"';
+        room(32 - at);
+        std::memcpy(bytes_.data() + used_, digits + at, static_cast<size_t>(32 - at));
+        used_ += 32 - at;
+    }
+    QByteArray take() {
+        bytes_.truncate(used_);
+        return std::move(bytes_);
+    }
+
+private:
+    void room(qsizetype more) {
+        if (used_ + more > bytes_.size()) bytes_.resize(std::max(bytes_.size() * 2, used_ + more));
+    }
+    QByteArray bytes_;
+    qsizetype used_ = 0;
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
+}  // namespace
+
 QByteArray bookFile(const BookRows& rows) {
     const int columns = rows.columnCount();
-    QString out;
-    out.reserve(static_cast<qsizetype>(rows.visible().size() + 1) * columns * 16);
-    out += QChar(0xFEFF);  // the byte-order mark: EF BB BF in UTF-8
+    Utf8Writer out(static_cast<qsizetype>(rows.visible().size() + 1) * columns * 14 + 3);
+    out.put(QStringView(u"\uFEFF"));  // the byte-order mark: EF BB BF
     for (int c = 0; c < columns; ++c) {
-        if (c > 0) out += QLatin1Char(';');
+        if (c > 0) out.put(';');
         const auto& title = rows.columns()[c].title;
-        appendQuoted(out, title ? title() : QString());
+        out.quoted(title ? title() : QString());
     }
-    out += QLatin1Char('\n');
+    out.put('\n');
     for (const int r : rows.visible()) {
         for (int c = 0; c < columns; ++c) {
-            if (c > 0) out += QLatin1Char(';');
+            if (c > 0) out.put(';');
             if (rows.isCents(r, c)) {
-                out += QLatin1Char('"');
-                appendAmount(out, rows.amount(r, c));
-                out += QLatin1Char('"');
+                out.amount(rows.amount(r, c));
                 continue;
             }
             const QStringView shown = rows.shown(r, c);
-            appendQuoted(out, shown, rows.isText(r, c) && readAsFormula(shown));
+            out.quoted(shown, rows.isText(r, c) && readAsFormula(shown));
         }
-        out += QLatin1Char('\n');
+        out.put('\n');
     }
-    return out.toUtf8();
+    return out.take();
 }
 
 QString safeFileName(const QString& name) {

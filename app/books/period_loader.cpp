@@ -1,4 +1,4 @@
-#include "period_loader.h"
+#include "books/period_loader.h"
 
 #include "core/api.h"
 

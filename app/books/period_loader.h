@@ -3,7 +3,7 @@
 // answer never lands under a newer period. No widgets here.
 #pragma once
 
-#include "book_period.h"
+#include "books/book_period.h"
 
 #include <QJsonValue>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "period_picker.h"
+#include "books/period_picker.h"
 
-#include "book_widgets.h"
+#include "books/book_widgets.h"
 
 #include "core/formats.h"
 #include "core/l10n.h"

@@ -2,7 +2,7 @@
 // and offers the seven periods in a menu; "Custom period" asks for a date range.
 #pragma once
 
-#include "book_period.h"
+#include "books/book_period.h"
 
 #include <QDate>
 #include <QToolButton>

@@ -263,6 +263,14 @@ void seedAccountDetails(Store& db, bool demo, const std::string& now) {
         db.prepare("UPDATE organizations SET kvk_number = ?, address = ?, identity_verified = 1 WHERE name = ?")
             .bind(1, b[1]).bind(2, b[2]).bind(3, b[0])
             .run();
+    // Two private documents in each personal workspace, so that its list is not empty.
+    const std::string pdf = "%PDF-1.7\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";
+    for (const char* name : {"Energierekening november.pdf", "Zorgverzekering 2026.pdf"})
+        db.prepare("INSERT INTO documents(org_id, workflow, file_name, mime, size, content, status, created_at) "
+                   "SELECT id, 'upload', ?, 'application/pdf', ?, ?, 'RECEIVED', ? FROM organizations "
+                   "WHERE legal_form = 'PERSONAL_PILOT'")
+            .bind(1, name).bind(2, static_cast<std::int64_t>(pdf.size())).bindBlob(3, pdf).bind(4, now)
+            .run();
 }
 
 }  // namespace quorvel::service

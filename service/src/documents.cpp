@@ -109,8 +109,8 @@ void installDocuments(Service& svc) {
         if (file.content.size() > (csv ? kCsvEvidenceLimit : kEvidenceLimit)) throw HttpError{413, "FILE_TOO_LARGE"};
         if (!supportedHandoverFile(file.content, name, kind)) throw HttpError{415, "UNSUPPORTED_FILE"};
         const std::string mime = csv ? "text/csv" : xml ? "application/xml" : sniffMime(file.content);
-        // The same file sent again for this business is not stored twice: the answer is the record
-        // already kept, marked as a duplicate.
+        // The same file sent again for this business is not stored twice: the answer (201 as for a
+        // new file: the file is there) is the record already kept, marked as a duplicate.
         {
             auto same = ctx.db.prepare("SELECT id, kind, status, file_name, mime, size, created_at FROM handover_evidence "
                                        "WHERE org_id = ? AND size = ? AND content = ? ORDER BY id LIMIT 1");
@@ -118,6 +118,7 @@ void installDocuments(Service& svc) {
             if (same.step()) {
                 json record = evidenceRecord(same);
                 record["duplicate"] = true;
+                ctx.res.status = 201;
                 return record;
             }
         }

@@ -400,7 +400,7 @@ private slots:
         QCOMPARE(first.status, 201);
         QCOMPARE_JSON(first.member("duplicate"), false);
         const Reply again = f.upload(base + "/handover-evidence", token, "brief (1).pdf", kPdf, {{"kind", "TAX_LETTER"}, {"status", "UNKNOWN"}});
-        QCOMPARE(again.status, 200);
+        QCOMPARE(again.status, 201);
         QCOMPARE_JSON(again.member("duplicate"), true);
         QCOMPARE_JSON(again.member("id"), first.member("id"));
         const Reply other = f.upload(base + "/handover-evidence", token, "uittreksel.pdf", kPdf + "%", {{"kind", "KVK_EXTRACT"}});

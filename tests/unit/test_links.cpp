@@ -2,8 +2,11 @@
 // links of later starts, and a later start never takes the socket over from it.
 #include "platform/desktop_platform.h"
 #include "service_process.h"
+#include "start/entry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -93,6 +96,32 @@ private slots:
 
     void withNobodyRunningNothingIsHandedOver() { QVERIFY(!DesktopLinks::handOver("quorvel://x", name)); }
 
+    // The app started in a window listens; a later start brings that window forward, out of the
+    // task bar and in front of the window that was active.
+    void aLaterStartBringsTheWindowForward() {
+        ServiceProcess service;
+        qputenv("USER", "quorvel-links-window-" + QByteArray::number(QCoreApplication::applicationPid()));
+        auto window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        QVERIFY(startApp(*window, {"--service", service.origin().toStdString()}));
+        QTRY_VERIFY(window->isVisible());
+        QWidget other;
+        other.resize(300, 200);
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+
+        QVERIFY(DesktopLinks::handOver(QString(), DesktopLinks::socketName()));
+        QTRY_VERIFY(!window->isMinimized());
+        QTRY_VERIFY(window->isActiveWindow());
+
+        window.reset();
+        endApp();
+        QVERIFY(!DesktopLinks::handOver(QString(), DesktopLinks::socketName()));
+    }
+
     // Two real starts of the program: the second, without a link, ends at once instead of opening a
     // second window, and so does a third with a link; the first keeps running and keeps the socket.
     void laterStartsOfTheProgramEndAndLeaveTheFirstRunning() {
@@ -136,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLinks)
+QTEST_MAIN(TestLinks)
 #include "test_links.moc"

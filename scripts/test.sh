@@ -11,3 +11,6 @@ CHECK_WIN32_RUN=wine scripts/check-win32.sh build/win32
 env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen ctest --preset ci -j 2
 # The tests that meet the keychain once more with a session bus of their own.
 dbus-run-session -- env QT_QPA_PLATFORM=offscreen ctest --preset ci -j 2 -R '^test_(keychain|links|root)$'
+# The parsers and the service's request handling under libFuzzer (clang), a few seconds each on
+# their corpus; scripts/fuzz.sh SECONDS runs them longer.
+FUZZ_BUILD=build/ci-fuzz scripts/fuzz.sh 5

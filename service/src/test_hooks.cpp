@@ -12,6 +12,7 @@ struct Fault {
     json body;
     json headers;  // extra response headers, {"Name": "value"}
     int times = 1;
+    std::optional<std::string> raw;  // bytes served as they are (any bytes, invalid UTF-8 too)
 };
 
 struct Hooks {
@@ -33,6 +34,22 @@ json parseBody(const httplib::Request& req, httplib::Response& res) {
         return nullptr;
     }
     return body;
+}
+
+// "c3a9" -> "\xc3\xa9"; none for anything but pairs of hexadecimal digits.
+std::optional<std::string> fromHex(const std::string& hex) {
+    if (hex.size() % 2) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int byte = 0;
+        for (char c : {hex[i], hex[i + 1]}) {
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0) return std::nullopt;
+            byte = byte * 16 + digit;
+        }
+        out.push_back(static_cast<char>(byte));
+    }
+    return out;
 }
 
 void ok(httplib::Response& res) { res.set_content(R"({"ok":true})", "application/json"); }
@@ -71,7 +88,8 @@ void installTestHooks(Service& svc) {
         if (fault->headers.is_object())
             for (auto& [name, value] : fault->headers.items())
                 if (value.is_string()) res.set_header(name.c_str(), value.get<std::string>());
-        if (fault->body.is_string()) res.set_content(fault->body.get<std::string>(), "text/plain");
+        if (fault->raw) res.set_content(*fault->raw, "application/json");
+        else if (fault->body.is_string()) res.set_content(fault->body.get<std::string>(), "text/plain");
         else res.set_content(fault->body.dump(), "application/json");
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -95,6 +113,15 @@ void installTestHooks(Service& svc) {
         fault.body = body.contains("body") ? body["body"] : json::object();
         fault.times = body.value("times", 1);
         fault.headers = body.contains("headers") ? body["headers"] : json::object();
+        // "rawHex": the answer's bytes in hexadecimal, served as they are in place of "body".
+        if (body.contains("rawHex")) {
+            fault.raw = body["rawHex"].is_string() ? fromHex(body["rawHex"].get<std::string>()) : std::nullopt;
+            if (!fault.raw) {
+                res.status = 400;
+                res.set_content(R"({"message":"INVALID_HEX"})", "application/json");
+                return;
+            }
+        }
         std::lock_guard guard(hooks->mutex);
         hooks->faults[body.value("path", "")].push_back(fault);
         ok(res);

@@ -158,18 +158,22 @@ void AddressField::set(const std::optional<QString>& address) {
 }
 
 void AddressField::restartLookup() {
+    // An answer still on its way was asked for what is no longer typed.
+    ++latest_;
+    lookingUp_ = false;
     pending_ = Pending::lookup;
     timer_->start(kLookupDelayMs);
+    render();
 }
 
 void AddressField::onSearch(const QString& text) {
+    ++latest_;
     timer_->stop();
     pending_ = Pending::none;
     if (text.trimmed().size() > 2) {
         pending_ = Pending::search;
         timer_->start(kSearchDelayMs);
     } else {
-        ++latest_;  // an answer still on its way is no longer wanted
         suggestions_.clear();
         render();
     }
@@ -202,6 +206,7 @@ Job AddressField::lookup() {
 Job AddressField::search(QString text) {
     const quint64 mine = ++latest_;
     lookingUp_ = false;
+    render();
     QStringList lines;
     try {
         lines = co_await account::suggestAddresses(web_, text);

@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace quorvel {
 
 namespace {
@@ -36,6 +38,47 @@ const QString kOwner = QStringLiteral("OWNER");
 const QString kActive = QStringLiteral("ACTIVE");
 
 QString welcomeKey(const QString& org) { return QStringLiteral("welcome-done:") + org; }
+
+// A call whose failure counts as no answer (the home's background loads are silent).
+template <class T>
+QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> task) {
+    try {
+        co_return co_await std::move(task);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> succeeded(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+        co_return true;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+// Asks for the deletion of the account; the text for the snack bar either way.
+QCoro::Task<QString> deletionRequested(Api& api) {
+    try {
+        const QJsonObject request = co_await home::requestDeletion(api);
+        co_return l10n::tr("Verzoek ontvangen", "Request received", "تم استلام الطلب") + QStringLiteral(": ") +
+            js::text(request, QStringLiteral("id"));
+    } catch (const std::exception& error) {
+        co_return errorText(error);
+    }
+}
+
+// Downloads the export and hands it to the share service; the failure's text, or empty.
+QCoro::Task<QString> exportShared(Api& api, QString org) {
+    try {
+        const QByteArray zip = co_await home::exportBooks(api, org);
+        co_await platform().share().shareFile(exportFileName(QDate::currentDate()), zip, QStringLiteral("application/zip"));
+        co_return QString();
+    } catch (const std::exception& error) {
+        co_return errorText(error);
+    }
+}
 
 void say(const QString& text) {
     if (auto* host = messenger()) host->say(text);
@@ -286,7 +329,7 @@ void Home::firstShown() {
 
 Job Home::refresh() {
     refreshStatus();
-    co_await act(&Home::load);
+    return act(&Home::load);
 }
 
 Job Home::load() {
@@ -298,47 +341,35 @@ Job Home::load() {
 }
 
 Job Home::refreshStatus() {
-    try {
-        const QJsonObject record = co_await home::organizationRecord(api_, org_);
-        if (record.isEmpty()) co_return;
-        status_ = jsonText(record.value(QStringLiteral("activation_status")));
-        bool due = false;
-        if (status_ == kActive && !personal() && !demo()) {
-            const std::optional<QString> done = co_await platform().secureStore().read(welcomeKey(org_));
-            due = !done.has_value();
-        }
-        welcome_ = welcome_ || due;
-    } catch (const std::exception&) {
-        // The status and the welcome card stay as they were.
+    // Any failure leaves the status and the welcome card as they were.
+    const std::optional<QJsonObject> record = co_await orNothing(home::organizationRecord(api_, org_));
+    if (!record || record->isEmpty()) co_return;
+    status_ = jsonText(record->value(QStringLiteral("activation_status")));
+    bool due = false;
+    if (status_ == kActive && !personal() && !demo()) {
+        const auto done = co_await orNothing(platform().secureStore().read(welcomeKey(org_)));
+        due = done.has_value() && !done->has_value();
     }
+    welcome_ = welcome_ || due;
     render();
 }
 
 Job Home::dismissWelcome() {
     welcome_ = false;
     render();
-    try {
-        co_await platform().secureStore().write(welcomeKey(org_), QStringLiteral("1"));
-    } catch (const std::exception&) {
-        // Not stored: the card may show once more.
-    }
+    // Not stored: the card may show once more.
+    co_await orNothing(platform().secureStore().write(welcomeKey(org_), QStringLiteral("1")));
 }
 
 Job Home::loadAdmin() {
-    try {
-        admin_ = co_await home::isAdmin(api_);
-    } catch (const std::exception&) {
-        admin_ = false;
-    }
+    const std::optional<bool> admin = co_await orNothing(home::isAdmin(api_));
+    admin_ = admin.value_or(false);
     render();
 }
 
 Job Home::loadBank() {
-    try {
-        bankAvailable_ = co_await home::bankAvailable(api_, org_);
-    } catch (const std::exception&) {
-        bankAvailable_ = false;
-    }
+    const std::optional<bool> bank = co_await orNothing(home::bankAvailable(api_, org_));
+    bankAvailable_ = bank.value_or(false);
     // The sections depend on it: a shell on screen is built again with them.
     if (shell_ && homeSectionKeys(organization_, bankAvailable_) != shell_->keys()) {
         delete shell_;
@@ -348,13 +379,9 @@ Job Home::loadBank() {
 }
 
 Job Home::checkSecurity() {
-    QJsonObject security;
-    try {
-        security = co_await home::security(api_);
-    } catch (const std::exception&) {
-        co_return;
-    }
-    if (!js::flag(security, QStringLiteral("required")) || js::flag(security, QStringLiteral("strong")) || securityOpen_)
+    const std::optional<QJsonObject> security = co_await orNothing(home::security(api_));
+    if (!security || !js::flag(*security, QStringLiteral("required")) || js::flag(*security, QStringLiteral("strong")) ||
+        securityOpen_)
         co_return;
     PageStack* stack = PageStack::of(this);
     if (!stack) co_return;
@@ -399,11 +426,8 @@ Job Home::confirmLogout() {
                  "يمكنك تسجيل الدخول لاحقًا. ستبقى مستنداتك المحفوظة متاحة."),
         choices);
     if (!answer.toBool()) co_return;
-    try {
-        co_await home::logout(api_);
-    } catch (const std::exception&) {
-        // Signed out here whatever the service answered.
-    }
+    // Signed out here whatever the service answered.
+    co_await succeeded(home::logout(api_));
     api_.cookie.reset();
     api_.token.reset();
     // The root takes this screen down while it shows the sign-in screen: nothing of it is touched after.
@@ -425,22 +449,12 @@ Job Home::requestDeletion() {
                  "ستحصل على رقم طلب؛ وتتم المعالجة بعد التحقق من الهوية."),
         choices);
     if (!answer.toBool()) co_return;
-    try {
-        const QJsonObject request = co_await home::requestDeletion(api_);
-        say(l10n::tr("Verzoek ontvangen", "Request received", "تم استلام الطلب") + QStringLiteral(": ") +
-            js::text(request, QStringLiteral("id")));
-    } catch (const std::exception& error) {
-        say(errorText(error));
-    }
+    say(co_await deletionRequested(api_));
 }
 
 Job Home::exportBooks() {
-    try {
-        const QByteArray zip = co_await home::exportBooks(api_, org_);
-        co_await platform().share().shareFile(exportFileName(QDate::currentDate()), zip, QStringLiteral("application/zip"));
-    } catch (const std::exception& error) {
-        say(errorText(error));
-    }
+    const QString failure = co_await exportShared(api_, org_);
+    if (!failure.isEmpty()) say(failure);
 }
 
 QList<DesktopSection> Home::sections() {

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -113,6 +114,8 @@ private slots:
     void cleanup() {
         setMessenger(nullptr);
         endSession();
+        // Jobs that ended with their screen finish on the next turns of the event loop.
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
 
     // Which sections a business gets, before the pages still to come are left out.
@@ -237,9 +240,8 @@ private slots:
         const QString path = overviewPath(org);
         service->fault(path, 200, overviewWith({}));
         auto home = showHome(org);
-        QTRY_VERIFY(home->overview().has_value());
         auto* amount = child<QLabel>("withdrawableAmount");
-        QCOMPARE(amount->text(), QString("€2000,00"));
+        QTRY_COMPARE(amount->text(), QString("€2000,00"));
 
         service->fault(path, 500, QJsonObject{{"message", "INTERNAL"}});
         QTest::mouseClick(child<QPushButton>("refresh"), Qt::LeftButton);
@@ -248,8 +250,9 @@ private slots:
 
         service->fault(path, 200, overviewWith({{"bankAndCashCents", 1}}));
         QTest::mouseClick(child<QPushButton>("refresh"), Qt::LeftButton);
+        QTRY_COMPARE(child<QLabel>("withdrawableAmount")->text(), QString("€2000,00"));
+        QTRY_COMPARE(home->overview()->value("bankAndCashCents").toInt(), 1);
         QTRY_COMPARE(errorLine(), QString());
-        QCOMPARE(home->overview()->value("bankAndCashCents").toInt(), 1);
     }
 
     void wideWindowShowsTheShellNarrowTheBusinessLayout() {
@@ -299,7 +302,7 @@ private slots:
         }
         sections[1].group = [] { return QString("Group"); };
         auto* shell = new DesktopShell([] { return QString("Business"); }, {}, sections, {}, [&] { ++refreshes; });
-        showOnStack(window, shell, 1320, 900);
+        stack = showOnStack(window, shell, 1320, 900);
         QVERIFY(!shell->built("second"));
 
         QTest::mouseClick(child<QPushButton>("section:second"), Qt::LeftButton);
@@ -369,7 +372,7 @@ private slots:
         auto* dashboard = new DesktopDashboard(
             *api, "1", [] { return QString("Business"); }, {}, {}, [&](const QString& key) { opened << key; },
             [](const QString& key) { return key == "documents"; });
-        showOnStack(window, dashboard, 1100, 900);
+        stack = showOnStack(window, dashboard, 1100, 900);
         dashboard->setData(overviewWith(extra), QString());
         QStringList rows;
         for (auto* row : window->findChildren<QWidget*>("dueGroup"))
@@ -379,7 +382,7 @@ private slots:
         QCOMPARE(child<QLabel>("nothingOutstanding")->isVisible(), owed.isEmpty());
         QCOMPARE(child<QLabel>("withdrawableFigureLabel")->text(), withdrawableLabel);
         QCOMPARE(child<QLabel>("withdrawableFigureAmount")->property("role").toString(), withdrawableRole);
-        QCOMPARE(child<QLabel>("asOf")->text(), QString("As of 2026-12-14"));
+        QCOMPARE(child<QLabel>("asOf")->text(), "As of " + l10n::ltr("2026-12-14"));
         // Only sections that exist are offered.
         QVERIFY(child<QPushButton>("documentsToCheck")->isEnabled());
         QVERIFY(!child<QPushButton>("openBankEntries")->isEnabled());
@@ -407,7 +410,7 @@ private slots:
         QFETCH(bool, sheet);
         QFETCH(bool, warning);
         auto* tiles = new HomeTiles(*api, "1", overview, {}, {}, {});
-        showOnStack(window, tiles);
+        stack = showOnStack(window, tiles);
         QCOMPARE(child<QLabel>("withdrawableLabel")->text(), label);
         QCOMPARE(child<QLabel>("withdrawableAmount")->text(), amount);
         QTest::mouseClick(child<QPushButton>("withdrawable"), Qt::LeftButton);

@@ -1,12 +1,29 @@
 #include "gallery_screens.h"
 
+#include "core/api.h"
+#include "home/home.h"
+#include "service_process.h"
 #include "start/brand_start.h"
+#include "test_helpers.h"
 #include "ui/navigation.h"
 #include "signin/passkeys.h"
 #include "signin/two_step.h"
+#include "account/account_page.h"
+#include "account/account_reminders.h"
+#include "account/address_field.h"
+#include "account/dpa_consent.h"
+#include "account/team_page.h"
+#include "core/api.h"
+#include "core/settings.h"
+#include "service_process.h"
+#include "test_helpers.h"
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include "ui/page_stack.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
 
 namespace quorvel {
 
@@ -18,7 +35,72 @@ void click(QWidget& window, const char* name) {
             return;
         }
 }
+// The first business of the signed-in account; its overview from the service, or a full sample
+// where the service has none, so that every part of the home shows.
+QJsonObject businessWithOverview(Api& api, testing::ServiceProcess& service) {
+    const QJsonObject org = testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject();
+    const QString path = QStringLiteral("/organizations/") + org.value(QStringLiteral("id")).toVariant().toString() +
+                         QStringLiteral("/owner-overview");
+    try {
+        testing::await(api.request(path));
+    } catch (const std::exception&) {
+        const QJsonObject overview{
+            {"asOf", "2026-12-14"},
+            {"bankAndCashCents", 1834550},
+            {"bankCents", 1790000},
+            {"cashCents", 44550},
+            {"knownDueCents", 612300},
+            {"preTaxProfitYearCents", 3870000},
+            {"withdrawable", QJsonObject{{"netCents", 61250}, {"bankAndCashCents", 1834550}, {"knownDueCents", 612300},
+                                         {"taxReserveCents", 1161000}}},
+            {"missing", QJsonObject{{"unreviewedDocuments", 3}, {"openBankLines", 12}}},
+            {"dueGroups", QJsonArray{QJsonObject{{"key", "VAT"}, {"cents", 412300}, {"items", QJsonArray{1, 2}}},
+                                     QJsonObject{{"key", "OPERATING_BILLS"}, {"cents", 200000}, {"items", QJsonArray{1}}}}}};
+        service.fault(path, 200, overview, 20);
+    }
+    return org;
+}
+
+QWidget* home(Api& api, testing::ServiceProcess& service) {
+    return screenFactories().home(api, businessWithOverview(api, service), [] {}, {});
+}
 }  // namespace
+
+namespace account_gallery {
+// The first business of the signed-in account, as the account menu hands it over.
+QJsonObject firstBusiness(Api& api) {
+    return testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject();
+}
+// A widget of the home column shown on its own, at the top of a page background.
+QWidget* alone(QWidget* widget) {
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("page"));
+    column->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(widget);
+    layout->addStretch(1);
+    return column;
+}
+// The address field on a page of its own, asking the stand-in's register.
+QWidget* addressPage(testing::ServiceProcess& service, PageStack& stack, const QString& initial) {
+    settings().useAddressLookup(service.origin());
+    auto* page = new Page;
+    page->setTitle(QStringLiteral("AddressField"));
+    page->body()->addWidget(new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"),
+                                              QStringLiteral("عنوان السكن")},
+                                             initial, [](const std::optional<QString>&) {}));
+    stack.push(page);
+    return nullptr;
+}
+void typeInto(QWidget& window, const char* name, const QString& text) {
+    for (auto* edit : window.findChildren<QLineEdit*>(QString::fromLatin1(name)))
+        if (edit->isVisible()) {
+            edit->setText(text);
+            emit edit->textEdited(text);
+        }
+}
+}  // namespace account_gallery
 
 std::vector<GalleryScreen> galleryScreens() {
     std::vector<GalleryScreen> screens;
@@ -48,6 +130,73 @@ std::vector<GalleryScreen> galleryScreens() {
                            stack.push(new SecuritySetupPage(api, true));
                            return nullptr;
                        }});
+    screens.push_back({"home", "demo@quorvel.test", [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* {
+                           return home(api, service);
+                       }, 800});
+    screens.push_back({"home-personal", "demo@quorvel.test",
+                       [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* {
+                           QJsonObject org = businessWithOverview(api, service);
+                           org.insert(QStringLiteral("legal_form"), QStringLiteral("PERSONAL_PILOT"));
+                           const QJsonArray documents{
+                               QJsonObject{{"id", 1}, {"original_name", "bon-albert-heijn.jpg"}, {"ai_state", "READY_FOR_REVIEW"}},
+                               QJsonObject{{"id", 2}, {"original_name", "energie-december.pdf"}, {"ai_state", "PROCESSING"}}};
+                           service.fault(QStringLiteral("/organizations/") + org.value(QStringLiteral("id")).toVariant().toString() +
+                                             QStringLiteral("/documents"),
+                                         200, documents, 5);
+                           return screenFactories().home(api, org, [] {}, {});
+                       }, 800});
+    screens.push_back({"account-menu", "demo@quorvel.test",
+                       [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* { return home(api, service); },
+                       800, [](QWidget& window) { click(window, "accountMenu"); }, 300});
+    screens.push_back({"withdrawable-sheet", "demo@quorvel.test",
+                       [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* { return home(api, service); },
+                       800,
+                       [](QWidget& window) {
+                           click(window, "withdrawable");
+                           click(window, "withdrawableFigure");
+                       },
+                       300});
+    screens.push_back({"account", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
+                           stack.push(new AccountPage(api, account_gallery::firstBusiness(api)));
+                           return nullptr;
+                       }, 800});
+    screens.push_back({"account-office", "office@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
+                           stack.push(new AccountPage(api, QJsonObject()));
+                           return nullptr;
+                       }, 800});
+    screens.push_back({"account-reminders", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return account_gallery::alone(new AccountReminders(api));
+                       }, 600});
+    screens.push_back({"dpa-card", "demo@quorvel.test", [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* {
+                           const QJsonObject org = account_gallery::firstBusiness(api);
+                           // As a business sees it when a new version of the agreement is out.
+                           service.fault(QStringLiteral("/organizations/") + QString::number(org.value("id").toInteger()) +
+                                             QStringLiteral("/agreements"),
+                                         200, QJsonObject{{"dpa", QJsonObject{{"accepted", false}, {"version", 2}}}}, 1,
+                                         QStringLiteral("GET"));
+                           return account_gallery::alone(new DpaConsentCard(api, org));
+                       }, 600});
+    screens.push_back({"address-empty", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
+                           return account_gallery::addressPage(service, stack, QString());
+                       }});
+    screens.push_back({"address-chosen", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
+                           return account_gallery::addressPage(service, stack, QStringLiteral("Lindelaan 8, 3511AB Utrecht"));
+                       }});
+    screens.push_back({"address-suggestions", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
+                           return account_gallery::addressPage(service, stack, QString());
+                       }, 400, [](QWidget& window) { account_gallery::typeInto(window, "addressSearch", QStringLiteral("Molenweg")); },
+                       900});
+    screens.push_back({"address-manual", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
+                           service.fault(QStringLiteral("/bzk/locatieserver/search/v3_1/free"), 503);
+                           return account_gallery::addressPage(service, stack, QString());
+                       }, 400, [](QWidget& window) {
+                           account_gallery::typeInto(window, "postcode", QStringLiteral("1234 AB"));
+                           account_gallery::typeInto(window, "houseNumber", QStringLiteral("12"));
+                       }, 900});
+    screens.push_back({"team", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
+                           stack.push(new TeamPage(api, account_gallery::firstBusiness(api)));
+                           return nullptr;
+                       }, 800});
     return screens;
 }
 

@@ -45,6 +45,46 @@ QFrame[role="card-warning"] { background: #FFEFCC; border-radius: 14px; }
 QFrame[role="card-error"] { background: #FBE1DE; border-radius: 14px; }
 QFrame[role="card-success"] { background: #DCF3E1; border-radius: 14px; }
 QLabel[role="warning"] { color: #8A5A00; }
+QLabel[role="overline"] { color: #505F5A; font-size: 12px; font-weight: 700; letter-spacing: 1px; }
+QLabel[role="figure"] { font-size: 22px; font-weight: 700; }
+QLabel[role="figure-warning"] { font-size: 22px; font-weight: 700; color: #8A5A00; }
+QLabel[role="figure-error"] { font-size: 22px; font-weight: 700; color: #B3261E; }
+QPushButton[role="tile"] { background: #FFFFFF; border: 1px solid #DCE5E1; border-radius: 14px; padding: 14px 16px;
+  text-align: left; color: #171D1B; font-weight: 400; }
+QPushButton[role="tile"]:hover { background: #F0F6F3; }
+QPushButton[role="tile"]:focus { border: 2px solid #126153; }
+QFrame[role="card-dark"] { background: #0E2A26; border-radius: 14px; }
+QFrame[role="card-dark"] QLabel { color: #FFFFFF; background: transparent; }
+QFrame[role="card-dark"] QLabel[role="muted"] { color: #B5D9CC; }
+QFrame[role="card-dark"] QLabel[role="figure-warning"] { color: #FFD27A; }
+QFrame[role="card-dark"] QLabel[role="figure-error"] { color: #FFB4AB; }
+QFrame[role="card-dark"] QPushButton { background: transparent; border: none; border-radius: 10px; text-align: left; }
+QFrame[role="card-dark"] QPushButton:hover { background: rgba(255,255,255,0.08); }
+QFrame[role="card-dark"] QPushButton:focus { border: 2px solid #B5D9CC; }
+QFrame[role="card-dark"] QFrame[role="divider"] { color: rgba(255,255,255,0.25); }
+QWidget[role="shell-nav"] { background: #0E2A26; }
+QWidget[role="shell-nav"] QLabel { color: #FFFFFF; background: transparent; }
+QWidget[role="shell-nav"] QLabel[role="muted"] { color: #B5D9CC; }
+QWidget[role="shell-nav"] QLabel[role="nav-group"] { color: #8FB8AA; font-size: 11px; font-weight: 700;
+  letter-spacing: 1px; padding: 10px 10px 2px 10px; }
+QWidget[role="shell-nav"] QFrame[role="divider"] { color: rgba(255,255,255,0.18); }
+QWidget[role="shell-nav"] QPushButton { background: transparent; color: #FFFFFF; border: 1px solid rgba(255,255,255,0.3); }
+QWidget[role="shell-nav"] QPushButton:hover { background: rgba(255,255,255,0.08); }
+QWidget[role="shell-nav"] QPushButton[role="nav-entry"] { border: none; border-radius: 8px; padding: 7px 10px;
+  text-align: left; font-weight: 400; color: #DDEDE7; min-height: 18px; }
+QWidget[role="shell-nav"] QPushButton[role="nav-entry"]:checked { background: rgba(255,255,255,0.16); color: #FFFFFF;
+  font-weight: 700; }
+QWidget[role="shell-nav"] QPushButton[role="nav-entry"]:focus { border: 1px solid #B5D9CC; }
+QWidget[role="shell-nav"] QToolButton { color: #FFFFFF; }
+QWidget[role="shell-content"] { background: #F4F8F6; }
+QPushButton[role="sheet-entry"] { background: transparent; border: none; border-radius: 10px; text-align: left;
+  padding: 10px 12px; font-weight: 500; color: #171D1B; }
+QPushButton[role="sheet-entry"]:hover { background: #E8F3EF; }
+QPushButton[role="sheet-entry"]:focus { border: 2px solid #126153; }
+QPushButton[role="sheet-entry-danger"] { background: transparent; border: none; border-radius: 10px; text-align: left;
+  padding: 10px 12px; font-weight: 500; color: #B3261E; }
+QPushButton[role="sheet-entry-danger"]:hover { background: #FBE1DE; }
+QPushButton[role="sheet-entry-danger"]:focus { border: 2px solid #B3261E; }
 QListWidget[role="suggestions"] { background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 4px; }
 QListWidget[role="suggestions"]::item { padding: 6px 8px; border-radius: 6px; }
 QListWidget[role="suggestions"]::item:selected, QListWidget[role="suggestions"]::item:hover { background: #D2EBE3; color: #171D1B; }

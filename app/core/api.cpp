@@ -1,8 +1,8 @@
-#include "api.h"
+#include "core/api.h"
 
-#include "file_rules.h"
-#include "l10n.h"
-#include "settings.h"
+#include "core/file_rules.h"
+#include "core/l10n.h"
+#include "core/settings.h"
 
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -85,6 +85,9 @@ QString decodeText(const QByteArray& body, const QByteArray& contentType) {
 
 QString errorTextFor(const QString& path, int status) {
     const QString number = QString::number(status);
+    if (path == QLatin1String("/auth/login") && status == 429)
+        return l10n::tr("Te veel pogingen. Probeer het over een paar minuten opnieuw.",
+                        "Too many attempts. Try again in a few minutes.", "محاولات كثيرة جدًا. حاول مرة أخرى بعد بضع دقائق.");
     if (path == QLatin1String("/auth/continue")) {
         if (status == 401) return l10n::tr("Het wachtwoord is onjuist.", "The password is incorrect.", "كلمة المرور غير صحيحة.");
         if (status == 429)

@@ -1,4 +1,4 @@
-#include "file_rules.h"
+#include "core/file_rules.h"
 
 #include <array>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "formats.h"
+#include "core/formats.h"
 
-#include "json.h"
-#include "platform.h"
+#include "core/json.h"
+#include "core/platform.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // Texts and language. Dutch is the language at every start; Arabic lays the app out right to left.
 #pragma once
 
-#include "observable.h"
+#include "core/observable.h"
 
 #include <QString>
 

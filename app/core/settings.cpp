@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "core/settings.h"
 
 #include "quorvel_config.h"
 

@@ -1,4 +1,4 @@
-#include "profile.h"
+#include "onboarding/profile.h"
 
 #include "core/api.h"
 #include "core/json.h"
@@ -16,8 +16,8 @@ QCoro::Task<bool> onboardingDone(Api& api) {
     try {
         const auto p = co_await profile(api);
         const auto completed = p.value(QStringLiteral("completed"));
-        // A profile of the wrong shape counts as done, like a failed read.
-        co_return completed.isBool() ? completed.toBool() : true;
+        // Done exactly when the profile says so; only a failed read counts as done.
+        co_return completed.isBool() && completed.toBool();
     } catch (const std::exception&) {
         co_return true;
     }

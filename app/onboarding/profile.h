@@ -7,8 +7,8 @@ namespace quorvel {
 
 class Api;
 
-// True unless the profile says onboarding is unfinished; any failure counts as done, so a broken
-// profile never traps the user in onboarding.
+// True exactly when the profile's "completed" is the boolean true; a failed read counts as done, so
+// an unreachable profile never traps the user in onboarding.
 QCoro::Task<bool> onboardingDone(Api& api);
 // True when the profile's "userKind" is "ACCOUNTANT"; any failure gives false.
 QCoro::Task<bool> isBookkeeper(Api& api);

@@ -1,7 +1,7 @@
-#include "desktop_platform.h"
+#include "platform/desktop_platform.h"
 
-#include "keychain_store.h"
-#include "ui/completion.h"
+#include "platform/keychain_store.h"
+#include "core/completion.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "keychain_store.h"
+#include "platform/keychain_store.h"
 
-#include "ui/completion.h"
+#include "core/completion.h"
 
 #include <QCoreApplication>
 #include <QTimer>

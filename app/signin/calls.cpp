@@ -72,8 +72,9 @@ QCoro::Task<QJsonObject> twoStepStatus(Api& api) {
 }
 
 QCoro::Task<QJsonObject> startTwoStep(Api& api) {
-    // An empty object rather than no body: a POST without a length leaves the service waiting for one.
-    return post(api, QStringLiteral("/auth/mfa/setup"), QJsonObject());
+    // No body: the client sends a bodiless call with a length of zero.
+    const QJsonValue answer = co_await api.request(QStringLiteral("/auth/mfa/setup"), kPost);
+    co_return answer.toObject();
 }
 
 QCoro::Task<QJsonObject> confirmTwoStep(Api& api, QString code) {

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -190,6 +191,12 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
 
     layout->addWidget(infoLine());
     layout->addWidget(errorLine());
+    // The lines keep their place while empty: the form does not jump when one appears.
+    for (QWidget* line : {static_cast<QWidget*>(infoLine()), static_cast<QWidget*>(errorLine())}) {
+        QSizePolicy policy = line->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        line->setSizePolicy(policy);
+    }
     layout->addStretch(2);
 
     scroll->setWidget(centredColumn(column, kColumnWidth));
@@ -222,7 +229,18 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
 
 Login::~Login() = default;
 
+void Login::keyPressEvent(QKeyEvent* event) {
+    // Escape backs out of the forgot-password mode.
+    if (event->key() == Qt::Key_Escape && resetMode_ && !busy()) {
+        toggleReset();
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
+
 void Login::firstShown() {
+    // Typing goes into the form at once.
+    (identifier_->text().isEmpty() ? identifier_ : static_cast<QWidget*>(password_))->setFocus();
     loadConfig();
     // After a password reset the user is signed in without touching anything, right after the
     // first frame.

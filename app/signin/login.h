@@ -55,6 +55,7 @@ private:
     Job loadConfig();
     void firstShown() override;
     void render() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     Api& api_;
     SignedIn signedIn_;

@@ -68,6 +68,8 @@ SetPasswordPage::SetPasswordPage(Api& api, QString token, QWidget* parent)
 
 SetPasswordPage::~SetPasswordPage() = default;
 
+void SetPasswordPage::firstShown() { password_->setFocus(); }
+
 Job SetPasswordPage::save() {
     if (busy()) co_return;
     const QString password = password_->text();

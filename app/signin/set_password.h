@@ -25,6 +25,7 @@ public:
 
 private:
     Job send(QString password);
+    void firstShown() override;
     void render() override;
 
     Api& api_;

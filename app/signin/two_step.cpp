@@ -320,7 +320,7 @@ void TwoStepPage::render() {
     codes_->setText(recoveryCodes_ ? recoveryCodes_->join(QLatin1Char('\n')) : QString());
     copy_->setText(l10n::words::copy()());
 
-    onBlock_->setVisible(available && enabled && !recoveryCodes_);
+    onBlock_->setVisible(enabled && !recoveryCodes_);
     const QString left = status_ ? jsonText(status_->value(QStringLiteral("recoveryCodesLeft"))) : QString();
     onBadge_->setText(l10n::tr("Aan. Herstelcodes over: ", "On. Recovery codes left: ", "مفعّل. رموز الاسترداد المتبقية: ") +
                       l10n::ltr(left));

@@ -1,4 +1,4 @@
-#include "account_links.h"
+#include "start/account_links.h"
 
 #include "core/settings.h"
 

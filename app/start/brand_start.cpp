@@ -1,6 +1,6 @@
-#include "brand_start.h"
+#include "start/brand_start.h"
 
-#include "ui/completion.h"
+#include "core/completion.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 

@@ -1,10 +1,10 @@
-#include "entry.h"
+#include "start/entry.h"
 
-#include "brand_start.h"
+#include "start/brand_start.h"
 #include "core/api.h"
 #include "core/settings.h"
 #include "platform/desktop_platform.h"
-#include "quorvel.h"
+#include "start/quorvel.h"
 #include "ui/theme.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Dialogs whose answer is awaited (no nested event loops), and the bottom sheet.
 #pragma once
 
-#include "completion.h"
+#include "core/completion.h"
 
 #include <QDialog>
 #include <QList>

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -75,11 +76,33 @@ QPushButton* linkButton(const char* name) {
 PasswordField::PasswordField(const char* name, QWidget* parent) : QLineEdit(parent) {
     setObjectName(QString::fromLatin1(name));
     setEchoMode(QLineEdit::Password);
-    toggle_ = addAction(QIcon(), QLineEdit::TrailingPosition);
+    toggle_ = new QAction(this);
     toggle_->setObjectName(QStringLiteral("eye"));
     connect(toggle_, &QAction::triggered, this, [this] { setRevealed(!revealed_); });
+    // A real button inside the field's end, so Tab reaches it after the field.
+    button_ = new QToolButton(this);
+    button_->setObjectName(QStringLiteral("eyeButton"));
+    button_->setDefaultAction(toggle_);
+    button_->setFocusPolicy(Qt::TabFocus);
+    button_->setCursor(Qt::ArrowCursor);
+    button_->setIconSize(QSize(18, 18));
+    theme::setRole(button_, "field-button");
     connect(&appLanguage(), &Notifier::changed, this, &PasswordField::render);
     render();
+}
+
+void PasswordField::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    place();
+}
+
+void PasswordField::place() {
+    const int side = qMax(24, height() - 8);
+    button_->resize(side, side);
+    const int y = (height() - side) / 2;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    button_->move(rtl ? 4 : width() - side - 4, y);
+    setTextMargins(rtl ? side + 4 : 0, 0, rtl ? 0 : side + 4, 0);
 }
 
 void PasswordField::setRevealed(bool revealed) {
@@ -99,6 +122,8 @@ void PasswordField::render() {
     toggle_->setIcon(icons::line(revealed_ ? icons::Glyph::eyeOff : icons::Glyph::eye, theme::muted));
     toggle_->setToolTip(revealed_ ? l10n::words::hidePassword()() : l10n::words::showPassword()());
     toggle_->setText(toggle_->toolTip());
+    button_->setAccessibleName(toggle_->toolTip());
+    place();
 }
 
 BusyButton::BusyButton(QWidget* parent) : QPushButton(parent) {

@@ -45,9 +45,14 @@ public:
     void follow(QLineEdit* other);
     QAction* toggle() const { return toggle_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void render();
+    void place();
     QAction* toggle_;
+    class QToolButton* button_;
     QList<QLineEdit*> followers_;
     bool revealed_ = false;
 };

@@ -1,8 +1,8 @@
-#include "language_picker.h"
+#include "ui/language_picker.h"
 
 #include "core/l10n.h"
-#include "icons.h"
-#include "theme.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -41,7 +41,7 @@ Page::Page(QWidget* parent) : Screen(parent) {
     scroll_->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget;
     auto* holderLayout = new QHBoxLayout(holder);
-    holderLayout->setContentsMargins(20, 8, 20, 24);
+    holderLayout->setContentsMargins(20, 16, 20, 24);
     column_ = new QWidget;
     column_->setMaximumWidth(640);
     body_ = new QVBoxLayout(column_);

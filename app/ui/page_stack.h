@@ -3,7 +3,7 @@
 // pages, scroll positions and typed text, while hidden.
 #pragma once
 
-#include "ui/completion.h"
+#include "core/completion.h"
 #include "ui/screen.h"
 
 #include <QStackedWidget>

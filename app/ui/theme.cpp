@@ -1,4 +1,4 @@
-#include "theme.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -39,10 +39,25 @@ QWidget#root { background: #E7EFEB; }
 QWidget#sheet { background: #FFFFFF; border-top-left-radius: 18px; border-top-right-radius: 18px; }
 QFrame#sheetHandle { background: #C4D1CC; border-radius: 2px; }
 QToolButton[role="menu-button"]::menu-indicator { image: none; }
+QToolButton[role="menu-button"]:!hover { background: transparent; }
+QToolButton[role="field-button"] { border-radius: 6px; padding: 2px; }
+QToolButton[role="field-button"]:focus { border: 2px solid #126153; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: #C4D1CC; border-radius: 3px; min-height: 32px; }
+QScrollBar::handle:vertical:hover { background: #9FB5AE; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:horizontal { background: #C4D1CC; border-radius: 3px; min-width: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QLabel[role="fixed"] { background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 8px; }
 QFrame[role="card"] { background: #FFFFFF; border: 1px solid #DCE5E1; border-radius: 14px; }
 QFrame[role="card-warning"] { background: #FFEFCC; border-radius: 14px; }
 QFrame[role="card-error"] { background: #FBE1DE; border-radius: 14px; }
+QFrame[role="card-success"] { background: #DCF3E1; border-radius: 14px; }
+QLabel[role="warning"] { color: #8A5A00; }
+QListWidget[role="suggestions"] { background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 4px; }
+QListWidget[role="suggestions"]::item { padding: 6px 8px; border-radius: 6px; }
+QListWidget[role="suggestions"]::item:selected, QListWidget[role="suggestions"]::item:hover { background: #D2EBE3; color: #171D1B; }
 QFrame[role="card-success"] { background: #DCF3E1; border-radius: 14px; }
 QLabel[role="warning"] { color: #8A5A00; }
 QLabel[role="overline"] { color: #505F5A; font-size: 12px; font-weight: 700; letter-spacing: 1px; }
@@ -85,9 +100,6 @@ QPushButton[role="sheet-entry-danger"] { background: transparent; border: none; 
   padding: 10px 12px; font-weight: 500; color: #B3261E; }
 QPushButton[role="sheet-entry-danger"]:hover { background: #FBE1DE; }
 QPushButton[role="sheet-entry-danger"]:focus { border: 2px solid #B3261E; }
-QListWidget[role="suggestions"] { background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 4px; }
-QListWidget[role="suggestions"]::item { padding: 6px 8px; border-radius: 6px; }
-QListWidget[role="suggestions"]::item:selected, QListWidget[role="suggestions"]::item:hover { background: #D2EBE3; color: #171D1B; }
 QLineEdit, QComboBox, QPlainTextEdit, QSpinBox {
   background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 8px 10px; min-height: 20px;
   selection-background-color: #126153;

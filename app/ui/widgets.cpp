@@ -1,6 +1,6 @@
-#include "widgets.h"
+#include "ui/widgets.h"
 
-#include "theme.h"
+#include "ui/theme.h"
 
 #include "core/l10n.h"
 

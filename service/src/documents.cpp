@@ -1,4 +1,4 @@
-#include "../../app/core/file_rules.h"
+#include "core/file_rules.h"
 #include "documents.h"
 
 #include <set>

@@ -6,7 +6,7 @@
 #include "books/period_loader.h"
 #include "books/period_picker.h"
 #include "core/l10n.h"
-#include "ui/completion.h"
+#include "core/completion.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -182,6 +182,8 @@ private slots:
             << QString::fromUtf8("wachtwoord\U0001F511") << QString::fromUtf8("wachtwoord\U0001F511")
             << "Use at least 12 characters.";
         QTest::newRow("repeat differs") << "twelve-chars" << "twelve-charz" << "The passwords do not match.";
+        // Exactly twelve characters is long enough: the link is spent, so the check below fails.
+        QTest::newRow("exactly 12 characters") << "twelve-chars" << "twelve-chars" << "";
     }
     void refusedBeforeAnyCall() {
         QFETCH(QString, password);
@@ -194,6 +196,14 @@ private slots:
         typeInto(child<QLineEdit>("newPassword"), password);
         typeInto(child<QLineEdit>("repeatPassword"), repeat);
         QTest::mouseClick(child<QPushButton>("save"), Qt::LeftButton);
+        if (error.isEmpty()) {
+            // Accepted and sent: the page closes and the link is spent.
+            QTRY_VERIFY(closed);
+            const auto again =
+                service->call("POST", "/auth/password-reset/confirm", {{"token", token}, {"password", "twelve-chars"}});
+            QVERIFY(again.status >= 400);
+            return;
+        }
         QCOMPARE(errorLine(), error);
         QVERIFY(child<QPushButton>("save")->isEnabled());
         QVERIFY(!closed);

@@ -119,11 +119,19 @@ private slots:
         QTest::newRow("service not in production")
             << QJsonObject{{"production", false}} << ServiceProcess::password
             << "Exception: This app cannot yet be used with real business records.";
+        // The service throttles a run of failures; sign-in with sign-up closed says so too.
+        QTest::newRow("throttled") << QJsonObject{{"throttle", true}} << ServiceProcess::password
+                                   << "Exception: Too many attempts. Try again in a few minutes.";
+        // A business list that is not a list is a failure, not "no business".
+        QTest::newRow("business list of the wrong shape") << QJsonObject{{"badList", true}} << ServiceProcess::password
+                                                          << "Exception: the business list is not a list";
     }
     void failedSignInSaysWhy() {
         QFETCH(QJsonObject, config);
         QFETCH(QString, password);
         QFETCH(QString, error);
+        if (config.take("throttle").toBool()) service->fault("/auth/login", 429, QJsonObject{{"message", "TOO_MANY_ATTEMPTS"}});
+        if (config.take("badList").toBool()) service->fault("/organizations", 200, QJsonObject{{"items", 0}}, 1, "GET");
         service->setConfig(config);
         open();
         if (config.value("registration").toBool()) waitForRegistration();

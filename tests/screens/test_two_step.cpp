@@ -205,19 +205,25 @@ private slots:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<QString>("unavailable");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("on");
         QTest::newRow("server without two-step sign-in")
             << 200 << QJsonObject{{"available", false}, {"enabled", false}, {"recoveryCodesLeft", 0}}
-            << "Not available on this server yet." << "";
+            << "Not available on this server yet." << "" << false;
         QTest::newRow("status of the wrong shape") << 200 << QJsonObject{{"available", "yes"}}
-                                                   << "Not available on this server yet." << "";
+                                                   << "Not available on this server yet." << "" << false;
         QTest::newRow("failed load") << 500 << QJsonObject{{"message", "BROKEN"}} << ""
-                                     << "Exception: Action failed (500)";
+                                     << "Exception: Action failed (500)" << false;
+        // On is on, whatever the server says of offering it to others: the way to turn it off stays.
+        QTest::newRow("on, not offered") << 200
+                                         << QJsonObject{{"available", false}, {"enabled", true}, {"recoveryCodesLeft", 3}}
+                                         << "Not available on this server yet." << "" << true;
     }
     void statusDecidesWhatShows() {
         QFETCH(int, status);
         QFETCH(QJsonObject, body);
         QFETCH(QString, unavailable);
         QFETCH(QString, error);
+        QFETCH(bool, on);
         service->fault("/auth/mfa", status, body, 1, "GET");
         openPage("demo@quorvel.test");
         QTRY_VERIFY(!child<QProgressBar>("progress")->isVisible());
@@ -225,7 +231,7 @@ private slots:
         QCOMPARE(errorLine(), error);
         QVERIFY(!child<QPushButton>("turnOn")->isVisible());
         QVERIFY(!child<QWidget>("setup")->isVisible());
-        QVERIFY(!child<QWidget>("on")->isVisible());
+        QCOMPARE(child<QWidget>("on")->isVisible(), on);
     }
 
     void onlyKeyLinksAreOpened() {
@@ -236,6 +242,8 @@ private slots:
         click("turnOn");
         QTRY_VERIFY(child<QWidget>("setup")->isVisible());
         click("openInCodesApp");
+        // The page itself never hands such a link to the desktop, whatever the desktop would check.
+        QVERIFY(urls->asked.isEmpty());
         QVERIFY(urls->opened.isEmpty());
         QVERIFY(!errorLine().isEmpty());
     }

@@ -54,14 +54,17 @@ public:
     QString last;
 };
 
-// Records what the screens ask the desktop to open; opens only what its scheme check allows.
+// Records every address the screens ask the desktop to open (`asked`), and what it opened: only
+// what the scheme check allows (`opened`).
 class RecordingUrls : public UrlLauncher {
 public:
     bool open(const QUrl& url, const QStringList& schemes) override {
+        asked << url;
         if (!schemes.contains(url.scheme())) return false;
         opened << url;
         return true;
     }
+    QList<QUrl> asked;
     QList<QUrl> opened;
 };
 

@@ -125,7 +125,7 @@ private slots:
         QTest::newRow("continue 400") << "/auth/continue" << 400 << QJsonValue(QJsonObject{})
                                       << "Choose a password of at least 12 characters." << "";
         QTest::newRow("login 401") << "/auth/login" << 401 << QJsonValue(QJsonObject{}) << "Invalid credentials" << "";
-        QTest::newRow("login 429") << "/auth/login" << 429 << QJsonValue(QJsonObject{}) << "Action failed (429)" << "";
+        QTest::newRow("login 429") << "/auth/login" << 429 << QJsonValue(QJsonObject{}) << "Too many attempts. Try again in a few minutes." << "";
         QTest::newRow("500 with code") << "/organizations" << 500 << QJsonValue(QJsonObject{{"message", "BOOM"}})
                                        << "Action failed (500)" << "BOOM";
         QTest::newRow("non-json body") << "/organizations" << 502 << QJsonValue("<html>bad gateway</html>")

@@ -2,7 +2,7 @@
 // sets the data.
 #include "books/book_period.h"
 #include "books/period_loader.h"
-#include "ui/completion.h"
+#include "core/completion.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -60,7 +59,13 @@ void name(QLineEdit* input, QLabel* label, const QString& text) {
     input->setAccessibleName(text);
 }
 
-QString withoutSpaces(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+// Every kind of white space goes, the non-breaking space of a pasted number too.
+QString withoutSpaces(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (!c.isSpace()) out.append(c);
+    return out;
+}
 
 }  // namespace
 

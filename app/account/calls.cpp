@@ -148,9 +148,9 @@ QNetworkAccessManager& addressNetwork() {
 std::optional<AddressQuery> parseAddressQuery(const QString& postcode, const QString& number) {
     static const QRegularExpression postcodeForm(QStringLiteral("^\\d{4}[A-Z]{2}$"));
     static const QRegularExpression numberForm(QStringLiteral("^(\\d+)\\s*([A-Za-z]?)(?:[-\\s]*(\\w{1,4}))?$"));
-    QString code = postcode;
-    code.remove(QRegularExpression(QStringLiteral("\\s")));
-    code = code.toUpper();
+    QString code;
+    for (const QChar c : postcode)
+        if (!c.isSpace()) code.append(c.toUpper());
     if (!postcodeForm.match(code).hasMatch()) return std::nullopt;
     const auto parts = numberForm.match(number.trimmed());
     if (!parts.hasMatch()) return std::nullopt;

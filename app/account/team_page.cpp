@@ -172,7 +172,6 @@ Job TeamPage::load() {
 // After an action that went through: says so, then reads the list again. A failed read is shown on
 // its own, so the action is not mistaken for failed (and an invitation is not sent twice).
 Job TeamPage::reloadAfter(l10n::Text done) {
-    showInfo(done);
     try {
         const QJsonObject list = co_await account::members(api_, org_);
         list_ = list;
@@ -180,6 +179,7 @@ Job TeamPage::reloadAfter(l10n::Text done) {
     } catch (const std::exception&) {
         showError(loadFailed);
     }
+    showInfo(done);
     render();
 }
 

@@ -1,0 +1,211 @@
+// The team page against the stand-in service: the member list, inviting and taking access away, what
+// the service refuses, and an action that went through while the list could not be read again.
+#include "account/team_page.h"
+#include "screen_session.h"
+#include "ui/theme.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+class TestTeam : public QObject, ScreenSession {
+    Q_OBJECT
+
+    QByteArray bearer;
+    QJsonObject org;
+
+    QString membersPath() const { return "/organizations/" + QString::number(org.value("id").toInteger()) + "/members"; }
+    QString invitationsPath() const {
+        return "/organizations/" + QString::number(org.value("id").toInteger()) + "/invitations";
+    }
+    TeamPage* openAs(const QString& email, int business = 0) {
+        bearer = service->signIn(email);
+        api->token = QString::fromUtf8(bearer);
+        org = service->call("GET", "/organizations", {}, bearer).json.toArray().at(business).toObject();
+        stack = showOnStack(window, new QWidget);
+        auto* page = new TeamPage(*api, org);
+        stack->push(page);
+        if (!QTest::qWaitFor([&] { return !page->findChildren<QWidget*>("member").isEmpty(); }))
+            qWarning("the team did not load");
+        return page;
+    }
+    // "email|role text|removable" for each member row, then "email|role · pending" for each open invitation.
+    QStringList rows() const {
+        QStringList out;
+        for (auto* row : stack->top()->findChildren<QWidget*>("member")) {
+            if (!row->isVisible()) continue;
+            out << row->findChild<QLabel*>("email")->text() + "|" + row->findChild<QLabel*>("role")->text() + "|" +
+                       (row->findChild<QToolButton*>("removeMember") ? "x" : "-");
+        }
+        for (auto* row : stack->top()->findChildren<QWidget*>("invitation"))
+            if (row->isVisible()) out << row->findChild<QLabel*>("email")->text() + "|" + row->findChild<QLabel*>("role")->text();
+        return out;
+    }
+    QToolButton* removeButtonOf(const QString& email) const {
+        for (auto* row : stack->top()->findChildren<QWidget*>("member"))
+            if (row->isVisible() && row->findChild<QLabel*>("email")->text() == email)
+                return row->findChild<QToolButton*>("removeMember");
+        return nullptr;
+    }
+    void invite(const QString& email, const char* role) {
+        child<QRadioButton>(role)->click();
+        child<QLineEdit>("inviteEmail")->setText(email);
+        QTest::mouseClick(child<QPushButton>("sendInvitation"), Qt::LeftButton);
+        QTRY_VERIFY(!static_cast<Page*>(stack->top())->busy());
+    }
+
+private slots:
+    void initTestCase() { theme::apply(*qApp); }
+    void init() { startSession(false); }
+    void cleanup() { endSession(); }
+
+    void listShowsMembersAndOpenInvitations() {
+        // An invitation accepted and one revoked are not listed; the open one is.
+        bearer = service->signIn("demo@quorvel.test");
+        org = service->call("GET", "/organizations", {}, bearer).json.toArray().at(0).toObject();
+        service->fault(membersPath(), 200,
+                       QJsonObject{{"members", QJsonArray{QJsonObject{{"user_id", 1}, {"email", "demo@quorvel.test"}, {"role", "OWNER"}, {"you", true}},
+                                                         QJsonObject{{"user_id", 2}, {"email", "eigen@voorbeeld.test"}, {"role", "OWNER"}, {"you", false}},
+                                                         QJsonObject{{"user_id", 3}, {"email", "zelf@voorbeeld.test"}, {"role", "MANAGER"}, {"you", true}},
+                                                         QJsonObject{{"user_id", 4}, {"email", "kantoor@voorbeeld.test"}, {"role", "MANAGER"}},
+                                                         QJsonObject{{"user_id", 5}, {"email", "raar@voorbeeld.test"}, {"role", "AUDITOR"}}}},
+                                   {"invitations", QJsonArray{QJsonObject{{"email", "open@voorbeeld.test"}, {"role", "REVIEWER"}, {"accepted_at", QJsonValue::Null}},
+                                                             QJsonObject{{"email", "aan@voorbeeld.test"}, {"role", "REVIEWER"}, {"accepted_at", "2026-12-01T10:00:00Z"}},
+                                                             QJsonObject{{"email", "weg@voorbeeld.test"}, {"role", "MANAGER"}, {"revoked_at", "2026-12-02T10:00:00Z"}}}}},
+                       1, "GET");
+        api->token = QString::fromUtf8(bearer);
+        stack = showOnStack(window, new QWidget);
+        stack->push(new TeamPage(*api, org));
+        QTRY_VERIFY(!rows().isEmpty());
+        QCOMPARE(rows(), (QStringList{"demo@quorvel.test|Owner|-", "eigen@voorbeeld.test|Owner|-",
+                                      "zelf@voorbeeld.test|Bookkeeper / manager|-",
+                                      "kantoor@voorbeeld.test|Bookkeeper / manager|x", "raar@voorbeeld.test|AUDITOR|x",
+                                      "open@voorbeeld.test|View only · invitation pending"}));
+    }
+
+    void sendInvitationNeedsAnAtSign_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no at sign") << "kantoor.example" << false;
+        QTest::newRow("an at sign, nothing more checked") << "@" << true;
+    }
+    void sendInvitationNeedsAnAtSign() {
+        QFETCH(QString, typed);
+        QFETCH(bool, enabled);
+        openAs("demo@quorvel.test");
+        QTest::keyClicks(child<QLineEdit>("inviteEmail"), typed);
+        QCOMPARE(child<QPushButton>("sendInvitation")->isEnabled(), enabled);
+    }
+
+    void inviteAndAcceptAddsTheMemberOnce() {
+        auto* page = openAs("demo@quorvel.test");
+        const int mails = service->outbox().size();
+        invite("  leeg@quorvel.test ", "role-REVIEWER");
+        QCOMPARE(page->infoShown(), QString("Invitation sent."));
+        QVERIFY(page->errorShown().isEmpty());
+        QVERIFY(child<QLineEdit>("inviteEmail")->text().isEmpty());
+        QVERIFY(rows().contains("leeg@quorvel.test|View only · invitation pending"));
+
+        const QJsonArray outbox = service->outbox();
+        QCOMPARE(outbox.size(), mails + 1);
+        const QJsonObject mail = outbox.last().toObject();
+        QCOMPARE(mail.value("to").toString(), QString("leeg@quorvel.test"));
+        QString token;
+        for (const QJsonValue& link : mail.value("links").toArray())
+            if (const int at = link.toString().indexOf("token="); at >= 0) token = link.toString().mid(at + 6);
+        QVERIFY(!token.isEmpty());
+        // The link works for the invited address only, and once.
+        QCOMPARE(service->call("POST", "/auth/invitations/accept", {{"token", token}}, service->signIn("twee@quorvel.test")).status, 404);
+        const QByteArray invited = service->signIn("leeg@quorvel.test");
+        QCOMPARE(service->call("POST", "/auth/invitations/accept", {{"token", token}}, invited).status, 200);
+        QCOMPARE(service->call("POST", "/auth/invitations/accept", {{"token", token}}, invited).status, 404);
+        int times = 0;
+        for (const QJsonValue& member : service->call("GET", membersPath(), {}, bearer).json.toObject().value("members").toArray())
+            times += member.toObject().value("email").toString() == "leeg@quorvel.test";
+        QCOMPARE(times, 1);
+    }
+
+    void removeAsksThenTakesAccessAway() {
+        auto* page = openAs("demo@quorvel.test");
+        QVERIFY(!removeButtonOf("demo@quorvel.test"));  // the owner, who is also you
+        QToolButton* remove = removeButtonOf("manager@quorvel.test");
+        QVERIFY(remove);
+        remove->click();
+        AwaitedDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        QVERIFY(!dialog->findChildren<QLabel*>().isEmpty());
+        dialogButton(dialog, "Cancel")->click();
+        QTRY_VERIFY(!openDialog());
+        QVERIFY(removeButtonOf("manager@quorvel.test"));
+
+        removeButtonOf("manager@quorvel.test")->click();
+        QTRY_VERIFY((dialog = openDialog()));
+        dialogButton(dialog, "Remove")->click();
+        QTRY_COMPARE(page->infoShown(), QString("Access removed."));
+        QVERIFY(!removeButtonOf("manager@quorvel.test"));
+        QVERIFY(!QJsonDocument(service->call("GET", membersPath(), {}, bearer).json.toObject()).toJson().contains("manager@"));
+    }
+
+    void actionThatWentThroughIsSaidEvenWhenTheListFails() {
+        auto* page = openAs("demo@quorvel.test");
+        const int mails = service->outbox().size();
+        service->fault(membersPath(), 503, QJsonObject(), 1, "GET");
+        invite("kantoor@voorbeeld.test", "role-MANAGER");
+        QCOMPARE(page->infoShown(), QString("Invitation sent."));
+        QCOMPARE(page->errorShown(), QString("Could not load the team"));
+        QCOMPARE(service->outbox().size(), mails + 1);
+        QVERIFY(child<QLineEdit>("inviteEmail")->text().isEmpty());  // so it is not sent twice
+        QVERIFY(rows().contains("manager@quorvel.test|Bookkeeper / manager|x"));  // the list keeps what it showed
+    }
+
+    void failedInvitationShowsItsFailure() {
+        auto* page = openAs("demo@quorvel.test");
+        service->fault(invitationsPath(), 500, QJsonObject(), 1, "POST");
+        invite("kantoor@voorbeeld.test", "role-MANAGER");
+        QVERIFY(page->infoShown().isEmpty());
+        QVERIFY(page->errorShown().contains("500"));
+        QCOMPARE(child<QLineEdit>("inviteEmail")->text(), QString("kantoor@voorbeeld.test"));
+    }
+
+    void serviceRefusesWhatTheOwnerMayNotDo_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("status");
+        QTest::newRow("remove yourself") << "self" << 0;
+        QTest::newRow("invite an owner") << "inviteOwner" << 0;
+        QTest::newRow("invite as a non-owner") << "inviteByManager" << 403;
+    }
+    void serviceRefusesWhatTheOwnerMayNotDo() {
+        QFETCH(QString, what);
+        QFETCH(int, status);
+        bearer = service->signIn("demo@quorvel.test");
+        org = service->call("GET", "/organizations", {}, bearer).json.toArray().at(0).toObject();
+        const QByteArray manager = service->signIn("manager@quorvel.test");
+        QJsonArray members = service->call("GET", membersPath(), {}, bearer).json.toObject().value("members").toArray();
+        auto idOf = [&](const QString& email) {
+            for (const QJsonValue& m : members)
+                if (m.toObject().value("email").toString() == email) return QString::number(m.toObject().value("user_id").toInteger());
+            return QString();
+        };
+        ServiceProcess::Answer answer;
+        if (what == "self") answer = service->call("POST", membersPath() + "/" + idOf("demo@quorvel.test"), {{"role", QJsonValue::Null}}, bearer);
+        if (what == "inviteOwner")
+            answer = service->call("POST", invitationsPath(), {{"email", "nog@voorbeeld.test"}, {"role", "OWNER"}, {"lang", "en"}}, bearer);
+        if (what == "inviteByManager")
+            answer = service->call("POST", invitationsPath(), {{"email", "nog@voorbeeld.test"}, {"role", "MANAGER"}, {"lang", "en"}}, manager);
+        QVERIFY2(answer.status >= 400 && answer.status < 500, qPrintable(QString::number(answer.status)));
+        if (status) QCOMPARE(answer.status, status);
+        // Nothing changed.
+        QCOMPARE(service->call("GET", membersPath(), {}, bearer).json.toObject().value("members").toArray(), members);
+    }
+};
+
+QTEST_MAIN(TestTeam)
+#include "test_team.moc"

@@ -104,10 +104,10 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
     profit_ = figure("profitFigure", false);
     for (const Figure* f : {&bank_, &withdrawable_, &owed_, &profit_}) figures->addWidget(f->frame, 1);
     column->addLayout(figures);
-    connect(static_cast<QPushButton*>(withdrawable_.frame), &QPushButton::clicked, this, [this] {
+    static_cast<CardButton*>(withdrawable_.frame)->onClick = [this] {
         if (overview_ && overview_->value(kWithdrawable).isObject())
             showWithdrawableSheet(this, js::object(*overview_, kWithdrawable));
-    });
+    };
 
     // 4. What is still to process.
     auto* stillCard = card();
@@ -162,14 +162,7 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
 }
 
 DesktopDashboard::Figure DesktopDashboard::figure(const char* name, bool button) {
-    QWidget* frame;
-    if (button) {
-        auto* pushButton = new QPushButton;
-        theme::setRole(pushButton, "tile");
-        frame = pushButton;
-    } else {
-        frame = card();
-    }
+    QWidget* frame = button ? new CardButton("card") : static_cast<QWidget*>(card());
     frame->setObjectName(QString::fromLatin1(name));
     frame->setMinimumHeight(104);
     auto* layout = new QVBoxLayout(frame);

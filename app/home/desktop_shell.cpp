@@ -92,25 +92,27 @@ DesktopShell::DesktopShell(std::function<QString()> name, std::function<QString(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(entriesHolder);
+    // Transparent over the dark column (setWidget turns the background on).
     scroll->viewport()->setAutoFillBackground(false);
     entriesHolder->setAutoFillBackground(false);
-    scroll->setWidget(entriesHolder);
     column->addWidget(scroll, 1);
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     theme::setRole(line, "divider");
     column->addWidget(line);
-    auto* bottom = new QHBoxLayout;
+    auto* bottom = new QVBoxLayout;
     bottom->setContentsMargins(0, 8, 0, 0);
+    bottom->setSpacing(6);
     account_ = new QPushButton;
     account_->setObjectName(QStringLiteral("accountMenu"));
     account_->setAutoDefault(false);
     connect(account_, &QPushButton::clicked, this, [this] {
         if (accountMenu_) accountMenu_();
     });
-    bottom->addWidget(account_, 1);
-    bottom->addWidget(languagePicker());
+    bottom->addWidget(account_);
+    bottom->addWidget(languagePicker(), 0, Qt::AlignLeading);
     column->addLayout(bottom);
     row->addWidget(nav);
 

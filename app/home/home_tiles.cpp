@@ -10,6 +10,8 @@
 #include "ui/widgets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -49,6 +51,25 @@ QWidget* sheetRow(const QString& label, const QString& amount, const char* name,
 }
 
 }  // namespace
+
+CardButton::CardButton(const char* role, QWidget* parent) : QFrame(parent) {
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    theme::setRole(this, role);
+}
+
+void CardButton::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) onClick();
+}
+
+void CardButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onClick) {
+        onClick();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
 
 QJsonValue withdrawableAmount(const QJsonObject& withdrawable) {
     return withdrawable.contains(QStringLiteral("netCents")) ? withdrawable.value(QStringLiteral("netCents"))
@@ -170,9 +191,8 @@ HomeTiles::HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview,
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     const auto half = [](const char* name, QLabel*& label, QLabel*& amount) {
-        auto* button = new QPushButton;
+        auto* button = new CardButton("card-half");
         button->setObjectName(QString::fromLatin1(name));
-        button->setMinimumHeight(84);
         auto* inner = new QVBoxLayout(button);
         inner->setContentsMargins(14, 10, 14, 10);
         inner->setSpacing(4);
@@ -196,10 +216,10 @@ HomeTiles::HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview,
     row->addWidget(divider(Qt::Vertical));
     row->addWidget(withdrawable_, 1);
     layout->addWidget(money);
-    connect(cashBox_, &QPushButton::clicked, this, [this] {
+    cashBox_->onClick = [this] {
         if (records_) records_();
-    });
-    connect(withdrawable_, &QPushButton::clicked, this, [this] { withdrawableClicked(); });
+    };
+    withdrawable_->onClick = [this] { withdrawableClicked(); };
 
     if (payroll_) {
         employees_ = new QPushButton;

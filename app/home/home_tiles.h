@@ -5,6 +5,7 @@
 
 #include "ui/screen.h"
 
+#include <QFrame>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -20,6 +21,18 @@ class QVBoxLayout;
 namespace quorvel {
 
 class Api;
+
+// A card that acts as a button: a click, Space or Enter runs `onClick`. Unlike a push button it sizes
+// itself by the labels laid out in it.
+class CardButton : public QFrame {
+public:
+    explicit CardButton(const char* role, QWidget* parent = nullptr);
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 // The amount of a "withdrawable" object: "netCents", else "cents".
 QJsonValue withdrawableAmount(const QJsonObject& withdrawable);
@@ -59,10 +72,10 @@ private:
     std::function<void()> records_;
     std::function<void()> refresh_;
 
-    QPushButton* cashBox_;
+    CardButton* cashBox_;
     QLabel* cashLabel_;
     QLabel* cashAmount_;
-    QPushButton* withdrawable_;
+    CardButton* withdrawable_;
     QLabel* withdrawableLabel_;
     QLabel* withdrawableAmount_;
     QPushButton* employees_ = nullptr;

@@ -11,6 +11,7 @@
 #include "account/account_page.h"
 #include "account/account_reminders.h"
 #include "account/address_field.h"
+#include "core/l10n.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
 #include "core/api.h"
@@ -18,6 +19,7 @@
 #include "service_process.h"
 #include "test_helpers.h"
 #include <QJsonArray>
+#include <QTest>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include "ui/page_stack.h"
@@ -35,6 +37,15 @@ void click(QWidget& window, const char* name) {
             return;
         }
 }
+// Clicks the first visible widget of that name (cards that act as buttons).
+void clickCard(QWidget& window, const char* name) {
+    for (auto* widget : window.findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (widget->isVisible()) {
+            QTest::mouseClick(widget, Qt::LeftButton);
+            return;
+        }
+}
+
 // The first business of the signed-in account; its overview from the service, or a full sample
 // where the service has none, so that every part of the home shows.
 QJsonObject businessWithOverview(Api& api, testing::ServiceProcess& service) {
@@ -86,7 +97,7 @@ QWidget* alone(QWidget* widget) {
 QWidget* addressPage(testing::ServiceProcess& service, PageStack& stack, const QString& initial) {
     settings().useAddressLookup(service.origin());
     auto* page = new Page;
-    page->setTitle(QStringLiteral("AddressField"));
+    page->setTitle(l10n::tr("Adres", "Address", "العنوان"));
     page->body()->addWidget(new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"),
                                               QStringLiteral("عنوان السكن")},
                                              initial, [](const std::optional<QString>&) {}));
@@ -152,8 +163,8 @@ std::vector<GalleryScreen> galleryScreens() {
                        [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* { return home(api, service); },
                        800,
                        [](QWidget& window) {
-                           click(window, "withdrawable");
-                           click(window, "withdrawableFigure");
+                           clickCard(window, "withdrawable");
+                           clickCard(window, "withdrawableFigure");
                        },
                        300});
     screens.push_back({"account", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {

@@ -413,7 +413,7 @@ private slots:
         stack = showOnStack(window, tiles);
         QCOMPARE(child<QLabel>("withdrawableLabel")->text(), label);
         QCOMPARE(child<QLabel>("withdrawableAmount")->text(), amount);
-        QTest::mouseClick(child<QPushButton>("withdrawable"), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>("withdrawable"), Qt::LeftButton);
         QCoreApplication::processEvents();
         auto* opened = window->findChild<BottomSheet*>("withdrawableSheet");
         QCOMPARE(opened != nullptr, sheet);

@@ -101,15 +101,29 @@ private slots:
         for (auto* name : stack->top()->findChildren<QLabel*>("name")) QCOMPARE(name->textFormat(), Qt::PlainText);
     }
 
+    // Any refusal by the service reads as the last secure method; a fault of the service keeps its
+    // own text.
+    void removingTheLastStrongMethodIsRefused_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the service's own refusal") << 0
+                                                   << "This is your last secure sign-in method. Add another one first.";
+        QTest::newRow("refused as a bad request") << 400
+                                                  << "This is your last secure sign-in method. Add another one first.";
+        QTest::newRow("service fault") << 500 << "Exception: Action failed (500)";
+    }
     void removingTheLastStrongMethodIsRefused() {
+        QFETCH(int, status);
+        QFETCH(QString, error);
         signedInAs("twee@quorvel.test");
         stack->push(new PasskeysPage(*api));
         QTRY_COMPARE(rows().size(), 1);
+        const QString id = stack->top()->findChild<QWidget*>("passkey")->property("passkeyId").toString();
+        if (status) service->fault("/auth/passkeys/" + id, status, QJsonObject{{"message", "REFUSED"}}, 1, "DELETE");
         auto* remove = child<QToolButton>("remove");
         QCOMPARE(remove->toolTip(), QString("Remove"));
         QTest::mouseClick(remove, Qt::LeftButton);
-        QTRY_COMPARE(shown(child<MessageLine>("errorLine")),
-                     QString("This is your last secure sign-in method. Add another one first."));
+        QTRY_COMPARE(shown(child<MessageLine>("errorLine")), error);
         QTRY_VERIFY(child<QToolButton>("remove")->isEnabled());
         QCOMPARE(rows().size(), 1);
         QCOMPARE(passkeysOnService().size(), 1);

@@ -202,10 +202,11 @@ void DesktopDashboard::render() {
 
     bank_.label->setText(l10n::tr("Bank + kas", "Bank + cash", "البنك + النقد"));
     bank_.amount->setText(euro(overview.value(QStringLiteral("bankAndCashCents"))));
-    bank_.line->setText(l10n::ltr(l10n::tr("Bank", "Bank", "البنك") + QStringLiteral(" ") +
-                                  euro(overview.value(QStringLiteral("bankCents"))) + QStringLiteral(" · ") +
-                                  l10n::tr("Kas", "Cash", "النقد") + QStringLiteral(" ") +
-                                  euro(overview.value(QStringLiteral("cashCents")))));
+    // Each amount kept left to right inside a line that follows the language.
+    bank_.line->setText(l10n::tr("Bank", "Bank", "البنك") + QStringLiteral(" ") +
+                        l10n::ltr(euro(overview.value(QStringLiteral("bankCents")))) + QStringLiteral(" · ") +
+                        l10n::tr("Kas", "Cash", "النقد") + QStringLiteral(" ") +
+                        l10n::ltr(euro(overview.value(QStringLiteral("cashCents")))));
 
     const bool hasWithdrawable = overview.value(kWithdrawable).isObject();
     const QJsonObject withdrawable = js::object(overview, kWithdrawable);

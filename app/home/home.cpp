@@ -549,10 +549,10 @@ void Home::render() {
     tiles_->setOverview(overview_);
     const QJsonObject missing = js::object(overview_.value_or(QJsonObject()), QStringLiteral("missing"));
     missing_->setVisible(!isPersonal && overview_ && overview_->value(QStringLiteral("missing")).isObject());
-    missing_->setText(l10n::ltr(l10n::tr("Te controleren facturen: ", "Invoices to review: ", "فواتير للمراجعة: ") +
-                                jsonText(missing.value(QStringLiteral("unreviewedDocuments"))) + QStringLiteral(" · ") +
-                                l10n::tr("Open bankposten: ", "Open bank entries: ", "قيود بنكية مفتوحة: ") +
-                                jsonText(missing.value(QStringLiteral("openBankLines")))));
+    missing_->setText(l10n::tr("Te controleren facturen: ", "Invoices to review: ", "فواتير للمراجعة: ") +
+                      jsonText(missing.value(QStringLiteral("unreviewedDocuments"))) + QStringLiteral(" · ") +
+                      l10n::tr("Open bankposten: ", "Open bank entries: ", "قيود بنكية مفتوحة: ") +
+                      jsonText(missing.value(QStringLiteral("openBankLines"))));
 
     personalTop_->setVisible(isPersonal);
     personalBottom_->setVisible(isPersonal);

@@ -283,6 +283,9 @@ void AddressField::render() {
     for (const QString& line : suggestions_) list_->addItem(line);
     if (current >= 0 && current < list_->count()) list_->setCurrentRow(current);
     list_->setVisible(!suggestions_.isEmpty());
+    // As tall as its rows, no taller.
+    if (list_->count() > 0)
+        list_->setFixedHeight(list_->sizeHintForRow(0) * list_->count() + 2 * list_->frameWidth() + 12);
     list_->setAccessibleName(l10n::tr("Adressuggesties", "Address suggestions", "اقتراحات العناوين"));
 
     manualLabel_->setText(l10n::tr("Adres (handmatig)", "Address (by hand)", "العنوان (يدويًا)"));

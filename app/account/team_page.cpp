@@ -125,7 +125,8 @@ TeamPage::TeamPage(Api& api, const QJsonObject& organization, QWidget* parent)
         button->setChecked(role == role_);
         roles_->addButton(button);
         auto* help = paragraph("muted");
-        help->setContentsMargins(26, 0, 0, 4);
+        help->setIndent(26);  // under the choice's text, on the reading side in both directions
+        help->setContentsMargins(0, 0, 0, 4);
         button->setAccessibleDescription(QString());
         body()->addWidget(button);
         body()->addWidget(help);

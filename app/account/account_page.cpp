@@ -71,7 +71,7 @@ QString withoutSpaces(const QString& text) {
 
 QString legalFormText(const QString& code) {
     if (code == QLatin1String("EENMANSZAAK")) return l10n::tr("Eenmanszaak", "Sole proprietorship", "مؤسسة فردية");
-    if (code == QLatin1String("VOF")) return l10n::tr("Vennootschap onder firma (vof)", "General partnership (vof)", "شراكة عامة (vof)");
+    if (code == QLatin1String("VOF")) return l10n::tr("Vof (vennootschap onder firma)", "General partnership (vof)", "شراكة عامة (vof)");
     if (code.isEmpty()) return QStringLiteral("—");
     return code;
 }

@@ -22,20 +22,6 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include "account/account_page.h"
-#include "account/account_reminders.h"
-#include "account/address_field.h"
-#include "core/l10n.h"
-#include "account/dpa_consent.h"
-#include "account/team_page.h"
-#include "core/api.h"
-#include "core/settings.h"
-#include "service_process.h"
-#include "test_helpers.h"
-#include <QJsonArray>
-#include <QTest>
-#include <QLineEdit>
-#include <QVBoxLayout>
 #include "ui/page_stack.h"
 
 #include <QAbstractButton>
@@ -127,42 +113,6 @@ void typeInto(QWidget& window, const char* name, const QString& text) {
 }
 }  // namespace account_gallery
 
-namespace account_gallery {
-// The first business of the signed-in account, as the account menu hands it over.
-QJsonObject firstBusiness(Api& api) {
-    return testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject();
-}
-// A widget of the home column shown on its own, at the top of a page background.
-QWidget* alone(QWidget* widget) {
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("page"));
-    column->setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(widget);
-    layout->addStretch(1);
-    return column;
-}
-// The address field on a page of its own, asking the stand-in's register.
-QWidget* addressPage(testing::ServiceProcess& service, PageStack& stack, const QString& initial) {
-    settings().useAddressLookup(service.origin());
-    auto* page = new Page;
-    page->setTitle(l10n::tr("Adres", "Address", "العنوان"));
-    page->body()->addWidget(new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"),
-                                              QStringLiteral("عنوان السكن")},
-                                             initial, [](const std::optional<QString>&) {}));
-    stack.push(page);
-    return nullptr;
-}
-void typeInto(QWidget& window, const char* name, const QString& text) {
-    for (auto* edit : window.findChildren<QLineEdit*>(QString::fromLatin1(name)))
-        if (edit->isVisible()) {
-            edit->setText(text);
-            emit edit->textEdited(text);
-        }
-}
-}  // namespace account_gallery
-
 std::vector<GalleryScreen> galleryScreens() {
     std::vector<GalleryScreen> screens;
     screens.push_back({"start", "", [](Api&, testing::ServiceProcess&, PageStack&) -> QWidget* {
@@ -217,47 +167,6 @@ std::vector<GalleryScreen> galleryScreens() {
                            clickCard(window, "withdrawableFigure");
                        },
                        300});
-    screens.push_back({"account", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
-                           stack.push(new AccountPage(api, account_gallery::firstBusiness(api)));
-                           return nullptr;
-                       }, 800});
-    screens.push_back({"account-office", "office@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
-                           stack.push(new AccountPage(api, QJsonObject()));
-                           return nullptr;
-                       }, 800});
-    screens.push_back({"account-reminders", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
-                           return account_gallery::alone(new AccountReminders(api));
-                       }, 600});
-    screens.push_back({"dpa-card", "demo@quorvel.test", [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* {
-                           const QJsonObject org = account_gallery::firstBusiness(api);
-                           // As a business sees it when a new version of the agreement is out.
-                           service.fault(QStringLiteral("/organizations/") + QString::number(org.value("id").toInteger()) +
-                                             QStringLiteral("/agreements"),
-                                         200, QJsonObject{{"dpa", QJsonObject{{"accepted", false}, {"version", 2}}}}, 1,
-                                         QStringLiteral("GET"));
-                           return account_gallery::alone(new DpaConsentCard(api, org));
-                       }, 600});
-    screens.push_back({"address-empty", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
-                           return account_gallery::addressPage(service, stack, QString());
-                       }});
-    screens.push_back({"address-chosen", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
-                           return account_gallery::addressPage(service, stack, QStringLiteral("Lindelaan 8, 3511AB Utrecht"));
-                       }});
-    screens.push_back({"address-suggestions", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
-                           return account_gallery::addressPage(service, stack, QString());
-                       }, 400, [](QWidget& window) { account_gallery::typeInto(window, "addressSearch", QStringLiteral("Molenweg")); },
-                       900});
-    screens.push_back({"address-manual", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
-                           service.fault(QStringLiteral("/bzk/locatieserver/search/v3_1/free"), 503);
-                           return account_gallery::addressPage(service, stack, QString());
-                       }, 400, [](QWidget& window) {
-                           account_gallery::typeInto(window, "postcode", QStringLiteral("1234 AB"));
-                           account_gallery::typeInto(window, "houseNumber", QStringLiteral("12"));
-                       }, 900});
-    screens.push_back({"team", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
-                           stack.push(new TeamPage(api, account_gallery::firstBusiness(api)));
-                           return nullptr;
-                       }, 800});
     screens.push_back({"account", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
                            stack.push(new AccountPage(api, account_gallery::firstBusiness(api)));
                            return nullptr;

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "platform/desktop_platform.h"
 #include "start/quorvel.h"
+#include "ui/job.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -58,13 +59,19 @@ void reachedAndExit(const QString& what) {
     QCoreApplication::exit(0);
 }
 
-QCoro::Task<> showWhenReady(QWidget* window, bool exitAfterFirstFrame) {
-    QPointer<QWidget> guard(window);
-    co_await preloadBrandMark();
-    if (!guard) co_return;
-    if (exitAfterFirstFrame) new OnFirstPaint(window, [] { reachedAndExit(QStringLiteral("first frame")); });
-    window->show();
-}
+// Shows the window once the brand mark is ready. Bound to the window: nothing happens once it is gone.
+class WindowPresenter : public QObject {
+public:
+    explicit WindowPresenter(QWidget* window) : QObject(window), window_(window) {}
+    Job show(bool exitAfterFirstFrame) {
+        co_await preloadBrandMark();
+        if (exitAfterFirstFrame) new OnFirstPaint(window_, [] { reachedAndExit(QStringLiteral("first frame")); });
+        window_->show();
+    }
+
+private:
+    QWidget* window_;
+};
 
 // For measurements: ends the program once the first screen after the start screen (sign-in, or
 // what a stored session opens) has been drawn.
@@ -119,7 +126,7 @@ bool startApp(QWidget& window, const std::vector<std::string>& arguments) {
     auto* root = new Quorvel;
     layout->addWidget(root);
     if (launch.exitAfterFirstScreen) exitAfterFirstScreen(root);
-    showWhenReady(&window, launch.exitAfterFirstFrame);
+    (new WindowPresenter(&window))->show(launch.exitAfterFirstFrame);
     return true;
 }
 

@@ -1,0 +1,76 @@
+// Revenue, costs and result per month of a period as a small bar chart. One trial balance is loaded
+// per month, all months at once; a newer period's loads replace older ones that are still running.
+// Revenue is the credit minus the debit of the revenue accounts, costs the debit minus the credit
+// of the expense accounts, the result revenue minus costs (as in the profit and loss statement).
+// A period of more than maxMonths months shows its last maxMonths months.
+#pragma once
+
+#include "books/book_period.h"
+#include "ui/job.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace quorvel {
+
+class Api;
+
+class ProfitChart : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxMonths = 24;
+
+    struct Month {
+        QString first;        // YYYY-MM-DD, the month's first day inside the period
+        QString last;         // YYYY-MM-DD, its last day inside the period
+        qint64 revenue = 0;   // cents
+        qint64 costs = 0;     // cents
+        qint64 result = 0;    // cents
+    };
+
+    ProfitChart(Api& api, QString org, BookPeriod period, QWidget* parent = nullptr);
+
+    // Shows another period: loads it at once (or on first display when not yet shown).
+    void setPeriod(const BookPeriod& period);
+    const BookPeriod& period() const { return period_; }
+
+    // Loads the period's months again.
+    Job load();
+
+    // The months of the period (their days and, once loaded, their figures).
+    const QList<Month>& months() const { return months_; }
+    bool loading() const { return loading_; }
+    bool loaded() const { return loaded_; }
+    // The failure of the last load as text; "" after a success.
+    QString error() const { return error_ ? error_() : QString(); }
+
+    // The months a period spans, each clipped to the period, the last maxMonths of them.
+    static QList<Month> monthsOf(const BookPeriod& period);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    Api& api_;
+    QString org_;
+    BookPeriod period_;
+    QList<Month> months_;
+    quint64 latest_ = 0;
+    bool shown_ = false;
+    bool loading_ = false;
+    bool loaded_ = false;
+    std::function<QString()> error_;
+};
+
+}  // namespace quorvel

@@ -65,6 +65,9 @@ public:
     // New records (a reload): search and sort stay.
     void setRows(QList<QJsonObject> rows);
     const BookRows& bookRows() const { return rows_; }
+    // The proposed export name (without ".csv"): a reload for another period names its own days.
+    void setFileName(QString fileName) { fileName_ = std::move(fileName); }
+    QString fileName() const { return fileName_; }
 
     // The visible rows as CSV, and the export through the platform's save dialog.
     QByteArray csvBytes() const;

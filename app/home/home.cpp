@@ -8,6 +8,13 @@
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
 #include "home/home_tiles.h"
+#include "books/bank_book.h"
+#include "books/journal_book.h"
+#include "books/ledger_book.h"
+#include "books/purchases_book.h"
+#include "books/sales_book.h"
+#include "books/statement_books.h"
+#include "books/vat_book.h"
 #include "signin/passkeys.h"
 #include "signin/two_step.h"
 #include "ui/dialogs.h"
@@ -108,19 +115,19 @@ const QList<SectionRow>& sectionRows() {
          Need::anyone, true},
         {"purchases", {QStringLiteral("Inkoopfacturen"), QStringLiteral("Purchase invoices"), QStringLiteral("فواتير الشراء")},
          {QStringLiteral("Boekhouding"), QStringLiteral("Bookkeeping"), QStringLiteral("مسك الدفاتر")}, 1480, Need::anyone,
-         false},
-        {"sales", {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")}, {}, 1480, Need::anyone, false},
-        {"bankbook", {QStringLiteral("Bank"), QStringLiteral("Bank"), QStringLiteral("البنك")}, {}, 1480, Need::anyone, false},
+         true},
+        {"sales", {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")}, {}, 1480, Need::anyone, true},
+        {"bankbook", {QStringLiteral("Bank"), QStringLiteral("Bank"), QStringLiteral("البنك")}, {}, 1480, Need::anyone, true},
         {"ledger", {QStringLiteral("Grootboek"), QStringLiteral("General ledger"), QStringLiteral("دفتر الأستاذ العام")}, {},
-         1480, Need::anyone, false},
+         1480, Need::anyone, true},
         {"journal", {QStringLiteral("Journaal"), QStringLiteral("Journal"), QStringLiteral("دفتر اليومية")}, {}, 1480,
-         Need::anyone, false},
+         Need::anyone, true},
         {"pnl", {QStringLiteral("Winst en verlies"), QStringLiteral("Profit and loss"), QStringLiteral("الأرباح والخسائر")},
-         {QStringLiteral("Rapporten"), QStringLiteral("Reports"), QStringLiteral("التقارير")}, 1000, Need::anyone, false},
+         {QStringLiteral("Rapporten"), QStringLiteral("Reports"), QStringLiteral("التقارير")}, 1000, Need::anyone, true},
         {"balance", {QStringLiteral("Balans"), QStringLiteral("Balance sheet"), QStringLiteral("الميزانية العمومية")}, {},
-         1000, Need::anyone, false},
+         1000, Need::anyone, true},
         {"vat", {QStringLiteral("Btw-aangifte"), QStringLiteral("VAT return"), QStringLiteral("إقرار ضريبة القيمة المضافة")},
-         {}, 1000, Need::anyone, false},
+         {}, 1000, Need::anyone, true},
         {"books", {QStringLiteral("Alles verwerken"), QStringLiteral("Process everything"), QStringLiteral("معالجة كل شيء")},
          {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, Need::anyone, false},
         {"questions", {QStringLiteral("Vragen"), QStringLiteral("Questions"), QStringLiteral("الأسئلة")}, {}, 1100,
@@ -482,6 +489,19 @@ QList<DesktopSection> Home::sections() {
                 return dashboard;
             };
         }
+        // The books: each section's first page, for the client and the business's id.
+        using BookFactory = QWidget* (*)(Api&, const QString&);
+        static const QMap<QString, BookFactory> books{
+            {QStringLiteral("purchases"), [](Api& a, const QString& o) -> QWidget* { return new PurchasesBook(a, o); }},
+            {QStringLiteral("sales"), [](Api& a, const QString& o) -> QWidget* { return new SalesBook(a, o); }},
+            {QStringLiteral("bankbook"), [](Api& a, const QString& o) -> QWidget* { return new BankBook(a, o); }},
+            {QStringLiteral("ledger"), [](Api& a, const QString& o) -> QWidget* { return new LedgerBook(a, o); }},
+            {QStringLiteral("journal"), [](Api& a, const QString& o) -> QWidget* { return new JournalBook(a, o); }},
+            {QStringLiteral("pnl"), [](Api& a, const QString& o) -> QWidget* { return new ProfitLossBook(a, o); }},
+            {QStringLiteral("balance"), [](Api& a, const QString& o) -> QWidget* { return new BalanceBook(a, o); }},
+            {QStringLiteral("vat"), [](Api& a, const QString& o) -> QWidget* { return new VatBook(a, o); }},
+        };
+        if (const BookFactory make = books.value(key)) section.build = [this, make] { return make(api_, org_); };
         list << section;
     }
     return list;

@@ -1,0 +1,371 @@
+#include "books/journal_book.h"
+
+#include "books/book_format.h"
+#include "books/book_widgets.h"
+#include "books/ledger_paths.h"
+#include "books/period_loader.h"
+
+#include "core/l10n.h"
+#include "ui/theme.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace books {
+
+std::vector<JournalEntry> journalEntries(const QJsonValue& answer) {
+    const QJsonArray list = answer.isArray() ? answer.toArray() : js::array(js::object(answer), QStringLiteral("journals"));
+    std::vector<JournalEntry> entries;
+    entries.reserve(static_cast<size_t>(list.size()));
+    for (const QJsonValue& value : list) {
+        if (!value.isObject()) continue;
+        const QJsonObject record = value.toObject();
+        JournalEntry entry;
+        entry.date = date(record.value(QStringLiteral("date")));
+        entry.source = record.value(QStringLiteral("source"));
+        entry.memo = textOr(record, QStringLiteral("memo"));
+        entry.reversed = textOr(record, QStringLiteral("status")) == QLatin1String("REVERSED");
+        entry.total = cents(record.value(QStringLiteral("totalCents")));
+        const QJsonArray lines = js::array(record, QStringLiteral("lines"));
+        entry.lines.reserve(static_cast<size_t>(lines.size()));
+        for (const QJsonValue& l : lines) {
+            if (!l.isObject()) continue;
+            const QJsonObject line = l.toObject();
+            entry.lines.push_back({textOr(line, QStringLiteral("code")), textOr(line, QStringLiteral("name")),
+                                   cents(line.value(QStringLiteral("debitCents"))),
+                                   cents(line.value(QStringLiteral("creditCents")))});
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace books
+
+namespace {
+
+QString reversedText() { return l10n::tr("Tegengeboekt", "Reversed", "معكوسة"); }
+
+// Amounts read left to right, also inside a right-to-left row.
+QString amountText(qint64 cents, bool blankZero) {
+    const QString text = books::money(cents, blankZero);
+    return l10n::rightToLeft() && !text.isEmpty() ? l10n::ltr(text) : text;
+}
+
+bool isAmountColumn(int column) {
+    return column == JournalModel::StatusOrDebit || column == JournalModel::TotalOrCredit;
+}
+
+// A thin line above every entry but the first, so that entries read as separate rows.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.parent().isValid() || index.row() == 0) return;
+        painter->save();
+        painter->setPen(QPen(theme::outline, 1));
+        painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+        painter->restore();
+    }
+};
+
+constexpr int kRowHeight = 32;
+
+}  // namespace
+
+// ---- the model
+
+JournalModel::JournalModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void JournalModel::setEntries(std::vector<books::JournalEntry> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    buildIndex();
+    refilter(false);
+    endResetModel();
+}
+
+void JournalModel::retranslate() {
+    beginResetModel();
+    buildIndex();
+    refilter(false);
+    endResetModel();
+}
+
+// Every text an entry shows, with its lines', lower-cased: what the search looks in.
+void JournalModel::buildIndex() {
+    searchText_.clear();
+    searchText_.reserve(entries_.size());
+    const QString reversed = reversedText();
+    const QChar gap(0x1F);
+    for (const books::JournalEntry& entry : entries_) {
+        QString text;
+        text.reserve(64 + static_cast<qsizetype>(entry.lines.size()) * 48);
+        text += entry.date + gap + books::source(entry.source) + gap + entry.memo + gap;
+        if (entry.reversed) text += reversed + gap;
+        text += books::money(entry.total) + gap;
+        for (const books::JournalLine& line : entry.lines)
+            text += line.code + gap + line.name + gap + books::money(line.debit, true) + gap +
+                    books::money(line.credit, true) + gap;
+        searchText_.push_back(text.toLower());
+    }
+}
+
+bool JournalModel::setQuery(const QString& text) {
+    const QString query = text.trimmed().toLower();
+    if (query == query_) return false;
+    const bool narrowing = !query_.isEmpty() && query.contains(query_);
+    beginResetModel();
+    query_ = query;
+    refilter(narrowing);
+    endResetModel();
+    return true;
+}
+
+void JournalModel::refilter(bool narrowing) {
+    const auto matches = [this](int e) { return searchText_[static_cast<size_t>(e)].contains(query_); };
+    if (narrowing) {
+        std::erase_if(visible_, [&](int e) { return !matches(e); });
+        return;
+    }
+    visible_.clear();
+    visible_.reserve(entries_.size());
+    for (int e = 0; e < static_cast<int>(entries_.size()); ++e)
+        if (query_.isEmpty() || matches(e)) visible_.push_back(e);
+}
+
+// Top rows carry id 0; a line carries its entry's visible row + 1.
+QModelIndex JournalModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column < 0 || column >= Columns || row < 0) return {};
+    if (!parent.isValid()) return row < visibleCount() ? createIndex(row, column, quintptr(0)) : QModelIndex();
+    if (parent.internalId() != 0 || parent.row() >= visibleCount()) return {};
+    if (row >= static_cast<int>(visibleEntry(parent.row()).lines.size())) return {};
+    return createIndex(row, column, quintptr(parent.row()) + 1);
+}
+
+QModelIndex JournalModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalId() == 0) return {};
+    return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr(0));
+}
+
+int JournalModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return visibleCount();
+    if (parent.internalId() != 0 || parent.column() != 0 || parent.row() >= visibleCount()) return 0;
+    return static_cast<int>(visibleEntry(parent.row()).lines.size());
+}
+
+int JournalModel::columnCount(const QModelIndex&) const { return Columns; }
+
+bool JournalModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QVariant JournalModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int column = index.column();
+    const bool line = index.internalId() != 0;
+    const int entryRow = line ? static_cast<int>(index.internalId() - 1) : index.row();
+    if (entryRow >= visibleCount()) return {};
+    const books::JournalEntry& entry = visibleEntry(entryRow);
+    if (line && index.row() >= static_cast<int>(entry.lines.size())) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        if (line) {
+            const books::JournalLine& l = entry.lines[static_cast<size_t>(index.row())];
+            switch (column) {
+            case DateOrCode: return l.code;
+            case SourceOrName: return l.name;
+            case StatusOrDebit: return amountText(l.debit, true);
+            case TotalOrCredit: return amountText(l.credit, true);
+            default: return {};
+            }
+        }
+        switch (column) {
+        case DateOrCode: return entry.date;
+        case SourceOrName: return books::source(entry.source);
+        case Memo: return entry.memo;
+        case StatusOrDebit: return entry.reversed ? reversedText() : QString();
+        case TotalOrCredit: return amountText(entry.total, false);
+        default: return {};
+        }
+    case Qt::ForegroundRole:
+        if (!line && column == StatusOrDebit) return theme::error;
+        if (!line && column == TotalOrCredit && entry.total < 0) return theme::error;
+        if (line && column == DateOrCode) return theme::muted;
+        return theme::onSurface;
+    case Qt::FontRole:
+        if (!line && column == TotalOrCredit) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            Qt::Alignment((isAmountColumn(column) && (line || column == TotalOrCredit) ? Qt::AlignTrailing
+                                                                                        : Qt::AlignLeading) |
+                          Qt::AlignVCenter));
+    default: return {};
+    }
+}
+
+// ---- the view
+
+JournalView::JournalView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("journalView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("journalSearch"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(books::searchIcon(), QLineEdit::LeadingPosition);
+    search_->setMaximumWidth(320);
+    layout->addWidget(search_);
+
+    model_ = new JournalModel(this);
+    body_ = new QStackedWidget;
+    view_ = new QTreeView;
+    view_->setObjectName(QStringLiteral("journalEntries"));
+    view_->setModel(model_);
+    view_->setItemDelegate(new EntryDelegate(view_));
+    view_->setHeaderHidden(true);
+    view_->setUniformRowHeights(true);
+    view_->setRootIsDecorated(true);
+    view_->setExpandsOnDoubleClick(false);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setTextElideMode(Qt::ElideRight);
+    view_->setWordWrap(false);
+    view_->setAllColumnsShowFocus(true);
+    view_->header()->setStretchLastSection(false);
+    view_->header()->setSectionResizeMode(QHeaderView::Fixed);
+    QPalette palette = view_->palette();
+    palette.setColor(QPalette::Base, theme::surface);
+    palette.setColor(QPalette::Highlight, theme::primaryContainer);
+    palette.setColor(QPalette::HighlightedText, theme::onSurface);
+    view_->setPalette(palette);
+    view_->setStyleSheet(QStringLiteral("QTreeView#journalEntries { border: 1px solid %1; border-radius: 8px;"
+                                        " background: %2; padding: 4px; }"
+                                        "QTreeView#journalEntries::item { height: %3px; padding: 0 8px; }")
+                             .arg(theme::outline.name(), theme::surface.name())
+                             .arg(kRowHeight));
+    view_->installEventFilter(this);
+    view_->viewport()->setCursor(Qt::PointingHandCursor);
+    body_->addWidget(view_);
+    empty_ = new QLabel;
+    empty_->setObjectName(QStringLiteral("journalEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    theme::setRole(empty_, "muted");
+    body_->addWidget(empty_);
+    layout->addWidget(body_, 1);
+
+    connect(view_, &QTreeView::clicked, this, &JournalView::toggle);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (model_->setQuery(text)) render();
+    });
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    connect(&appLanguage(), &Notifier::changed, this, [this] {
+        model_->retranslate();
+        render();
+    });
+    render();
+}
+
+void JournalView::setEntries(std::vector<books::JournalEntry> entries) {
+    model_->setEntries(std::move(entries));
+    render();
+}
+
+void JournalView::render() {
+    search_->setPlaceholderText(l10n::tr("Zoeken", "Search", "بحث"));
+    empty_->setText(l10n::tr("Geen boekingen in deze periode.", "No entries in this period.",
+                             "لا توجد قيود في هذه الفترة."));
+    body_->setCurrentWidget(model_->visibleCount() == 0 ? static_cast<QWidget*>(empty_) : view_);
+    fitColumns();
+}
+
+// Opens or closes an entry to show its lines.
+void JournalView::toggle(const QModelIndex& index) {
+    if (!index.isValid() || index.parent().isValid()) return;
+    const QModelIndex first = index.siblingAtColumn(0);
+    view_->setExpanded(first, !view_->isExpanded(first));
+}
+
+bool JournalView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && view_->currentIndex().isValid()) {
+            toggle(view_->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void JournalView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+// Date or code, source or name, the memo taking what is left, and two amount columns.
+void JournalView::fitColumns() {
+    const int width = view_->viewport()->width();
+    if (width <= 0) return;
+    const int amount = qBound(110, width / 8, 150);
+    const int first = 124;
+    const int second = qBound(140, width / 4, 280);
+    const int memo = qMax(80, width - first - second - 2 * amount);
+    view_->setColumnWidth(JournalModel::DateOrCode, first);
+    view_->setColumnWidth(JournalModel::SourceOrName, second);
+    view_->setColumnWidth(JournalModel::Memo, memo);
+    view_->setColumnWidth(JournalModel::StatusOrDebit, amount);
+    view_->setColumnWidth(JournalModel::TotalOrCredit, amount);
+}
+
+// ---- the book
+
+JournalBook::JournalBook(Api& api, QString org, QWidget* parent)
+    : BookPage([] { return l10n::tr("Journaal", "Journal", "دفتر اليومية"); },
+               [] {
+                   return l10n::tr("Elke geboekte boeking met haar regels; debet is altijd gelijk aan credit.",
+                                   "Every posted entry with its lines; debit always equals credit.",
+                                   "كل قيد مُرحَّل مع بنوده؛ المدين يساوي الدائن دائمًا.");
+               },
+               new PeriodLoader(api,
+                                [org](const BookPeriod& p) {
+                                    return books::orgPath(org, QStringLiteral("/books/journals")) +
+                                           books::rangeQuery(p.first, p.last);
+                                }),
+               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent) {
+    setObjectName(QStringLiteral("journalBook"));
+}
+
+void JournalBook::reload() { loader()->load(); }
+
+QWidget* JournalBook::build(const QJsonValue& data) {
+    if (!journal_) journal_ = new JournalView;
+    journal_->setEntries(books::journalEntries(data));
+    return journal_;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,125 @@
+// The journal: every posted entry of the chosen period with its lines, in a framed list whose rows
+// open to show the lines. The list is a model and a tree view: only the rows scrolled into view are
+// laid out and painted, so a year of a hundred thousand lines scrolls as smoothly as ten. Ctrl+F
+// goes to its search field, which keeps the entries whose shown texts (or their lines') hold the
+// query.
+#pragma once
+
+#include "books/book_page.h"
+
+#include <QAbstractItemModel>
+#include <QJsonValue>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTreeView;
+
+namespace quorvel {
+
+class Api;
+
+namespace books {
+
+struct JournalLine {
+    QString code;
+    QString name;
+    qint64 debit = 0;
+    qint64 credit = 0;
+};
+
+struct JournalEntry {
+    QString date;
+    QJsonValue source;
+    QString memo;
+    bool reversed = false;
+    qint64 total = 0;
+    std::vector<JournalLine> lines;
+};
+
+// The entries of a journal answer ({"journals": [...]}) in their order; malformed members read as
+// empty, and anything that is no object is skipped.
+std::vector<JournalEntry> journalEntries(const QJsonValue& answer);
+
+}  // namespace books
+
+// The entries (top rows: date, source, memo, "Reversed", total) and their lines (child rows: code,
+// name, debit, credit), filtered by a search text.
+class JournalModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Column { DateOrCode, SourceOrName, Memo, StatusOrDebit, TotalOrCredit, Columns };
+
+    explicit JournalModel(QObject* parent = nullptr);
+
+    void setEntries(std::vector<books::JournalEntry> entries);
+    // True when the visible entries changed.
+    bool setQuery(const QString& text);
+    // Shown texts changed (the language): index the search again.
+    void retranslate();
+
+    int entryCount() const { return static_cast<int>(entries_.size()); }
+    int visibleCount() const { return static_cast<int>(visible_.size()); }
+    const books::JournalEntry& visibleEntry(int row) const { return entries_[static_cast<size_t>(visible_[static_cast<size_t>(row)])]; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    void buildIndex();
+    void refilter(bool narrowing);
+
+    std::vector<books::JournalEntry> entries_;
+    std::vector<QString> searchText_;  // per entry, lower-cased
+    std::vector<int> visible_;
+    QString query_;
+};
+
+// The search field above the framed list, or "No entries in this period." when there is nothing.
+class JournalView : public QWidget {
+    Q_OBJECT
+public:
+    explicit JournalView(QWidget* parent = nullptr);
+    void setEntries(std::vector<books::JournalEntry> entries);
+
+    JournalModel* model() const { return model_; }
+    QTreeView* view() const { return view_; }
+    QLineEdit* searchField() const { return search_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void render();
+    void fitColumns();
+    void toggle(const QModelIndex& index);
+
+    JournalModel* model_;
+    QLineEdit* search_;
+    QStackedWidget* body_;
+    QTreeView* view_;
+    QLabel* empty_;
+};
+
+class JournalBook : public BookPage {
+    Q_OBJECT
+public:
+    JournalBook(Api& api, QString org, QWidget* parent = nullptr);
+    JournalView* journal() const { return journal_; }
+    Q_INVOKABLE void reload();
+
+private:
+    QWidget* build(const QJsonValue& data);
+    JournalView* journal_ = nullptr;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,53 @@
+// The purchase invoices of the chosen period: every booked invoice and receipt with what was paid,
+// filtered by "All", "Unpaid" and "Paid"; a row opens the invoice's source document.
+#pragma once
+
+#include "books/book_page.h"
+
+#include <QJsonObject>
+#include <QList>
+
+namespace quorvel {
+
+class Api;
+class BookTable;
+
+namespace books {
+// What is still to pay: gross − paid − credited.
+qint64 outstanding(const QJsonObject& invoice);
+// The invoices a filter keeps, in their order: "OPEN" (outstanding at least 1 cent and posted),
+// "PAID" (outstanding 0 or less), anything else all.
+QList<QJsonObject> purchasesFor(const QList<QJsonObject>& invoices, const QString& filter);
+}  // namespace books
+
+class PurchasesBook : public BookPage {
+    Q_OBJECT
+public:
+    PurchasesBook(Api& api, QString org, QWidget* parent = nullptr);
+
+    QString filter() const { return filter_; }
+    void setFilter(const QString& key);
+    BookTable* table() const { return table_; }
+    // The invoices the table holds (the filter applied), in the service's order.
+    const QList<QJsonObject>& shownInvoices() const { return shown_; }
+
+    Q_INVOKABLE void reload();
+
+protected:
+    void render() override;
+
+private:
+    QWidget* build(const QJsonValue& data);
+    void refill();
+    Job open(int row);
+
+    Api& api_;
+    QString org_;
+    QString filter_ = QStringLiteral("ALL");
+    QList<QJsonObject> all_;
+    QList<QJsonObject> shown_;
+    QWidget* chips_ = nullptr;
+    BookTable* table_ = nullptr;
+};
+
+}  // namespace quorvel

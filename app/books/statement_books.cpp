@@ -1,0 +1,167 @@
+#include "books/statement_books.h"
+
+#include "books/book_format.h"
+#include "books/ledger_paths.h"
+#include "books/period_loader.h"
+
+#include "core/l10n.h"
+
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace books {
+
+namespace {
+
+QString kindOf(const QJsonObject& account) { return textOr(account, QStringLiteral("kind")); }
+
+// The accounts of a kind as lines (code, name, amount), zero amounts left out; `total` gets their sum.
+QList<StatementLine> linesOf(const QList<QJsonObject>& accounts, const char* kind,
+                             const std::function<qint64(const QJsonObject&)>& amount, qint64& total) {
+    QList<StatementLine> lines;
+    total = 0;
+    for (const QJsonObject& account : accounts) {
+        if (kindOf(account) != QLatin1String(kind)) continue;
+        const qint64 value = amount(account);
+        if (value == 0) continue;
+        lines.append({textOr(account, QStringLiteral("code")), textOr(account, QStringLiteral("name")), value});
+        total += value;
+    }
+    return lines;
+}
+
+qint64 closing(const QJsonObject& account) { return cents(account.value(QStringLiteral("closingCents"))); }
+
+qint64 movement(const QJsonObject& account) {
+    return cents(account.value(QStringLiteral("creditCents"))) - cents(account.value(QStringLiteral("debitCents")));
+}
+
+}  // namespace
+
+Statement profitAndLoss(const QList<QJsonObject>& accounts) {
+    qint64 revenue = 0, expenses = 0;
+    Statement s;
+    s.sections.append({l10n::tr("Opbrengsten", "Revenue", "الإيرادات"),
+                       linesOf(accounts, "REVENUE", movement, revenue), 0});
+    s.sections.last().total = revenue;
+    s.sections.append({l10n::tr("Lasten", "Expenses", "المصروفات"),
+                       linesOf(accounts, "EXPENSE", [](const QJsonObject& a) { return -movement(a); }, expenses), 0});
+    s.sections.last().total = expenses;
+    s.totals.append({l10n::tr("Resultaat voor belasting", "Result before tax", "النتيجة قبل الضريبة"), revenue - expenses});
+    return s;
+}
+
+Statement balanceSheet(const QList<QJsonObject>& accounts) {
+    qint64 assets = 0, liabilities = 0, equity = 0, results = 0;
+    for (const QJsonObject& account : accounts) {
+        const QString kind = kindOf(account);
+        if (kind == QLatin1String("REVENUE") || kind == QLatin1String("EXPENSE")) results += closing(account);
+    }
+    const qint64 result = 0 - results;
+    Statement s;
+    s.sections.append({l10n::tr("Activa", "Assets", "الأصول"), linesOf(accounts, "ASSET", closing, assets), 0});
+    s.sections.last().total = assets;
+    const auto negated = [](const QJsonObject& a) { return -closing(a); };
+    s.sections.append({l10n::tr("Passiva", "Liabilities", "الخصوم"), linesOf(accounts, "LIABILITY", negated, liabilities), 0});
+    s.sections.last().total = liabilities;
+    StatementSection ownEquity{l10n::tr("Eigen vermogen", "Equity", "حقوق الملكية"),
+                               linesOf(accounts, "EQUITY", negated, equity), 0};
+    ownEquity.lines.append({QString(), l10n::tr("Resultaat dit jaar", "Result this year", "نتيجة هذه السنة"), result});
+    ownEquity.total = result + equity;
+    s.sections.append(ownEquity);
+    const qint64 otherSide = equity + liabilities + result;
+    s.totals.append({l10n::tr("Totaal activa", "Total assets", "إجمالي الأصول"), assets});
+    s.totals.append({l10n::tr("Totaal passiva en eigen vermogen", "Total liabilities and equity",
+                              "إجمالي الخصوم وحقوق الملكية"),
+                     otherSide});
+    if (assets != otherSide)
+        s.totals.append({l10n::tr("Verschil (controle)", "Difference (check)", "الفرق (للتحقق)"), assets - otherSide});
+    return s;
+}
+
+}  // namespace books
+
+// ---- the frame both reports share
+
+StatementBook::StatementBook(Title title, Title subtitle, PeriodLoader* loader, Make make, QList<QWidget*> extras,
+                             QWidget* parent)
+    : BookPage(std::move(title), std::move(subtitle), loader,
+               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, std::move(extras), true,
+               parent),
+      make_(make) {}
+
+void StatementBook::reload() { loader()->load(); }
+
+QWidget* StatementBook::build(const QJsonValue& data) {
+    accounts_ = books::records(data, QStringLiteral("accounts"));
+    if (!content_) {
+        content_ = new QWidget;
+        column_ = new QVBoxLayout(content_);
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->setSpacing(12);
+        for (QWidget* widget : above()) column_->addWidget(widget);
+    }
+    loadedPeriod(loader()->dataPeriod());
+    builtVersion_ = 0;
+    rebuild();
+    return content_;
+}
+
+// The statement again when new figures arrived or the language changed.
+void StatementBook::rebuild() {
+    const int language = static_cast<int>(appLanguage().value());
+    if (!content_ || (builtVersion_ == loader()->dataVersion() && builtLanguage_ == language)) return;
+    builtVersion_ = loader()->dataVersion();
+    builtLanguage_ = language;
+    statement_ = make_(accounts_);
+    QWidget* next = books::statement(statement_.sections, statement_.totals);
+    if (shown_) {
+        column_->replaceWidget(shown_, next);
+        delete shown_;
+    } else {
+        column_->addWidget(next, 1);
+    }
+    shown_ = next;
+}
+
+void StatementBook::render() {
+    BookPage::render();
+    rebuild();
+}
+
+// ---- the two reports
+
+ProfitLossBook::ProfitLossBook(Api& api, QString org, QWidget* parent)
+    : StatementBook([] { return l10n::tr("Winst en verlies", "Profit and loss", "الأرباح والخسائر"); }, {},
+                    new PeriodLoader(api,
+                                     [org](const BookPeriod& p) {
+                                         return books::orgPath(org, QStringLiteral("/books/trial-balance")) +
+                                                books::rangeQuery(p.first, p.last);
+                                     }),
+                    &books::profitAndLoss, {}, parent) {
+    setObjectName(QStringLiteral("profitLossBook"));
+    api_ = &api;
+    org_ = org;
+}
+
+BalanceBook::BalanceBook(Api& api, QString org, QWidget* parent)
+    : StatementBook([] { return l10n::tr("Balans", "Balance sheet", "الميزانية العمومية"); },
+                    [] {
+                        return l10n::tr("Stand op de einddatum van de gekozen periode",
+                                        "Position at the end date of the chosen period",
+                                        "المركز المالي في تاريخ نهاية الفترة المختارة");
+                    },
+                    // From the start of the end date's year, whatever the period's first day.
+                    new PeriodLoader(api,
+                                     [org](const BookPeriod& p) {
+                                         return books::orgPath(org, QStringLiteral("/books/trial-balance")) +
+                                                books::rangeQuery(p.last.left(4) + QStringLiteral("-01-01"), p.last);
+                                     }),
+                    &books::balanceSheet, {}, parent) {
+    setObjectName(QStringLiteral("balanceBook"));
+    api_ = &api;
+    org_ = org;
+}
+
+}  // namespace quorvel

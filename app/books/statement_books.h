@@ -1,0 +1,82 @@
+// The two reports of the books: the profit and loss account of the chosen period, and the balance
+// sheet at the period's end date (from the trial balance of its year up to that day).
+#pragma once
+
+#include "books/book_page.h"
+#include "books/book_period.h"
+#include "books/book_widgets.h"
+
+#include <QJsonObject>
+#include <QList>
+
+class QVBoxLayout;
+
+namespace quorvel {
+
+class Api;
+
+namespace books {
+
+struct Statement {
+    QList<StatementSection> sections;
+    QList<StatementTotal> totals;
+};
+
+// Revenue and expenses per account (credit − debit, expenses with the sign turned), zero lines left
+// out, and the result before tax.
+Statement profitAndLoss(const QList<QJsonObject>& accounts);
+// Assets, liabilities and equity at their closing balances, zero lines left out; the year's result
+// (0 − the closing balances of revenue and expenses) as the last line of equity; the two sides as
+// totals, and their difference as a third total only when they differ.
+Statement balanceSheet(const QList<QJsonObject>& accounts);
+
+}  // namespace books
+
+// What both reports share: the statement built from the trial balance, in the language of the
+// moment, below optional widgets of the report's own.
+class StatementBook : public BookPage {
+    Q_OBJECT
+public:
+    using Make = books::Statement (*)(const QList<QJsonObject>&);
+
+    const books::Statement& statement() const { return statement_; }
+    Q_INVOKABLE void reload();
+
+protected:
+    StatementBook(Title title, Title subtitle, PeriodLoader* loader, Make make, QList<QWidget*> extras,
+                  QWidget* parent);
+    void render() override;
+    // Placed above the statement when the content is first built.
+    virtual QList<QWidget*> above() { return {}; }
+    virtual void loadedPeriod(const BookPeriod&) {}
+
+    Api* api_ = nullptr;
+    QString org_;
+
+private:
+    QWidget* build(const QJsonValue& data);
+    void rebuild();
+
+    Make make_;
+    QList<QJsonObject> accounts_;
+    books::Statement statement_;
+    QWidget* content_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* shown_ = nullptr;
+    quint64 builtVersion_ = 0;
+    int builtLanguage_ = -1;
+};
+
+class ProfitLossBook : public StatementBook {
+    Q_OBJECT
+public:
+    ProfitLossBook(Api& api, QString org, QWidget* parent = nullptr);
+};
+
+class BalanceBook : public StatementBook {
+    Q_OBJECT
+public:
+    BalanceBook(Api& api, QString org, QWidget* parent = nullptr);
+};
+
+}  // namespace quorvel

@@ -1,0 +1,66 @@
+// The VAT return of one calendar quarter, in whole euros as the tax authority's portal asks for it.
+// It steps through quarters on its own (the period picker of the other books does not apply): the
+// heading shows "Q{n} {year}" between a previous and a next button, and each quarter gets a loader
+// of its own, so an older quarter's answer never shows under a newer heading.
+#pragma once
+
+#include "ui/screen.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QPointer>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class Api;
+class BookPage;
+
+namespace books {
+// "Q{n} {year}" of a day's quarter.
+QString quarterLabel(const QDate& day);
+// The 15th of the month three months before (steps < 0) or after.
+QDate quarterStep(const QDate& day, int steps);
+}  // namespace books
+
+class VatBook : public Screen {
+    Q_OBJECT
+public:
+    VatBook(Api& api, QString org, QWidget* parent = nullptr);
+
+    QDate day() const { return day_; }
+    void setDay(const QDate& day);
+    void previous();
+    void next();
+    BookPage* book() const { return book_; }
+    // What the shown return holds (empty until it is loaded).
+    QJsonObject shownReturn() const { return shown_; }
+    Q_INVOKABLE void reload();
+
+protected:
+    void render() override;
+    void firstShown() override;
+
+private:
+    void makeBook();
+    QWidget* build(const QJsonValue& data);
+    void fill();
+    QWidget* returnView();
+
+    Api& api_;
+    QString org_;
+    QDate day_;
+    QJsonObject shown_;
+    QVBoxLayout* layout_;
+    QPointer<BookPage> book_;
+    QToolButton* previous_ = nullptr;
+    QToolButton* next_ = nullptr;
+    QLabel* quarter_ = nullptr;
+    QWidget* content_ = nullptr;
+    int builtLanguage_ = -1;
+};
+
+}  // namespace quorvel

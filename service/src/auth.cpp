@@ -79,7 +79,8 @@ void checkNewPassword(const std::string& password) {
 
 void installAuth(Service& svc) {
     svc.publicRoute("GET", "/config", [](Ctx& ctx) -> json {
-        return {{"registration", ctx.svc.registration}, {"production", ctx.svc.production}};
+        return {{"registration", ctx.svc.registration}, {"production", ctx.svc.production},
+                {"aiProvider", ctx.svc.options().aiProvider}, {"readingProvider", "synthetic-mock"}};
     });
 
     svc.publicRoute("POST", "/auth/login", [](Ctx& ctx) -> json {

@@ -1,6 +1,11 @@
 #include "core/file_rules.h"
 #include "documents.h"
 
+#include "review.h"
+#include "sales_statements.h"
+
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace quorvel::service {
@@ -52,6 +57,126 @@ json evidenceRecord(Stmt& row) {
             {"createdAt", row.text(6)}};
 }
 
+// A Content-Disposition for a download: an ASCII stand-in name in quotes (no quote, backslash or
+// control character can break out of it) and the real name percent-encoded as UTF-8.
+std::string contentDisposition(const std::string& name) {
+    std::string ascii, encoded;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (unsigned char c : name) {
+        const bool unreserved = std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+        ascii.push_back(unreserved || c == ' ' ? static_cast<char>(c) : '_');
+        if (unreserved) encoded.push_back(static_cast<char>(c));
+        else {
+            encoded.push_back('%');
+            encoded.push_back(hex[c >> 4]);
+            encoded.push_back(hex[c & 15]);
+        }
+    }
+    if (ascii.find_first_not_of("_. ") == std::string::npos) ascii = "document";
+    return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
+}
+
+std::string textIn(const json& object, const char* key) {
+    return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
+                                                                                 : std::string();
+}
+
+// The archive: every document and piece of evidence of the business, newest first, with its group,
+// what it is, its status and amount, and where its file is fetched (relative to the business).
+json archive(Store& db, std::int64_t org) {
+    struct Item {
+        std::string date;
+        std::int64_t order;
+        json record;
+    };
+    std::vector<Item> items;
+    bool personal = false;
+    {
+        auto row = db.prepare("SELECT legal_form FROM organizations WHERE id = ?");
+        row.bind(1, org);
+        personal = row.step() && row.text(0) == "PERSONAL_PILOT";
+    }
+    auto rows = db.prepare(
+        "SELECT d.id, d.file_name, d.mime, d.status, d.created_at, r.state, r.kind, r.result, p.supplier, "
+        "p.invoice_number, p.invoice_date, p.gross_cents, e.status, s.state, s.figures "
+        "FROM documents d LEFT JOIN document_readings r ON r.document_id = d.id "
+        "LEFT JOIN purchase_invoices p ON p.document_id = d.id LEFT JOIN journal_entries e ON e.id = p.entry_id "
+        "LEFT JOIN sales_statements s ON s.document_id = d.id WHERE d.org_id = ?");
+    rows.bind(1, org);
+    while (rows.step()) {
+        const std::int64_t id = rows.integer(0);
+        const std::string fileName = rows.text(1), kind = rows.isNull(6) ? "" : rows.text(6);
+        const std::string readingState = rows.isNull(5) ? "" : rows.text(5);
+        const json result = rows.isNull(7) ? json::object() : json::parse(rows.text(7), nullptr, false);
+        const bool invoice = !rows.isNull(8), statement = !rows.isNull(13);
+        const json figures = statement ? json::parse(rows.text(14), nullptr, false) : json::object();
+        json item = {{"id", std::to_string(id)},
+                     {"mime", rows.text(2)},
+                     {"path", "/documents/" + std::to_string(id)},
+                     {"fileName", fileName}};
+        std::string group = "OTHER", title, subtitle, date, status = "FILED";
+        std::optional<std::int64_t> amount;
+        if (!personal && (kind == "PURCHASE_INVOICE" || kind == "RECEIPT" || invoice)) {
+            group = kind == "RECEIPT" ? "RECEIPTS" : "PURCHASES";
+            title = invoice ? rows.text(8) : textIn(result, "supplier");
+            subtitle = invoice ? rows.text(9) : textIn(result, "invoiceNumber");
+            date = invoice ? rows.text(10) : textIn(result, "invoiceDate");
+            if (invoice) amount = rows.integer(11);
+            else if (const auto gross = parseDecimalCents(textIn(result, "gross"))) amount = *gross;
+            status = invoice ? (rows.text(12) == "POSTED" ? "BOOKED" : rows.text(12) == "DRAFT" ? "DRAFT" : "FILED")
+                             : rows.text(3) == "REJECTED" ? "FILED" : "TO_REVIEW";
+        } else if (!personal && statement) {
+            group = "SALES";
+            title = !textIn(figures, "brand").empty() ? textIn(figures, "brand") : textIn(figures, "platform");
+            subtitle = textIn(figures, "periodFrom") + " – " + textIn(figures, "periodTo");
+            date = textIn(figures, "periodTo");
+            if (figures.is_object() && figures.contains("grossTotal") && figures["grossTotal"].is_number_integer())
+                amount = figures["grossTotal"].get<std::int64_t>();
+            status = rows.text(13) == "POSTED" ? "BOOKED" : "TO_REVIEW";
+        } else if (!personal && (readingState == "FAILED" || readingState == "LIMIT_REACHED")) {
+            status = "TO_REVIEW";
+        }
+        if (title.empty()) title = fileName;
+        if (!subtitle.empty() && subtitle != title) item["subtitle"] = subtitle;
+        if (!parseDay(date)) date = rows.text(4).substr(0, 10);
+        item["group"] = group;
+        item["title"] = title;
+        item["date"] = date;
+        item["status"] = status;
+        if (amount) item["amountCents"] = *amount;
+        items.push_back({date, id, std::move(item)});
+    }
+    auto evidence = db.prepare("SELECT id, kind, file_name, mime, created_at FROM handover_evidence WHERE org_id = ?");
+    evidence.bind(1, org);
+    while (evidence.step()) {
+        static const std::set<std::string> official = {"TAX_LETTER", "VAT_RETURN", "VAT_RECEIPT", "KVK_EXTRACT"};
+        static const std::set<std::string> payroll = {"PAYROLL", "PAYROLL_RETURN"};
+        const std::string kind = evidence.text(1), date = evidence.text(4).substr(0, 10);
+        json item = {{"id", "evidence-" + std::to_string(evidence.integer(0))},
+                     {"group", official.count(kind) ? "OFFICIAL" : payroll.count(kind) ? "PAYROLL"
+                                                     : kind == "SALES_EXPORT"           ? "SALES"
+                                                                                        : "OTHER"},
+                     {"title", evidence.text(2)},
+                     {"date", date},
+                     {"status", "FILED"},
+                     {"mime", evidence.text(3)},
+                     {"path", "/handover-evidence/" + std::to_string(evidence.integer(0))},
+                     {"fileName", evidence.text(2)}};
+        items.push_back({date, -evidence.integer(0), std::move(item)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.date != b.date ? a.date > b.date : a.order > b.order;
+    });
+    json list = json::array();
+    json counts = {{"ALL", items.size()}};
+    for (auto& item : items) {
+        const std::string group = item.record["group"];
+        counts[group] = counts.value(group, 0) + 1;
+        list.push_back(std::move(item.record));
+    }
+    return {{"items", list}, {"counts", counts}};
+}
+
 }  // namespace
 
 void installDocuments(Service& svc) {
@@ -68,23 +193,37 @@ void installDocuments(Service& svc) {
             .bind(1, ctx.org).bind(2, ctx.user->id).bind(3, workflow).bind(4, name).bind(5, mime)
             .bind(6, static_cast<std::int64_t>(file.content.size())).bindBlob(7, file.content).bind(8, ctx.svc.nowIso())
             .run();
+        const std::int64_t id = ctx.db.lastId();
+        // The stand-in reads a document as it arrives (see reading.h); a till report or payout
+        // statement becomes a sales statement to check and book.
+        const Reading reading = readDocument(file.content, dayOf(ctx.svc.now()));
+        storeReading(ctx.db, id, reading, ctx.svc.nowIso());
+        const auto statement = statementFromReading(ctx.db, ctx.org, id, reading, ctx.svc.nowIso());
         ctx.res.status = 201;
-        return {{"id", ctx.db.lastId()},
-                {"fileName", name},
-                {"mime", mime},
-                {"size", file.content.size()},
-                {"status", "RECEIVED"},
-                {"workflow", workflow},
-                {"provider", "synthetic-mock"}};
+        json record = {{"id", id},
+                       {"fileName", name},
+                       {"mime", mime},
+                       {"size", file.content.size()},
+                       {"status", "RECEIVED"},
+                       {"workflow", workflow},
+                       {"provider", kReadingProvider},
+                       {"analysis", analysisOf(ctx.db, ctx.org, id)}};
+        if (statement) record["salesStatement"] = statementRecord(ctx.db, ctx.org, *statement);
+        return record;
     });
 
     svc.member("GET", "/documents/{doc}", Roles::any(), [](Ctx& ctx) -> json {
-        auto row = ctx.db.prepare("SELECT content, mime FROM documents WHERE id = ? AND org_id = ?");
+        auto row = ctx.db.prepare("SELECT content, mime, file_name FROM documents WHERE id = ? AND org_id = ?");
         row.bind(1, ctx.id("doc")).bind(2, ctx.org);
         if (!row.step()) throw HttpError{404, "NOT_FOUND"};
+        // Offered as a download under its own base name, never rendered by a browser as a page.
+        ctx.res.set_header("Content-Disposition", contentDisposition(row.text(2)));
+        ctx.res.set_header("X-Content-Type-Options", "nosniff");
         ctx.bytes(row.blob(0), row.text(1));
         return nullptr;
     });
+
+    svc.member("GET", "/archive", Roles::figures(), [](Ctx& ctx) -> json { return archive(ctx.db, ctx.org); });
 
     svc.member("GET", "/handover-evidence", Roles::any(), [](Ctx& ctx) -> json {
         auto rows = ctx.db.prepare("SELECT id, kind, status, file_name, mime, size, created_at FROM handover_evidence "

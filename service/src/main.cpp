@@ -9,7 +9,9 @@ namespace {
 const char* kUsage =
     "usage: quorvel-service [--listen HOST:PORT] [--db FILE|:memory:] [--seed demo|test|large]\n"
     "                       [--demo-password TEXT] [--web-origin URL] [--registration on|off]\n"
-    "                       [--production on|off] [--kdf-iterations N] [--test-hooks] [--routes]\n"
+    "                       [--production on|off] [--kdf-iterations N] [--ai-provider NAME]\n"
+    "                       [--test-hooks] [--routes]\n"
+    "  --ai-provider  the reader GET /config names (default openai; readings stay simulated)\n"
     "  --routes   print every route (method, path, access, roles) as JSON and exit\n";
 
 quorvel::service::Service* running = nullptr;
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
             else if (arg == "--production") options.production = onOff(next());
             else if (arg == "--kdf-iterations") options.kdfIterations = std::max(1, std::stoi(next()));
             else if (arg == "--test-hooks") options.testHooks = true;
+            else if (arg == "--ai-provider") options.aiProvider = next();
             else if (arg == "--routes") listRoutes = true;
             else if (arg == "--help" || arg == "-h") {
                 std::cout << kUsage;

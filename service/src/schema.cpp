@@ -322,6 +322,73 @@ INSERT INTO register_addresses(street, number, letter, addition, postcode, town)
 ('Brinkweg', 44, 'C', '', '7511WX', 'Enschede'),
 ('Marktstraat', 18, '', '', '6211XY', 'Maastricht');
 )sql",
+        // Documents read and reviewed: the reading of each document, what became of its booking
+        // proposal, one purchase invoice at most per document, approvals by idempotency key, the
+        // conversations with the assistant (one per language) and the sales statements read from
+        // till reports and platform payouts. A document's revision goes up with every change of its
+        // review; an approval names the revision it was given.
+        R"sql(
+ALTER TABLE documents ADD COLUMN revision INTEGER NOT NULL DEFAULT 1;
+CREATE TABLE document_readings (
+  document_id INTEGER PRIMARY KEY REFERENCES documents(id) ON DELETE CASCADE,
+  state TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  result TEXT NOT NULL,
+  read_at TEXT NOT NULL
+);
+CREATE TABLE proposal_decisions (
+  document_id INTEGER PRIMARY KEY REFERENCES documents(id) ON DELETE CASCADE,
+  state TEXT NOT NULL CHECK (state IN ('REJECTED', 'AUTO_POSTED', 'UNDONE')),
+  reason TEXT,
+  decided_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  decided_at TEXT NOT NULL
+);
+CREATE UNIQUE INDEX purchase_invoices_one_per_document ON purchase_invoices(document_id) WHERE document_id IS NOT NULL;
+CREATE TABLE approvals (
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  idempotency_key TEXT NOT NULL,
+  entry_id INTEGER NOT NULL REFERENCES journal_entries(id),
+  revision INTEGER NOT NULL,
+  approved_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  approved_at TEXT NOT NULL,
+  PRIMARY KEY (org_id, idempotency_key)
+);
+CREATE TABLE conversations (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  locale TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE (org_id, locale)
+);
+CREATE TABLE messages (
+  id INTEGER PRIMARY KEY,
+  conversation_id INTEGER NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+  role TEXT NOT NULL CHECK (role IN ('user', 'assistant')),
+  author_id INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  body TEXT NOT NULL,
+  payload TEXT,
+  document_id INTEGER REFERENCES documents(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX messages_conversation ON messages(conversation_id, id);
+CREATE TABLE conversation_journals (
+  conversation_id INTEGER NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+  entry_id INTEGER NOT NULL REFERENCES journal_entries(id),
+  linked_at TEXT NOT NULL,
+  PRIMARY KEY (conversation_id, entry_id)
+);
+CREATE TABLE sales_statements (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  document_id INTEGER REFERENCES documents(id) ON DELETE SET NULL,
+  kind TEXT NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('PROPOSED', 'NEEDS_REVIEW', 'POSTED')),
+  figures TEXT NOT NULL,
+  entry_id INTEGER REFERENCES journal_entries(id),
+  created_at TEXT NOT NULL
+);
+CREATE INDEX sales_statements_org ON sales_statements(org_id, state);
+)sql",
     };
     return list;
 }

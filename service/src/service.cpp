@@ -4,11 +4,15 @@
 #include "address_lookup.h"
 #include "auth.h"
 #include "books.h"
+#include "chat.h"
 #include "crypto.h"
 #include "documents.h"
 #include "home.h"
 #include "organizations.h"
+#include "official_pages.h"
 #include "pages.h"
+#include "review.h"
+#include "sales_statements.h"
 #include "schema.h"
 #include "seed.h"
 #include "team.h"
@@ -202,11 +206,15 @@ Service::Service(Options options)
     installInvitations(*this);
     installDocuments(*this);
     installBooks(*this);
+    installReview(*this);
+    installChat(*this);
+    installSalesStatements(*this);
     installHome(*this);
     installAccount(*this);
     installTeam(*this);
     installAddressLookup(*this);
     installPages(*this);
+    installOfficialPages(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

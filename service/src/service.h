@@ -35,6 +35,10 @@ struct Options {
     bool registration = false;
     bool production = true;
     int kdfIterations = 600'000;
+    // What GET /config names as the document reader ("aiProvider"). The client offers its photo
+    // flow only for "openai"; the stand-in itself never sends a file anywhere: its readings are
+    // simulated and say so (provider "synthetic-mock").
+    std::string aiProvider = "openai";
 };
 
 struct User {

@@ -48,4 +48,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   wait $service
   exit 0
 fi
-build/release/host/quorvel --service "$origin"
+# The address lookup is served by the stand-in too, so the demo needs no outside service.
+build/release/host/quorvel --service "$origin" --lookup "$origin"

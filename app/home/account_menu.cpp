@@ -30,6 +30,17 @@ struct Entry {
 };
 
 Entry entryFor(const QString& key) {
+    if (key == QLatin1String("account"))
+        return {l10n::tr("Mijn account", "My account", "حسابي"),
+                l10n::tr("Naam, e-mail, telefoon, adres en bedrijfsgegevens",
+                         "Name, email, phone, address and business details",
+                         "الاسم والبريد الإلكتروني والهاتف والعنوان وبيانات النشاط"),
+                icons::Glyph::person};
+    if (key == QLatin1String("team"))
+        return {l10n::tr("Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"),
+                l10n::tr("Nodig je boekhoudkantoor of medewerkers uit", "Invite your bookkeeping office or staff",
+                         "ادعُ مكتب المحاسبة أو موظفيك"),
+                icons::Glyph::people};
     if (key == QLatin1String("office"))
         return {l10n::tr("Mijn kantoor: alle klanten", "My office: all clients", "مكتبي: كل العملاء"), {}, {}};
     if (key == QLatin1String("export"))
@@ -50,7 +61,9 @@ Entry entryFor(const QString& key) {
 
 QStringList accountMenuEntries(const AccountMenuInput& input) {
     QStringList keys;
+    if (!input.personal) keys << QStringLiteral("account");
     if (input.office) keys << QStringLiteral("office");
+    if (input.owner && !input.demo) keys << QStringLiteral("team");
     if (input.owner) keys << QStringLiteral("export");
     keys << QStringLiteral("passkeys") << QStringLiteral("twoStep") << QStringLiteral("signOut") << QStringLiteral("delete");
     return keys;
@@ -63,23 +76,7 @@ QCoro::Task<QString> showAccountMenu(QWidget* context, AccountMenuInput input) {
     content->setContentsMargins(16, 4, 16, 8);
     content->setSpacing(2);
 
-    // The business this menu belongs to (not a button).
-    auto* name = paragraph("strong");
-    name->setObjectName(QStringLiteral("menuBusiness"));
-    name->setText(input.name);
-    name->setContentsMargins(12, 6, 12, 0);
-    auto* kind = paragraph("muted");
-    kind->setObjectName(QStringLiteral("menuBusinessKind"));
-    kind->setText(subtitleOf(input));
-    kind->setContentsMargins(12, 0, 12, 6);
-    content->addWidget(name);
-    content->addWidget(kind);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    theme::setRole(line, "divider");
-    content->addWidget(line);
-
-    for (const QString& key : accountMenuEntries(input)) {
+    const auto addEntry = [sheet, content](const QString& key) {
         const Entry entry = entryFor(key);
         auto* button = new QPushButton;
         button->setObjectName(QStringLiteral("menu:") + key);
@@ -94,7 +91,26 @@ QCoro::Task<QString> showAccountMenu(QWidget* context, AccountMenuInput input) {
         }
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, key] { sheet->close(key); });
         content->addWidget(button);
-    }
+    };
+
+    QStringList keys = accountMenuEntries(input);
+    // "My account" leads; under it the business this menu belongs to (not a button) and a divider.
+    if (!keys.isEmpty() && keys.first() == QLatin1String("account")) addEntry(keys.takeFirst());
+    auto* name = paragraph("strong");
+    name->setObjectName(QStringLiteral("menuBusiness"));
+    name->setText(input.name);
+    name->setContentsMargins(12, 6, 12, 0);
+    auto* kind = paragraph("muted");
+    kind->setObjectName(QStringLiteral("menuBusinessKind"));
+    kind->setText(subtitleOf(input));
+    kind->setContentsMargins(12, 0, 12, 6);
+    content->addWidget(name);
+    content->addWidget(kind);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    theme::setRole(line, "divider");
+    content->addWidget(line);
+    for (const QString& key : keys) addEntry(key);
     const QVariant chosen = co_await sheet->open();
     co_return chosen.toString();
 }

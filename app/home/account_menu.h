@@ -22,8 +22,8 @@ struct AccountMenuInput {
     bool office = false;  // a way back to the bookkeeper's office was given
 };
 
-// The entries the menu offers for these conditions, in order: "office", "export", "passkeys",
-// "twoStep", "signOut", "delete" (pages still to come are not offered).
+// The entries the menu offers for these conditions, in order: "account", "office", "team", "export",
+// "passkeys", "twoStep", "signOut", "delete" (pages still to come are not offered).
 QStringList accountMenuEntries(const AccountMenuInput& input);
 
 // Opens the menu; the key of the chosen entry, or empty when closed without a choice.

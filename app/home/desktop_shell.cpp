@@ -112,7 +112,7 @@ DesktopShell::DesktopShell(std::function<QString()> name, std::function<QString(
         if (accountMenu_) accountMenu_();
     });
     bottom->addWidget(account_);
-    bottom->addWidget(languagePicker(), 0, Qt::AlignLeading);
+    bottom->addWidget(languagePicker(true), 0, Qt::AlignLeading);
     column->addLayout(bottom);
     row->addWidget(nav);
 

@@ -1,5 +1,9 @@
 #include "home/home.h"
 
+#include "account/account_page.h"
+#include "account/account_reminders.h"
+#include "account/dpa_consent.h"
+#include "account/team_page.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/platform.h"
@@ -43,6 +47,7 @@ namespace {
 
 const QString kOwner = QStringLiteral("OWNER");
 const QString kActive = QStringLiteral("ACTIVE");
+const QString kPending = QStringLiteral("PENDING_VERIFICATION");
 
 QString welcomeKey(const QString& org) { return QStringLiteral("welcome-done:") + org; }
 
@@ -169,6 +174,13 @@ bool allowed(const SectionRow& row, const QJsonObject& organization, bool bankAv
 
 }  // namespace
 
+QList<QWidget*> desktopNotices(Api& api, const QJsonObject& organization, bool pending, bool notDemo) {
+    QList<QWidget*> notices;
+    if (notDemo) notices << new AccountReminders(api);
+    if (pending && js::str(organization, QStringLiteral("role")) == kOwner) notices << new DpaConsentCard(api, organization);
+    return notices;
+}
+
 QStringList homeSectionKeys(const QJsonObject& organization, bool bankAvailable, bool pending) {
     QStringList keys;
     for (const SectionRow& row : sectionRows())
@@ -230,6 +242,17 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     auto* businessTop = new QVBoxLayout(business_);
     businessTop->setContentsMargins(0, 0, 0, 0);
     businessTop->setSpacing(14);
+    // The notices: the account reminders (never for a demo) and the processing agreement, which
+    // is only asked of the owner while the business waits for verification.
+    notices_ = new QWidget;
+    auto* notices = new QVBoxLayout(notices_);
+    notices->setContentsMargins(0, 0, 0, 0);
+    notices->setSpacing(14);
+    if (!demo()) {
+        reminders_ = new AccountReminders(api_);
+        notices->addWidget(reminders_);
+    }
+    businessTop->addWidget(notices_);
     auto* welcome = card("card-success");
     welcomeCard_ = welcome;
     welcomeCard_->setObjectName(QStringLiteral("welcomeCard"));
@@ -408,7 +431,12 @@ Job Home::openAccountMenu() {
     input.office = static_cast<bool>(backToOffice_);
     const QString chosen = co_await showAccountMenu(this, input);
     PageStack* stack = PageStack::of(this);
-    if (chosen == QLatin1String("office")) {
+    if (chosen == QLatin1String("account") && stack) {
+        co_await stack->push(new AccountPage(api_, organization_));
+        refresh();
+    } else if (chosen == QLatin1String("team") && stack) {
+        stack->push(new TeamPage(api_, organization_));
+    } else if (chosen == QLatin1String("office")) {
         const Callback back = backToOffice_;
         back();
     } else if (chosen == QLatin1String("export")) {
@@ -478,7 +506,8 @@ QList<DesktopSection> Home::sections() {
         if (key == QLatin1String("overview")) {
             section.build = [this]() -> QWidget* {
                 auto* dashboard = new DesktopDashboard(
-                    api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); }, {},
+                    api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); },
+                    desktopNotices(api_, organization_, status_ == kPending, !demo()),
                     [this] { refresh(); },
                     [this](const QString& target) {
                         if (shell_) shell_->open(target);
@@ -554,6 +583,12 @@ void Home::render() {
 
     business_->setVisible(!isPersonal);
     tiles_->setVisible(!isPersonal);
+    if (!dpa_ && status_ == kPending && owner()) {
+        dpa_ = new DpaConsentCard(api_, organization_);
+        static_cast<QVBoxLayout*>(notices_->layout())->addWidget(dpa_);
+    } else if (dpa_ && status_ != kPending) {
+        delete dpa_;
+    }
     welcomeCard_->setVisible(!isPersonal && welcome_);
     welcomeTitle_->setText(l10n::tr("Je bent er klaar voor!", "You are all set!", "أنت جاهز تمامًا!"));
     welcomeText_->setText(l10n::tr("We hebben alles ontvangen. Vanaf nu zorgen wij voor je boekhouding.",

@@ -20,8 +20,10 @@ class QWidget;
 
 namespace quorvel {
 
+class AccountReminders;
 class Api;
 class DesktopDashboard;
+class DpaConsentCard;
 class DesktopShell;
 class HomeTiles;
 class ListSection;
@@ -30,6 +32,10 @@ struct DesktopSection;
 // The keys of the desktop sections a business gets, in order. `pending`: also the sections whose
 // page is still to come (they are never listed in the shell).
 QStringList homeSectionKeys(const QJsonObject& organization, bool bankAvailable, bool pending = false);
+
+// The notice cards of the dashboard, in order: the account reminders unless the business is a demo,
+// and the processing agreement when the business waits for verification and the user is its owner.
+QList<QWidget*> desktopNotices(Api& api, const QJsonObject& organization, bool pending, bool notDemo);
 
 class Home : public Screen {
     Q_OBJECT
@@ -102,6 +108,9 @@ private:
     QLabel* welcomeTitle_;
     QLabel* welcomeText_;
     QPushButton* welcomeClose_;
+    AccountReminders* reminders_ = nullptr;
+    QPointer<DpaConsentCard> dpa_;
+    QWidget* notices_;
     QLabel* overline_;
     QLabel* name_;
     QLabel* subtitle_;

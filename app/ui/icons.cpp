@@ -105,6 +105,30 @@ void draw(QPainter& p, Glyph glyph) {
             p.drawLine(QPointF(22, 29), QPointF(31, 19));
             break;
         }
+        case Glyph::person: {
+            p.drawEllipse(QPointF(24, 16), 8, 8);
+            QPainterPath body;
+            body.moveTo(9, 42);
+            body.quadTo(10, 28, 24, 28);
+            body.quadTo(38, 28, 39, 42);
+            p.drawPath(body);
+            break;
+        }
+        case Glyph::people: {
+            p.drawEllipse(QPointF(18, 17), 7, 7);
+            p.drawEllipse(QPointF(33, 19), 5.5, 5.5);
+            QPainterPath front;
+            front.moveTo(5, 41);
+            front.quadTo(6, 29, 18, 29);
+            front.quadTo(30, 29, 31, 41);
+            p.drawPath(front);
+            QPainterPath back;
+            back.moveTo(29, 30);
+            back.quadTo(32, 28.5, 34, 28.5);
+            back.quadTo(43, 29, 43, 39);
+            p.drawPath(back);
+            break;
+        }
         case Glyph::globe: {
             p.drawEllipse(QRectF(6, 6, 36, 36));
             p.drawEllipse(QRectF(16, 6, 16, 36));

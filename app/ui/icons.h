@@ -9,7 +9,7 @@
 
 namespace quorvel::icons {
 
-enum class Glyph { eye, eyeOff, key, table, ledger, spark, download, phone, remove, shield, globe };
+enum class Glyph { eye, eyeOff, key, table, ledger, spark, download, phone, remove, shield, globe, person, people };
 
 QIcon line(Glyph glyph, const QColor& colour);
 

@@ -10,10 +10,10 @@
 
 namespace quorvel {
 
-QToolButton* languagePicker() {
+QToolButton* languagePicker(bool onDark) {
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("languagePicker"));
-    button->setIcon(icons::line(icons::Glyph::globe, theme::brand));
+    button->setIcon(icons::line(icons::Glyph::globe, onDark ? theme::onBrandIcon : theme::brand));
     button->setIconSize(QSize(22, 22));
     button->setPopupMode(QToolButton::InstantPopup);
     theme::setRole(button, "menu-button");

@@ -5,6 +5,7 @@ class QToolButton;
 namespace quorvel {
 
 // The language button for a screen's top bar: a globe with the three languages, each in its own.
-QToolButton* languagePicker();
+// `onDark`: drawn light, for the dark navigation column.
+QToolButton* languagePicker(bool onDark = false);
 
 }  // namespace quorvel

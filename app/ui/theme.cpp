@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "core/l10n.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -91,6 +93,7 @@ QWidget[role="shell-nav"] QPushButton[role="nav-entry"]:checked { background: rg
   font-weight: 700; }
 QWidget[role="shell-nav"] QPushButton[role="nav-entry"]:focus { border: 1px solid #B5D9CC; }
 QWidget[role="shell-nav"] QToolButton { color: #FFFFFF; }
+QWidget[role="shell-nav"] QToolButton:hover { background: rgba(255,255,255,0.12); }
 QWidget[role="shell-content"] { background: #F4F8F6; }
 QPushButton[role="sheet-entry"] { background: transparent; border: none; border-radius: 10px; text-align: left;
   padding: 10px 12px; font-weight: 500; color: #171D1B; }
@@ -154,6 +157,12 @@ void apply(QApplication& app) {
     font.setPixelSize(14);
     app.setFont(font);
     app.setStyleSheet(styleSheet());
+    // Spaced capitals suit the Latin headings; spacing Arabic letters apart breaks their joining.
+    QObject::connect(&appLanguage(), &Notifier::changed, &app, [&app] {
+        QString sheet = styleSheet();
+        if (appLanguage().value() == AppLanguage::ar) sheet.replace(QStringLiteral("letter-spacing: 1px;"), QString());
+        app.setStyleSheet(sheet);
+    });
 }
 
 QFont fixedFont() {

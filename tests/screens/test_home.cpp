@@ -1,6 +1,10 @@
 // The owner's home against the real stand-in service: its layouts, the welcome card, the required
 // security page, refresh failures, the desktop shell's sections and dashboard, the money card and its
 // sheet, the account menu and sign-out.
+#include "account/account_page.h"
+#include "account/account_reminders.h"
+#include "account/dpa_consent.h"
+#include "account/team_page.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
@@ -16,6 +20,7 @@
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -156,22 +161,29 @@ private slots:
     void accountMenuFollowsRoleAndWayBack_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("role");  // the role the business record is opened with
+        QTest::addColumn<bool>("demo");
         QTest::addColumn<bool>("viaOffice");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("owner of one business")
-            << "demo@quorvel.test" << "OWNER" << false
-            << QStringList{"menu:export", "menu:passkeys", "menu:twoStep", "menu:signOut", "menu:delete"};
+            << "demo@quorvel.test" << "OWNER" << false << false
+            << QStringList{"menu:account", "menu:team", "menu:export", "menu:passkeys", "menu:twoStep", "menu:signOut",
+                           "menu:delete"};
+        QTest::newRow("owner of a demo business: no team")
+            << "demo@quorvel.test" << "OWNER" << true << false
+            << QStringList{"menu:account", "menu:export", "menu:passkeys", "menu:twoStep", "menu:signOut", "menu:delete"};
         QTest::newRow("manager from the office")
-            << "demo@quorvel.test" << "MANAGER" << true
-            << QStringList{"menu:office", "menu:passkeys", "menu:twoStep", "menu:signOut", "menu:delete"};
+            << "demo@quorvel.test" << "MANAGER" << false << true
+            << QStringList{"menu:account", "menu:office", "menu:passkeys", "menu:twoStep", "menu:signOut", "menu:delete"};
     }
     void accountMenuFollowsRoleAndWayBack() {
         QFETCH(QString, email);
         QFETCH(QString, role);
+        QFETCH(bool, demo);
         QFETCH(bool, viaOffice);
         QFETCH(QStringList, entries);
         QJsonObject org = signIn(email);
         org.insert("role", role);
+        org.insert("is_demo", demo);
         int backCalls = 0;
         auto home = showHome(org, 800, viaOffice ? Callback([&] { ++backCalls; }) : Callback());
         QTest::mouseClick(child<QPushButton>("accountMenu"), Qt::LeftButton);
@@ -182,11 +194,87 @@ private slots:
             if (button->objectName().startsWith("menu:")) shownEntries << button->objectName();
         QCOMPARE(shownEntries, entries);
         QCOMPARE(sheet->findChild<QLabel*>("menuBusiness")->text(), js::str(org, "name"));
-        QCOMPARE(sheet->findChild<QLabel*>("menuBusinessKind")->text(), QString("Business"));
+        QCOMPARE(sheet->findChild<QLabel*>("menuBusinessKind")->text(),
+                 demo ? QString("Demo with sample data") : QString("Business"));
         if (viaOffice) {
             QTest::mouseClick(sheet->findChild<QPushButton*>("menu:office"), Qt::LeftButton);
             QTRY_COMPARE(backCalls, 1);
         }
+    }
+
+    void accountMenuOpensTheAccountAndTeamPages() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        const QString path = overviewPath(org);
+        auto home = showHome(org);
+        QTRY_VERIFY(home->overview().has_value());
+        const auto choose = [&](const char* entry) {
+            QTest::mouseClick(child<QPushButton>("accountMenu"), Qt::LeftButton);
+            QPushButton* button = nullptr;
+            QTRY_VERIFY((button = window->findChild<QPushButton*>(entry)) && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        choose("menu:account");
+        QTRY_VERIFY(qobject_cast<AccountPage*>(stack->top()));
+        // Home reads its overview again once the account page closes.
+        service->fault(path, 500, QJsonObject{{"message", "INTERNAL"}});
+        QVERIFY(stack->top()->back());
+        QTRY_VERIFY(errorLine().startsWith("Exception: "));
+
+        choose("menu:team");
+        QTRY_VERIFY(qobject_cast<TeamPage*>(stack->top()));
+    }
+
+    void exportHandsTheZipToTheShareService() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        auto home = showHome(org);
+        QTRY_VERIFY(home->overview().has_value());
+        QTest::mouseClick(child<QPushButton>("accountMenu"), Qt::LeftButton);
+        QPushButton* entry = nullptr;
+        QTRY_VERIFY((entry = window->findChild<QPushButton*>("menu:export")) && entry->isVisible());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_COMPARE(share->files.size(), 1);
+        const auto& file = share->files.first();
+        QCOMPARE(file.name, "quorvel-export-" + QDate::currentDate().toString("yyyy-MM-dd") + ".zip");
+        QCOMPARE(file.mime, QString("application/zip"));
+        // A ZIP archive (local file header first) naming the books' CSV files in its directory.
+        QVERIFY(file.bytes.startsWith("PK\x03\x04"));
+        QVERIFY(file.bytes.contains("books/journal.csv"));
+        QVERIFY(file.bytes.contains("books/trial-balance-"));
+    }
+
+    void noticesFollowStatusRoleAndDemo_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<bool>("reminders");
+        QTest::addColumn<bool>("agreement");
+        QTest::newRow("active owner") << "ACTIVE" << "OWNER" << false << true << false;
+        QTest::newRow("pending owner") << "PENDING_VERIFICATION" << "OWNER" << false << true << true;
+        QTest::newRow("pending manager") << "PENDING_VERIFICATION" << "MANAGER" << false << true << false;
+        QTest::newRow("demo") << "ACTIVE" << "OWNER" << true << false << false;
+    }
+    void noticesFollowStatusRoleAndDemo() {
+        QFETCH(QString, status);
+        QFETCH(QString, role);
+        QFETCH(bool, demo);
+        QFETCH(bool, reminders);
+        QFETCH(bool, agreement);
+        QJsonObject org = signIn("demo@quorvel.test");
+        org.insert("activation_status", status);
+        org.insert("role", role);
+        org.insert("is_demo", demo);
+        // The record read on refresh says the same.
+        service->fault("/organizations", 200, QJsonArray{org}, 10);
+        auto home = showHome(org);
+        QTRY_VERIFY(home->overview().has_value());
+        QCOMPARE(home->findChildren<AccountReminders*>().size(), reminders ? 1 : 0);
+        QCOMPARE(home->findChildren<DpaConsentCard*>().size(), agreement ? 1 : 0);
+        // The dashboard's notices follow the same rules.
+        const QList<QWidget*> notices = desktopNotices(*api, org, status == "PENDING_VERIFICATION", !demo);
+        QCOMPARE(notices.size(), int(reminders) + int(agreement));
+        if (reminders) QVERIFY(qobject_cast<AccountReminders*>(notices.first()));
+        if (agreement) QVERIFY(qobject_cast<DpaConsentCard*>(notices.last()));
+        qDeleteAll(notices);
     }
 
     void welcomeCardOncePerBusinessNeverForADemo() {
@@ -262,7 +350,8 @@ private slots:
         auto home = showHome(org, 1320);
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
-        QCOMPARE(home->shell()->keys(), QStringList{"overview"});
+        QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
+                                                     "pnl", "balance", "vat"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

@@ -55,6 +55,27 @@ private:
 };
 
 
+// A screen whose flow keeps the answer in a member and swallows a failure: the form that once
+// looked like it touched a deleted screen.
+class KeepingScreen : public Screen {
+public:
+    QString kept;
+    Job load(QCoro::Task<QString> answer) {
+        try {
+            kept = co_await std::move(answer);
+        } catch (const std::exception& failure) {
+            kept = QString::fromUtf8(failure.what());
+        }
+        kept += QStringLiteral(" (kept)");
+    }
+};
+
+QCoro::Task<QString> answerLater(bool fail) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (fail) throw std::runtime_error("it broke");
+    co_return QStringLiteral("answer");
+}
+
 QCoro::Task<int> later(int value) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     co_return value;
@@ -268,6 +289,28 @@ private slots:
         delete screen;
         // The action's wait ends after the screen is gone: nothing after it runs (AddressSanitizer
         // reports any touch of the deleted screen), and the job counts as ended.
+        await((job));
+        QVERIFY(job.done());
+    }
+
+    void aCaughtAnswerIsNotKeptByAScreenThatIsGone_data() {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("answer") << false;
+        QTest::newRow("failure caught in the flow") << true;
+    }
+    void aCaughtAnswerIsNotKeptByAScreenThatIsGone() {
+        QFETCH(bool, fail);
+        // While the screen lives, the flow keeps what came back.
+        {
+            KeepingScreen screen;
+            await(screen.load(answerLater(fail)));
+            QCOMPARE(screen.kept, fail ? QString("it broke (kept)") : QString("answer (kept)"));
+        }
+        // Once it is gone, neither the assignment nor the catch block may run (AddressSanitizer
+        // reports the write into the deleted screen).
+        auto* screen = new KeepingScreen;
+        Job job = screen->load(answerLater(fail));
+        delete screen;
         await((job));
         QVERIFY(job.done());
     }

@@ -53,6 +53,10 @@ const Sample kSamples[] = {
     {"evidence", "SELECT id FROM handover_evidence WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"passkey", "SELECT id FROM passkeys ORDER BY id LIMIT 1"},
     {"user", "SELECT user_id FROM memberships WHERE org_id = ?1 AND role = 'REVIEWER'"},
+    {"conv", "SELECT id FROM conversations WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"invoice", "SELECT id FROM purchase_invoices WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"journal", "SELECT id FROM journal_entries WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"statement", "SELECT id FROM sales_statements WHERE org_id = ?1 ORDER BY id LIMIT 1"},
 };
 
 // Refusal codes that only an access check gives.
@@ -105,10 +109,21 @@ public:
                             {"memo", kMarker + " boeking"},
                             {"lines", {{{"code", "1000"}, {"debitCents", 4242}, {"creditCents", 0}, {"memo", kMarker}},
                                        {{"code", "8000"}, {"debitCents", 0}, {"creditCents", 4242}}}}};
+        // A till report read as a sales statement, and a conversation, in each business; B's carry
+        // the marker in the statement's name and in a question.
+        auto report = [](const std::string& name) {
+            return "%PDF-1.4\nBT (Soort: Omzetrapport) Tj T* (Naam: " + name + ") Tj T* (Periode van: 01-02-2026) Tj T* "
+                   "(Periode tot en met: 28-02-2026) Tj T* (Omzet incl. btw: 109,00) Tj ET\n%%EOF\n";
+        };
+        const std::string convB = fx.call("POST", b + "/conversations", {{"locale", "nl"}}, ownerB).body.value("id", "");
         return fx.upload(a + "/documents", ownerA, "bon.pdf", kPdf).status == 201 &&
                fx.upload(a + "/handover-evidence", ownerA, "jaarrekening.pdf", kPdf, {{"kind", "OTHER"}}).status == 201 &&
+               fx.upload(a + "/documents", ownerA, "omzet.pdf", report("Kassa A")).status == 201 &&
+               fx.call("POST", a + "/conversations", {{"locale", "nl"}}, ownerA).status == 201 &&
                fx.call("POST", b + "/books/journals", entry, ownerB).status == 201 &&
                fx.upload(b + "/documents", ownerB, "zqxb-bon.pdf", kPdf).status == 201 &&
+               fx.upload(b + "/documents", ownerB, "zqxb-omzet.pdf", report(kMarker + " Kassa")).status == 201 &&
+               fx.call("POST", b + "/conversations/" + convB + "/messages", {{"message", kMarker + " winst?"}}, ownerB).status == 201 &&
                fx.upload(b + "/handover-evidence", ownerB, "zqxb-stuk.pdf", kPdf, {{"kind", "OTHER"}}).status == 201;
     }
 

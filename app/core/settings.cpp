@@ -13,6 +13,16 @@ Settings Settings::compiledIn() {
     s.providerUrl = QStringLiteral(QUORVEL_PROVIDER_URL);
     s.governmentUrl = QStringLiteral(QUORVEL_GOVERNMENT_URL);
     s.supportEmail = QStringLiteral(QUORVEL_SUPPORT_EMAIL);
+    s.businessPortalUrl = QStringLiteral(QUORVEL_BUSINESS_PORTAL_URL);
+    s.kvkUrl = QStringLiteral(QUORVEL_KVK_URL);
+    s.uwvUrl = QStringLiteral(QUORVEL_UWV_URL);
+    s.ingUrl = QStringLiteral(QUORVEL_BANK_ING_URL);
+    s.rabobankUrl = QStringLiteral(QUORVEL_BANK_RABOBANK_URL);
+    s.abnAmroUrl = QStringLiteral(QUORVEL_BANK_ABN_AMRO_URL);
+    s.bunqUrl = QStringLiteral(QUORVEL_BANK_BUNQ_URL);
+    s.knabUrl = QStringLiteral(QUORVEL_BANK_KNAB_URL);
+    s.triodosUrl = QStringLiteral(QUORVEL_BANK_TRIODOS_URL);
+    s.snsUrl = QStringLiteral(QUORVEL_BANK_SNS_URL);
     return s;
 }
 

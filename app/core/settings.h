@@ -15,6 +15,12 @@ struct Settings {
     QString providerUrl;     // bank-data provider
     QString governmentUrl;   // tax authority
     QString supportEmail;
+    // Official sites the owner is sent to (the tax authority's information pages are on governmentUrl).
+    QString businessPortalUrl;  // the tax authority's business portal (Mijn Belastingdienst Zakelijk)
+    QString kvkUrl;             // Chamber of Commerce
+    QString uwvUrl;             // employee insurance agency
+    // Online-banking sign-in pages.
+    QString ingUrl, rabobankUrl, abnAmroUrl, bunqUrl, knabUrl, triodosUrl, snsUrl;
 
     static Settings compiledIn();
     // Points the client at another service origin: base address and link host follow it.

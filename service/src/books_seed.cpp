@@ -2,6 +2,14 @@
 // the purchase and bank books, the sales days and the VAT return agree with each other.
 #include "books.h"
 
+#include "review.h"
+#include "sales_statements.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace quorvel::service {
 
 namespace {
@@ -204,6 +212,48 @@ Trade tradeOf(DemoTrade trade) {
     return {};
 }
 
+// The sample documents (service/samples, made by scripts/make-samples.sh), uploaded as the owner
+// would: each is read as it arrives, a till report or payout becomes a sales statement, and an
+// energy bill of this year is booked automatically (undoable), as an owner's setting for regular
+// bills would. Without the folder the demo simply has no documents.
+void seedDemoDocuments(Store& db, std::int64_t org, const Day& first, const Day& today, const std::string& now) {
+#ifdef QUORVEL_SAMPLES_DIR
+    const std::filesystem::path dir = QUORVEL_SAMPLES_DIR;
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string content = bytes.str();
+        const std::string mime = content.rfind("%PDF-", 0) == 0          ? "application/pdf"
+                                 : content.rfind("\x89PNG", 0) == 0      ? "image/png"
+                                 : content.rfind("\xFF\xD8\xFF", 0) == 0 ? "image/jpeg"
+                                                                          : "";
+        if (mime.empty()) continue;
+        db.prepare("INSERT INTO documents(org_id, workflow, file_name, mime, size, content, status, created_at) "
+                   "VALUES(?, 'upload', ?, ?, ?, ?, 'RECEIVED', ?)")
+            .bind(1, org).bind(2, path.filename().string()).bind(3, mime).bind(4, static_cast<std::int64_t>(content.size()))
+            .bindBlob(5, content).bind(6, now)
+            .run();
+        const std::int64_t document = db.lastId();
+        const Reading reading = readDocument(content, today);
+        storeReading(db, document, reading, now);
+        statementFromReading(db, org, document, reading, now);
+        const auto it = reading.result.find("supplier");
+        const auto date = reading.result.find("invoiceDate");
+        if (it != reading.result.end() && *it == "Energiebedrijf Polderstroom" && date != reading.result.end() &&
+            date->is_string() && first.iso() <= date->get<std::string>() && date->get<std::string>() <= today.iso())
+            autoPostProposal(db, org, document, now);
+    }
+#else
+    (void)db, (void)org, (void)first, (void)today, (void)now;
+#endif
+}
+
 }  // namespace
 
 // A year of trading from 1 January up to today (the year before when today is before May, so that
@@ -307,6 +357,8 @@ void seedDemoBooks(Store& db, std::int64_t org, DemoTrade which, const Day& toda
     books.bankLine(last, "Bol.com", "Bestelling 4021-883", -3'499, "", "OPEN");
     books.bankLine(last, "Onbekend", "Overboeking NL91ABNA0417164300", 12'000, "", "OPEN");
     books.bankLine(last, "ING Bank", "Kosten zakelijke rekening", -1'850, "", "REVIEW_DUPLICATE");
+
+    if (which == DemoTrade::Bakery) seedDemoDocuments(db, org, first, today, now);
 }
 
 // A small fixed set for the client's tests (demo@'s business), dates around the turn of the year:

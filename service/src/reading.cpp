@@ -49,26 +49,25 @@ std::optional<std::string> printed(const std::string& bytes, const std::string& 
         const char before = at == 0 ? '\n' : bytes[at - 1];
         if (before != '(' && before != '\n' && before != '\r' && before != '\0') continue;
         std::size_t end = at + label.size();
-        while (end < bytes.size() && bytes[end] != ')' && bytes[end] != '\n' && bytes[end] != '\r' && bytes[end] != '\0' &&
-               end - at < 300)
+        // The line ends at ")" (a PDF string), a line break or any other control byte.
+        while (end < bytes.size() && bytes[end] != ')' &&
+               (static_cast<unsigned char>(bytes[end]) >= 0x20 || bytes[end] == '\t') && end - at < 300)
             ++end;
         std::string value = trim(bytes.substr(at + label.size(), end - at - label.size()));
-        std::string clean;
-        for (unsigned char c : value)
-            if (c >= 0x20 && c != 0x7F) clean.push_back(static_cast<char>(c));
-        return clean;
+        return value;
     }
     return std::nullopt;
 }
 
-// A printed amount as on a Dutch invoice: "€ 1.234,56", "1234,56", "-12,00"; none otherwise.
+// A printed amount as on a Dutch invoice: "€ 1.234,56", "EUR 1234,56", "-12,00"; none otherwise.
 std::optional<std::int64_t> printedAmount(const std::string& text) {
     std::string s;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 3, "\xE2\x82\xAC") == 0) {  // the euro sign in UTF-8
+        if (text.compare(i, 3, "\xE2\x82\xAC") == 0 || text.compare(i, 3, "EUR") == 0) {  // the euro sign in UTF-8
             i += 2;
             continue;
         }
+        if (static_cast<unsigned char>(text[i]) == 0x80) continue;  // the euro sign of a PDF's WinAnsi text
         if (text[i] == ' ' || text[i] == '.') continue;
         s.push_back(text[i]);
     }

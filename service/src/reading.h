@@ -5,7 +5,7 @@
 // The rule, in this order:
 //   1. A file that is not a PDF, PNG or JPEG (by its first bytes) is unreadable: state FAILED.
 //   2. Printed labels: the file's text lines of the form "Label: value" (PDF text strings, PNG text
-//      chunks, JPEG comments; a line ends at ")", a line break or a NUL byte) are read when one of
+//      chunks, JPEG comments; a line ends at ")" or a control byte such as a line break) are read when one of
 //      them is "Soort:" (kind). "Factuur" is a purchase invoice, "Kassabon" a till receipt,
 //      "Omzetrapport" a sales report, "Uitbetaling" a delivery platform's payout statement, anything
 //      else other paperwork. Such a file always reads (state READ) with the values printed on it;

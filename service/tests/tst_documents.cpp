@@ -448,6 +448,38 @@ private slots:
         QCOMPARE(again.status, 201);
     }
 
+    // The demo business gets the sample documents: read as printed, the energy bill booked
+    // automatically, the till report and the platform payout as sales statements.
+    void demoSeedUploadsTheSamples() {
+        ServiceFixture demo("demo");
+        Business a(demo);
+        const json archive = a.call("GET", "/archive").body;
+        const json counts = memberOf(archive, "counts");
+        QCOMPARE(centsOf(counts, "PURCHASES"), std::int64_t{3});
+        QCOMPARE(centsOf(counts, "RECEIPTS"), std::int64_t{1});
+        QCOMPARE(centsOf(counts, "SALES"), std::int64_t{2});
+        std::map<std::string, json> byTitle;
+        for (const json& item : memberOf(archive, "items")) byTitle[textOf(item, "title")] = item;
+        QCOMPARE(centsOf(byTitle["Groothandel Van der Berg"], "amountCents"), std::int64_t{44519});
+        QCOMPARE(centsOf(byTitle["Meelfabriek De Molen"], "amountCents"), std::int64_t{52996});
+        QCOMPARE(centsOf(byTitle["Buurtsuper De Hoek"], "amountCents"), std::int64_t{2499});
+        QCOMPARE(textOf(byTitle["Buurtsuper De Hoek"], "mime"), std::string("image/png"));
+        QCOMPARE(textOf(byTitle["Energiebedrijf Polderstroom"], "status"), std::string("BOOKED"));
+        const std::string energy = textOf(byTitle["Energiebedrijf Polderstroom"], "id");
+        QCOMPARE(textOf(memberOf(a.review(energy)["analysis"], "proposal"), "state"), std::string("AUTO_POSTED"));
+        // The flour mill is an earlier supplier of the bakery: its proposal follows the history.
+        const std::string flour = textOf(byTitle["Meelfabriek De Molen"], "id");
+        const json proposal = a.call("GET", "/documents/" + flour + "/proposal").member("proposal");
+        QCOMPARE(textOf(proposal, "basis"), std::string("SUPPLIER_HISTORY"));
+        QCOMPARE(textOf(proposal, "accountCode"), std::string("7000"));
+        const json proposed = a.call("GET", "/sales-statements?state=PROPOSED").body;
+        QCOMPARE(proposed.size(), std::size_t(2));
+        for (const json& statement : proposed) {
+            const bool payout = textOf(statement, "kind") == "PLATFORM_PAYOUT";
+            QCOMPARE_JSON(statement["checks"], payout ? json::array() : json::array({"OVERLAPS_DAILY_SALES"}));
+        }
+    }
+
     // ------------------------------------------------------------------------------------------
     // Archive, downloads and other businesses
 

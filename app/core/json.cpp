@@ -49,6 +49,13 @@ qint64 integer(const QJsonObject& o, const QString& key, qint64 fallback) {
     return std::isfinite(d) && std::fabs(d) < 9.0e18 ? static_cast<qint64>(d) : fallback;
 }
 
+qint64 count(const QJsonObject& o, const QString& key) {
+    const auto v = o.value(key);
+    if (!v.isDouble()) return 0;
+    const double d = v.toDouble();
+    return std::isfinite(d) && d == std::trunc(d) && d >= 0 && d < 9.0e15 ? static_cast<qint64>(d) : 0;
+}
+
 QJsonObject object(const QJsonObject& o, const QString& key) { return o.value(key).toObject(); }
 QJsonArray array(const QJsonObject& o, const QString& key) { return o.value(key).toArray(); }
 QJsonObject object(const QJsonValue& v) { return v.toObject(); }

@@ -19,6 +19,9 @@ QString str(const QJsonObject& o, const QString& key, const QString& fallback = 
 QString text(const QJsonObject& o, const QString& key);
 bool flag(const QJsonObject& o, const QString& key);  // only the boolean true counts
 qint64 integer(const QJsonObject& o, const QString& key, qint64 fallback = 0);
+// A count: a whole number of 0 or more; anything else (missing, negative, fractional, huge, not a
+// number) counts as 0.
+qint64 count(const QJsonObject& o, const QString& key);
 QJsonObject object(const QJsonObject& o, const QString& key);
 QJsonArray array(const QJsonObject& o, const QString& key);
 QJsonObject object(const QJsonValue& v);

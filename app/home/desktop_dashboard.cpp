@@ -236,9 +236,9 @@ void DesktopDashboard::render() {
     still_->setVisible(missing);
     stillTitle_->setText(l10n::tr("Nog te verwerken", "Still to process", "ما زال قيد المعالجة"));
     documents_->setText(l10n::tr("Te controleren documenten", "Documents to check", "مستندات للمراجعة") +
-                        QStringLiteral(": ") + jsonText(counts.value(QStringLiteral("unreviewedDocuments"))));
+                        QStringLiteral(": ") + QString::number(js::count(counts, QStringLiteral("unreviewedDocuments"))));
     bankLines_->setText(l10n::tr("Open bankposten", "Open bank entries", "قيود بنكية مفتوحة") + QStringLiteral(": ") +
-                        jsonText(counts.value(QStringLiteral("openBankLines"))));
+                        QString::number(js::count(counts, QStringLiteral("openBankLines"))));
     documents_->setEnabled(has_ && has_(QStringLiteral("documents")));
     bankLines_->setEnabled(has_ && has_(QStringLiteral("bankbook")));
 

@@ -605,9 +605,9 @@ void Home::render() {
     const QJsonObject missing = js::object(overview_.value_or(QJsonObject()), QStringLiteral("missing"));
     missing_->setVisible(!isPersonal && overview_ && overview_->value(QStringLiteral("missing")).isObject());
     missing_->setText(l10n::tr("Te controleren facturen: ", "Invoices to review: ", "فواتير للمراجعة: ") +
-                      jsonText(missing.value(QStringLiteral("unreviewedDocuments"))) + QStringLiteral(" · ") +
+                      QString::number(js::count(missing, QStringLiteral("unreviewedDocuments"))) + QStringLiteral(" · ") +
                       l10n::tr("Open bankposten: ", "Open bank entries: ", "قيود بنكية مفتوحة: ") +
-                      jsonText(missing.value(QStringLiteral("openBankLines"))));
+                      QString::number(js::count(missing, QStringLiteral("openBankLines"))));
 
     personalTop_->setVisible(isPersonal);
     personalBottom_->setVisible(isPersonal);

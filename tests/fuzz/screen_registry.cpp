@@ -1,0 +1,139 @@
+#include "screen_registry.h"
+
+#include "account/account_page.h"
+#include "account/account_reminders.h"
+#include "account/address_field.h"
+#include "account/dpa_consent.h"
+#include "account/team_page.h"
+#include "books/book_page.h"
+#include "books/book_table.h"
+#include "books/period_loader.h"
+#include "core/api.h"
+#include "core/json.h"
+#include "core/settings.h"
+#include "service_process.h"
+#include "signin/passkeys.h"
+#include "signin/two_step.h"
+#include "ui/navigation.h"
+#include "ui/page_stack.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quorvel::fuzz {
+
+namespace {
+
+QWidget* pushed(ScreenContext& c, Page* page) {
+    c.stack.push(page);
+    return nullptr;
+}
+
+// A widget of a screen's column (a card, a field) shown on a page of its own.
+QWidget* alone(ScreenContext& c, QWidget* widget) {
+    auto* page = new Page;
+    page->body()->addWidget(widget);
+    return pushed(c, page);
+}
+
+QWidget* home(ScreenContext& c, QJsonObject organization) {
+    return screenFactories().home(c.api, organization, [] {}, {});
+}
+
+QJsonObject personal(QJsonObject organization) {
+    organization.insert(QStringLiteral("legal_form"), QStringLiteral("PERSONAL_PILOT"));
+    return organization;
+}
+
+// The address field on a page of its own, asking the stand-in's register, with `typed` typed into
+// its inputs (object name → text) as a user would.
+QWidget* address(ScreenContext& c, QList<QPair<const char*, QString>> typed) {
+    settings().useAddressLookup(c.service.origin());
+    auto* field = new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"), QStringLiteral("عنوان السكن")},
+                                   QString(), [](const std::optional<QString>&) {});
+    alone(c, field);
+    for (const auto& [name, text] : typed) {
+        auto* edit = field->findChild<QLineEdit*>(QString::fromLatin1(name));
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    return nullptr;
+}
+
+bool manualEntryShown(QWidget& window) {
+    auto* manual = window.findChild<QLineEdit*>(QStringLiteral("manualAddress"));
+    return manual && manual->isVisible();
+}
+
+// A book of the shell's kind: the book frame over a table of the period's purchase invoices.
+QWidget* purchasesTable(ScreenContext& c) {
+    const QString org = js::text(c.business, QStringLiteral("id"));
+    auto* loader = new PeriodLoader(c.api, [org](const BookPeriod& period) {
+        return QStringLiteral("/organizations/") + org + QStringLiteral("/books/purchase-invoices?from=") + period.first +
+               QStringLiteral("&to=") + period.last;
+    });
+    const QList<Col> columns{
+        Col{[] { return QStringLiteral("Date"); }, 1, false, books::textOf(QStringLiteral("invoice_date"))},
+        Col{[] { return QStringLiteral("Supplier"); }, 2, false, books::textOf(QStringLiteral("supplier"))},
+        Col{[] { return QStringLiteral("Invoice"); }, 1, false, books::textOf(QStringLiteral("invoice_number"))},
+        Col{[] { return QStringLiteral("Gross"); }, 1, true, books::amountOf(QStringLiteral("gross_cents"))},
+        Col{[] { return QStringLiteral("Open"); }, 1, true, books::amountOf(QStringLiteral("remaining_cents"))},
+        Col{[] { return QStringLiteral("Status"); }, 1, false, books::textOf(QStringLiteral("status"))},
+    };
+    return new BookPage([] { return QStringLiteral("Purchase invoices"); }, {}, loader,
+                        [columns](const QJsonValue& data, std::function<void()>) -> QWidget* {
+                            return new BookTable(columns, js::objects(data.toArray()));
+                        });
+}
+
+const QJsonArray sampleDocuments{
+    QJsonObject{{"id", 1}, {"original_name", "bon-albert-heijn.jpg"}, {"ai_state", "READY_FOR_REVIEW"}, {"size", 48213}},
+    QJsonObject{{"id", 2}, {"original_name", "energie-december.pdf"}, {"ai_state", "PROCESSING"}, {"size", 90112}}};
+
+const QString kLookup = QStringLiteral(
+    "/bzk/locatieserver/search/v3_1/free?q=postcode%3A1234AB%20and%20huisnummer%3A12&fq=type:adres&rows=20"
+    "&fl=weergavenaam,huisletter,huisnummertoevoeging");
+const QString kSuggest = QStringLiteral("/bzk/locatieserver/search/v3_1/suggest?q=Molenweg&fq=type:adres&rows=6");
+
+}  // namespace
+
+// One line per screen: name, account, window width, the loads, how it is opened (and, where it does
+// not use an error line, how it shows a failure).
+const std::vector<ScreenEntry>& screenRegistry() {
+    const QList<Load> homeLoads{shown("/organizations/{org}/owner-overview"), silent("/organizations"), silent("/admin/me"),
+                                silent("/auth/security"), silent("/organizations/{org}/connections")};
+    static const std::vector<ScreenEntry> screens{
+        {"home", "demo@quorvel.test", 800, homeLoads, [](ScreenContext& c) { return home(c, c.business); }},
+        {"home-wide", "demo@quorvel.test", 1320, homeLoads, [](ScreenContext& c) { return home(c, c.business); }},
+        {"home-personal", "demo@quorvel.test", 800,
+         {shown("/organizations/{org}/documents", sampleDocuments), silent("/organizations"), silent("/admin/me"),
+          silent("/auth/security")},
+         [](ScreenContext& c) { return home(c, personal(c.business)); }},
+        {"account", "demo@quorvel.test", 800, {shown("/auth/profile"), shown("/organizations/{org}/business-profile")},
+         [](ScreenContext& c) { return pushed(c, new AccountPage(c.api, c.business)); }},
+        {"account-office", "office@quorvel.test", 800, {shown("/auth/profile")},
+         [](ScreenContext& c) { return pushed(c, new AccountPage(c.api, QJsonObject())); }},
+        {"account-reminders", "demo@quorvel.test", 800, {silent("/auth/profile")},
+         [](ScreenContext& c) { return alone(c, new AccountReminders(c.api)); }},
+        {"dpa-card", "demo@quorvel.test", 800, {silent("/organizations/{org}/agreements")},
+         [](ScreenContext& c) { return alone(c, new DpaConsentCard(c.api, c.business)); }},
+        {"team", "demo@quorvel.test", 800, {shown("/organizations/{org}/members")},
+         [](ScreenContext& c) { return pushed(c, new TeamPage(c.api, c.business)); }},
+        {"address-lookup", "", 800, {shown(kLookup)},
+         [](ScreenContext& c) { return address(c, {{"postcode", "1234 AB"}, {"houseNumber", "12"}}); }, manualEntryShown},
+        {"address-suggest", "", 800, {silent(kSuggest)},
+         [](ScreenContext& c) { return address(c, {{"addressSearch", "Molenweg"}}); }},
+        {"sign-in", "", 800, {silent("/config")},
+         [](ScreenContext& c) { return screenFactories().signIn(c.api, [](const QJsonObject&) {}, [] {}, std::nullopt); }},
+        {"two-step", "demo@quorvel.test", 800, {shown("/auth/mfa")},
+         [](ScreenContext& c) { return pushed(c, new TwoStepPage(c.api)); }},
+        {"passkeys", "twee@quorvel.test", 800, {silent("/auth/passkeys")},
+         [](ScreenContext& c) { return pushed(c, new PasskeysPage(c.api)); }},
+        {"book-table", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/purchase-invoices?from={from}&to={to}")},
+         purchasesTable},
+    };
+    return screens;
+}
+
+}  // namespace quorvel::fuzz

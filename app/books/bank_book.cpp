@@ -131,9 +131,11 @@ QWidget* BankBook::build(const QJsonValue& data) {
 }
 
 void BankBook::setFilter(const QString& key) {
-    if (key == filter_) return;
-    filter_ = key;
-    refill();
+    // Choosing the chosen chip again keeps it marked.
+    if (key != filter_) {
+        filter_ = key;
+        refill();
+    }
     render();
 }
 

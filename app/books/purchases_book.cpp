@@ -112,9 +112,11 @@ QWidget* PurchasesBook::build(const QJsonValue& data) {
 }
 
 void PurchasesBook::setFilter(const QString& key) {
-    if (key == filter_) return;
-    filter_ = key;
-    refill();
+    // Choosing the chosen chip again keeps it marked.
+    if (key != filter_) {
+        filter_ = key;
+        refill();
+    }
     render();
 }
 

@@ -3,9 +3,16 @@
 #include "books/book_format.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
+#include "books/profit_chart.h"
+#include "books/report_pdf.h"
 
+#include "core/formats.h"
 #include "core/l10n.h"
+#include "ui/form.h"
+#include "ui/widgets.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -80,6 +87,17 @@ Statement balanceSheet(const QList<QJsonObject>& accounts) {
     return s;
 }
 
+QCoro::Task<QString> businessName(Api& api, QString org) {
+    const QJsonValue list = co_await api.request(QStringLiteral("/organizations"));
+    for (const QJsonObject& business : js::objects(js::array(list)))
+        if (js::text(business, QStringLiteral("id")) == org) co_return js::str(business, QStringLiteral("name"));
+    co_return QString();
+}
+
+QString savePdfText() { return l10n::tr("Opslaan als pdf", "Save as PDF", "حفظ بصيغة PDF"); }
+
+QPushButton* savePdfButton() { return secondaryButton("savePdf"); }
+
 }  // namespace books
 
 // ---- the frame both reports share
@@ -89,9 +107,47 @@ StatementBook::StatementBook(Title title, Title subtitle, PeriodLoader* loader, 
     : BookPage(std::move(title), std::move(subtitle), loader,
                [this](const QJsonValue& data, std::function<void()>) { return build(data); }, std::move(extras), true,
                parent),
-      make_(make) {}
+      make_(make) {
+    pdf_ = books::savePdfButton();
+    connect(pdf_, &QPushButton::clicked, this, [this] { act(&StatementBook::savePdf); });
+    // The button sits before the period picker.
+    if (auto* heading = findChild<QLabel*>(QStringLiteral("bookTitle")))
+        if (auto* row = heading->parentWidget() ? heading->parentWidget()->layout() : nullptr)
+            if (auto* box = qobject_cast<QBoxLayout*>(row->itemAt(0) ? row->itemAt(0)->layout() : nullptr))
+                box->insertWidget(box->count() - 1, pdf_, 0, Qt::AlignVCenter);
+}
 
 void StatementBook::reload() { loader()->load(); }
+
+QString StatementBook::periodText(const BookPeriod& period) const {
+    return period.first + QStringLiteral(" – ") + period.last;
+}
+
+books::Report StatementBook::report(const QString& business) const {
+    books::Report report;
+    report.business = business;
+    if (auto* title = findChild<QLabel*>(QStringLiteral("bookTitle"))) report.title = title->text();
+    report.period = periodText(loader()->dataPeriod());
+    report.made = QDate::fromString(amsterdamToday(), Qt::ISODate);
+    for (const books::StatementSection& section : statement_.sections) {
+        report.lines.append({section.title, std::nullopt, true, false, {}});
+        for (const books::StatementLine& line : section.lines) report.lines.append({line.name, line.amount, false, false, line.code});
+        report.lines.append({l10n::tr("Totaal %1", "Total %1", "إجمالي %1").arg(section.title), section.total, false, true, {}});
+    }
+    for (const books::StatementTotal& total : statement_.totals) report.lines.append({total.label, total.amount, false, true, {}});
+    return report;
+}
+
+Job StatementBook::savePdf() {
+    if (!loader()->data()) co_return;
+    QString business;
+    try {
+        business = co_await books::businessName(*api_, org_);
+    } catch (const std::exception&) {
+        // The report is made without the name rather than not at all.
+    }
+    co_await books::saveReportPdf(this, report(business));
+}
 
 QWidget* StatementBook::build(const QJsonValue& data) {
     accounts_ = books::records(data, QStringLiteral("accounts"));
@@ -128,6 +184,10 @@ void StatementBook::rebuild() {
 void StatementBook::render() {
     BookPage::render();
     rebuild();
+    if (pdf_) {
+        pdf_->setText(books::savePdfText());
+        pdf_->setEnabled(!busy() && loader()->data().has_value());
+    }
 }
 
 // ---- the two reports
@@ -143,6 +203,17 @@ ProfitLossBook::ProfitLossBook(Api& api, QString org, QWidget* parent)
     setObjectName(QStringLiteral("profitLossBook"));
     api_ = &api;
     org_ = org;
+}
+
+// Revenue, costs and result per month above the statement.
+QList<QWidget*> ProfitLossBook::above() {
+    chart_ = new ProfitChart(*api_, org_, loader()->dataPeriod());
+    chart_->setObjectName(QStringLiteral("profitChart"));
+    return {chart_};
+}
+
+void ProfitLossBook::loadedPeriod(const BookPeriod& period) {
+    if (chart_ && !(chart_->period() == period)) chart_->setPeriod(period);
 }
 
 BalanceBook::BalanceBook(Api& api, QString org, QWidget* parent)
@@ -162,6 +233,10 @@ BalanceBook::BalanceBook(Api& api, QString org, QWidget* parent)
     setObjectName(QStringLiteral("balanceBook"));
     api_ = &api;
     org_ = org;
+}
+
+QString BalanceBook::periodText(const BookPeriod& period) const {
+    return l10n::tr("Stand per %1", "Position at %1", "المركز في %1").arg(period.last);
 }
 
 }  // namespace quorvel

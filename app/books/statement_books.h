@@ -7,13 +7,25 @@
 #include "books/book_widgets.h"
 
 #include <QJsonObject>
+#include <QCoro/QCoroTask>
 #include <QList>
 
+class QPushButton;
 class QVBoxLayout;
 
 namespace quorvel {
 
 class Api;
+class ProfitChart;
+
+namespace books {
+struct Report;
+// The business's name as the service lists it ("" when it cannot be read).
+QCoro::Task<QString> businessName(Api& api, QString org);
+// A "Save as PDF" button for a report's heading.
+QPushButton* savePdfButton();
+QString savePdfText();
+}  // namespace books
 
 namespace books {
 
@@ -40,6 +52,8 @@ public:
     using Make = books::Statement (*)(const QList<QJsonObject>&);
 
     const books::Statement& statement() const { return statement_; }
+    // The report as the PDF holds it: the statement shown, its period and the business.
+    books::Report report(const QString& business) const;
     Q_INVOKABLE void reload();
 
 protected:
@@ -49,6 +63,8 @@ protected:
     // Placed above the statement when the content is first built.
     virtual QList<QWidget*> above() { return {}; }
     virtual void loadedPeriod(const BookPeriod&) {}
+    // How the report names its period.
+    virtual QString periodText(const BookPeriod& period) const;
 
     Api* api_ = nullptr;
     QString org_;
@@ -56,6 +72,7 @@ protected:
 private:
     QWidget* build(const QJsonValue& data);
     void rebuild();
+    Job savePdf();
 
     Make make_;
     QList<QJsonObject> accounts_;
@@ -65,18 +82,30 @@ private:
     QWidget* shown_ = nullptr;
     quint64 builtVersion_ = 0;
     int builtLanguage_ = -1;
+    QPushButton* pdf_ = nullptr;
 };
 
 class ProfitLossBook : public StatementBook {
     Q_OBJECT
 public:
     ProfitLossBook(Api& api, QString org, QWidget* parent = nullptr);
+    ProfitChart* chart() const { return chart_; }
+
+protected:
+    QList<QWidget*> above() override;
+    void loadedPeriod(const BookPeriod& period) override;
+
+private:
+    ProfitChart* chart_ = nullptr;
 };
 
 class BalanceBook : public StatementBook {
     Q_OBJECT
 public:
     BalanceBook(Api& api, QString org, QWidget* parent = nullptr);
+
+protected:
+    QString periodText(const BookPeriod& period) const override;
 };
 
 }  // namespace quorvel

@@ -1,8 +1,11 @@
 #include "books/vat_book.h"
 
+#include "books/book_format.h"
 #include "books/book_page.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
+#include "books/report_pdf.h"
+#include "books/statement_books.h"
 
 #include "core/api.h"
 #include "core/formats.h"
@@ -14,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,7 +120,9 @@ void VatBook::makeBook() {
     const bool previousFocused = previous_ && previous_->hasFocus();
     const bool nextFocused = next_ && next_->hasFocus();
     if (book_) {
+        // Out of this book at once (its buttons may be what asked for the change), deleted later.
         book_->hide();
+        book_->setParent(nullptr);
         book_->deleteLater();
     }
     shown_ = {};
@@ -132,6 +138,8 @@ void VatBook::makeBook() {
     next_->setObjectName(QStringLiteral("vatNext"));
     connect(previous_, &QToolButton::clicked, this, &VatBook::previous);
     connect(next_, &QToolButton::clicked, this, &VatBook::next);
+    pdf_ = books::savePdfButton();
+    connect(pdf_, &QPushButton::clicked, this, [this] { act(&VatBook::savePdf); });
 
     Api* api = &api_;
     const QString path = books::orgPath(org_, QStringLiteral("/vat/") + day_.toString(Qt::ISODate));
@@ -145,8 +153,13 @@ void VatBook::makeBook() {
                                              "الخانات كما في Mijn Belastingdienst Zakelijk، باليورو الكامل. "
                                              "أنت من يقدّم الإقرار بنفسك.");
                          },
-                         loader, [this](const QJsonValue& data, std::function<void()>) { return build(data); },
-                         {previous_, quarter_, next_}, false);
+                         loader,
+                         [this, generation = ++generation_](const QJsonValue& data, std::function<void()>) -> QWidget* {
+                             // A quarter left behind may still answer before its page is gone.
+                             if (generation != generation_) return nullptr;
+                             return build(data);
+                         },
+                         {pdf_, previous_, quarter_, next_}, false);
     layout_->addWidget(book_);
     if (previousFocused) previous_->setFocus();
     if (nextFocused) next_->setFocus();
@@ -161,6 +174,7 @@ QWidget* VatBook::build(const QJsonValue& data) {
         holder->setContentsMargins(0, 0, 0, 0);
     }
     fill();
+    render();
     return content_;
 }
 
@@ -197,7 +211,7 @@ QWidget* VatBook::returnView() {
     top->addWidget(range);
     const QString deadline = books::textOr(shown_, QStringLiteral("deadline"));
     if (!deadline.isEmpty()) {
-        auto* due = plain(l10n::tr("Uiterlijk %1", "Due %1", "الموعد النهائي %1").arg(l10n::ltr(deadline)));
+        auto* due = plain(l10n::tr("Uiterlijk %1", "Due %1", "الموعد النهائي %1").arg(l10n::rightToLeft() ? l10n::ltr(deadline) : deadline));
         due->setObjectName(QStringLiteral("vatDue"));
         theme::setRole(due, "muted");
         top->addWidget(due);
@@ -268,8 +282,50 @@ QWidget* VatBook::returnView() {
     return scroll;
 }
 
+books::Report VatBook::report(const QString& business) const {
+    books::Report report;
+    report.business = business;
+    report.title = l10n::tr("Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة") + QLatin1Char(' ') +
+                   books::quarterLabel(day_);
+    report.period = books::textOr(shown_, QStringLiteral("start")) + QStringLiteral(" – ") +
+                    books::textOr(shown_, QStringLiteral("end"));
+    report.made = QDate::fromString(amsterdamToday(), Qt::ISODate);
+    report.fileName = QStringLiteral("btw-aangifte-") + books::quarterLabel(day_).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QJsonObject values = js::object(shown_, QStringLiteral("boxes"));
+    for (const Box& box : boxes()) {
+        const QString code = QString::fromLatin1(box.code);
+        const QJsonValue entry = values.value(code);
+        const QJsonValue vat = entry.isObject() ? entry.toObject().value(QStringLiteral("vat")) : entry;
+        QString label = box.name();
+        if (entry.isObject()) {
+            const QJsonValue base = entry.toObject().value(QStringLiteral("base"));
+            const QString shown = base.isUndefined() || base.isNull() ? QStringLiteral("—") : QStringLiteral("€ ") + jsonText(base);
+            label += QStringLiteral("  (") + l10n::tr("Grondslag", "Base", "الأساس") + QLatin1Char(' ') + shown +
+                     QLatin1Char(')');
+        }
+        // Whole euros, as cents for the report's money format.
+        std::optional<qint64> cents;
+        if (!vat.isUndefined() && !vat.isNull()) cents = books::cents(vat) * 100;
+        report.lines.append({label, cents, false, code.startsWith(QLatin1Char('5')), code});
+    }
+    return report;
+}
+
+Job VatBook::savePdf() {
+    if (shown_.isEmpty()) co_return;
+    QString business;
+    try {
+        business = co_await books::businessName(api_, org_);
+    } catch (const std::exception&) {
+        // The report is made without the name rather than not at all.
+    }
+    co_await books::saveReportPdf(this, report(business));
+}
+
 void VatBook::render() {
     if (!previous_) return;
+    pdf_->setText(books::savePdfText());
+    pdf_->setEnabled(!busy() && !shown_.isEmpty());
     const bool rtl = l10n::rightToLeft();
     previous_->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
     next_->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -20,6 +21,7 @@ class Api;
 class BookPage;
 
 namespace books {
+struct Report;
 // "Q{n} {year}" of a day's quarter.
 QString quarterLabel(const QDate& day);
 // The 15th of the month three months before (steps < 0) or after.
@@ -38,6 +40,8 @@ public:
     BookPage* book() const { return book_; }
     // What the shown return holds (empty until it is loaded).
     QJsonObject shownReturn() const { return shown_; }
+    // The return as the PDF holds it: every box with the figures shown.
+    books::Report report(const QString& business) const;
     Q_INVOKABLE void reload();
 
 protected:
@@ -49,6 +53,7 @@ private:
     QWidget* build(const QJsonValue& data);
     void fill();
     QWidget* returnView();
+    Job savePdf();
 
     Api& api_;
     QString org_;
@@ -59,8 +64,10 @@ private:
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
     QLabel* quarter_ = nullptr;
+    QPushButton* pdf_ = nullptr;
     QWidget* content_ = nullptr;
     int builtLanguage_ = -1;
+    quint64 generation_ = 0;  // counts the quarters' pages; only the newest one builds
 };
 
 }  // namespace quorvel

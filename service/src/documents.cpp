@@ -33,6 +33,15 @@ std::string safeName(std::string name) {
     return out;
 }
 
+// The name ends in the extension of what the file is (the client sends every photo or picked file
+// as "invoice.jpg"), so that it opens as what it is once saved.
+std::string withExtension(const std::string& name, const std::string& mime) {
+    const std::string wanted = mime == "application/pdf" ? ".pdf" : mime == "image/png" ? ".png" : mime == "image/jpeg" ? ".jpg" : "";
+    if (wanted.empty() || endsWithNoCase(name, wanted) || (wanted == ".jpg" && endsWithNoCase(name, ".jpeg"))) return name;
+    const auto dot = name.find_last_of('.');
+    return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + wanted;
+}
+
 httplib::MultipartFormData filePart(Ctx& ctx) {
     if (!ctx.req.is_multipart_form_data() || !ctx.req.has_file("file")) throw HttpError{400, "FILE_MISSING"};
     return ctx.req.get_file_value("file");
@@ -187,7 +196,7 @@ void installDocuments(Service& svc) {
         const std::string workflow = ctx.req.has_param("workflow") ? ctx.req.get_param_value("workflow") : "upload";
         if (workflow != "chat" && workflow != "upload") throw HttpError{400, "UNKNOWN_WORKFLOW"};
         const std::string mime = sniffMime(file.content);
-        const std::string name = safeName(file.filename);
+        const std::string name = withExtension(safeName(file.filename), mime);
         ctx.db.prepare("INSERT INTO documents(org_id, uploaded_by, workflow, file_name, mime, size, content, status, "
                        "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, 'RECEIVED', ?)")
             .bind(1, ctx.org).bind(2, ctx.user->id).bind(3, workflow).bind(4, name).bind(5, mime)

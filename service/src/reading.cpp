@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace quorvel::service {
 
@@ -79,20 +80,25 @@ std::string isoDate(const std::string& text) {
     if (parseDay(text)) return text;
     static const char* months[] = {"januari", "februari", "maart",     "april",   "mei",      "juni",
                                    "juli",    "augustus", "september", "oktober", "november", "december"};
-    int d = 0, m = 0, y = 0;
-    char sep1 = 0, sep2 = 0;
-    char word[16] = {};
-    Day day{};
-    if (std::sscanf(text.c_str(), "%d%c%d%c%d", &d, &sep1, &m, &sep2, &y) == 5 && sep1 == sep2 &&
-        (sep1 == '-' || sep1 == '/' || sep1 == '.')) {
-        day = Day{y, m, d};
-    } else if (std::sscanf(text.c_str(), "%d %15s %d", &d, word, &y) == 3) {
-        for (int i = 0; i < 12; ++i)
-            if (std::string(word) == months[i]) m = i + 1;
-        day = Day{y, m, d};
-    } else {
-        return text;
+    // Day, month and year as printed, each a run of at most four digits (or a month's name).
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : text + " ") {
+        if (c == '-' || c == '/' || c == '.' || c == ' ') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
     }
+    auto number = [](const std::string& s) {
+        return !s.empty() && s.size() <= 4 && s.find_first_not_of("0123456789") == std::string::npos ? std::stoi(s) : -1;
+    };
+    if (parts.size() != 3 || parts[2].size() != 4) return text;
+    int month = number(parts[1]);
+    for (int i = 0; i < 12 && month < 0; ++i)
+        if (parts[1] == months[i]) month = i + 1;
+    const Day day{number(parts[2]), month, number(parts[0])};
     return parseDay(day.iso()) ? day.iso() : text;
 }
 

@@ -170,6 +170,45 @@ private slots:
         if (kind == "PURCHASE_INVOICE") QCOMPARE(textOf(reading.result, "invoiceDate"), std::string("2026-03-04"));
     }
 
+    void printedDatesAreNormalised_data() {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("ISO") << "2026-03-04" << "2026-03-04";
+        QTest::newRow("day-month-year") << "4-3-2026" << "2026-03-04";
+        QTest::newRow("with slashes") << "04/03/2026" << "2026-03-04";
+        QTest::newRow("Dutch month name") << "4 maart 2026" << "2026-03-04";
+        QTest::newRow("no such day") << "31-02-2026" << "31-02-2026";
+        QTest::newRow("English month name") << "4 march 2026" << "4 march 2026";
+        QTest::newRow("huge numbers") << "99999999999-1-2026" << "99999999999-1-2026";
+    }
+    void printedDatesAreNormalised() {
+        QFETCH(QString, printed);
+        QFETCH(QString, date);
+        const Reading reading = readDocument(invoicePdf("Leverancier Test", "X-1", printed.toStdString(), {"Totaal: 1,00"}),
+                                             Day{2026, 3, 20});
+        QCOMPARE(textOf(reading.result, "invoiceDate"), date.toStdString());
+    }
+
+    // The client sends every file as "invoice.jpg": the name follows what the file is.
+    void uploadedNamesFollowTheFileKind_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a PDF sent as a photo") << QByteArray("%PDF-1.4\n%%EOF\n") << "invoice.jpg" << "invoice.pdf";
+        QTest::newRow("a PNG without extension") << QByteArray("\x89PNG\r\n\x1a\n0000", 12) << "bon" << "bon.png";
+        QTest::newRow("a JPEG as .jpeg") << QByteArray("\xFF\xD8\xFF\xE0 jfif") << "foto.JPEG" << "foto.JPEG";
+        QTest::newRow("anything else") << QByteArray("plain text") << "notitie.txt" << "notitie.txt";
+    }
+    void uploadedNamesFollowTheFileKind() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, sent);
+        QFETCH(QString, kept);
+        Business a(*fx);
+        const Reply reply = fx->upload(a.base + "/documents?workflow=chat", a.token, sent.toStdString(), bytes.toStdString());
+        QCOMPARE(reply.status, 201);
+        QCOMPARE(textOf(reply.body, "fileName"), kept.toStdString());
+    }
+
     // The same bytes read the same way, through the service too; an unlabelled scan reads as one of
     // the fictitious suppliers, with totals that add up.
     void readingIsDeterministic() {
@@ -412,6 +451,24 @@ private slots:
         // VAT on a reverse-charged line would be booked twice.
         json reverse = invoiceBody(doc, a.accountId("4300"), "100.00", "21.00", "121.00", "RC_EU_21");
         QCOMPARE(a.call("POST", "/invoices", reverse).message(), std::string("VAT_MISMATCH"));
+    }
+
+    // A personal workspace reads its documents but books none of them.
+    void personalWorkspaceIsReadOnly() {
+        Business a(*fx);
+        const std::string doc = a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10",
+                                                    {"Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"}));
+        {
+            std::lock_guard guard(fx->service().lock());
+            fx->service().store().prepare("UPDATE organizations SET legal_form = 'PERSONAL_PILOT' WHERE id = ?")
+                .bind(1, static_cast<std::int64_t>(std::stoll(a.base.substr(15))))
+                .run();
+        }
+        QCOMPARE(textOf(a.review(doc)["analysis"], "state"), std::string("READ"));
+        QVERIFY(memberOf(a.review(doc)["analysis"], "proposal").is_null());
+        const Reply refused = a.call("POST", "/invoices", invoiceBody(doc, a.accountId("4300"), "100.00", "21.00", "121.00", "INPUT_21"));
+        QCOMPARE(refused.status, 409);
+        QCOMPARE(refused.message(), std::string("READING_ONLY"));
     }
 
     // ------------------------------------------------------------------------------------------

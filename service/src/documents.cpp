@@ -136,7 +136,9 @@ json archive(Store& db, std::int64_t org) {
                              : rows.text(3) == "REJECTED" ? "FILED" : "TO_REVIEW";
         } else if (!personal && statement) {
             group = "SALES";
-            title = !textIn(figures, "brand").empty() ? textIn(figures, "brand") : textIn(figures, "platform");
+            // A payout is known by its platform, a till report by the name it prints.
+            const bool payout = kind == "PLATFORM_PAYOUT" && !textIn(figures, "platform").empty();
+            title = payout || textIn(figures, "brand").empty() ? textIn(figures, "platform") : textIn(figures, "brand");
             subtitle = textIn(figures, "periodFrom") + " – " + textIn(figures, "periodTo");
             date = textIn(figures, "periodTo");
             if (figures.is_object() && figures.contains("grossTotal") && figures["grossTotal"].is_number_integer())

@@ -522,6 +522,8 @@ private slots:
         QCOMPARE(centsOf(byTitle["Buurtsuper De Hoek"], "amountCents"), std::int64_t{2499});
         QCOMPARE(textOf(byTitle["Buurtsuper De Hoek"], "mime"), std::string("image/png"));
         QCOMPARE(textOf(byTitle["Energiebedrijf Polderstroom"], "status"), std::string("BOOKED"));
+        QCOMPARE(textOf(byTitle["Bestelplatform Snelbezorgd"], "group"), std::string("SALES"));
+        QCOMPARE(textOf(byTitle["Bakkerij De Vries"], "subtitle"), std::string("2026-11-01 – 2026-11-30"));
         const std::string energy = textOf(byTitle["Energiebedrijf Polderstroom"], "id");
         QCOMPARE(textOf(memberOf(a.review(energy)["analysis"], "proposal"), "state"), std::string("AUTO_POSTED"));
         // The flour mill is an earlier supplier of the bakery: its proposal follows the history.

@@ -348,6 +348,8 @@ InvoiceIn invoiceFromBody(Store& db, std::int64_t org, const json& body) {
 std::int64_t createInvoice(Store& db, std::int64_t org, const InvoiceIn& in, const std::string& now) {
     if (invoiceOfDocument(db, org, in.document)) throw HttpError{409, "INVOICE_EXISTS"};
     Journal journal(db, org, now);
+    // A draft that could never be approved would hold the document's one invoice for good.
+    journal.checkOpen(in.date);
     const std::int64_t entry = journal.add(
         EntryIn{in.date, "PURCHASE_INVOICE", in.supplier + " " + in.number, "DRAFT", in.document, std::nullopt, journalLines(in)});
     const std::int64_t vatOnInvoice = in.vat;

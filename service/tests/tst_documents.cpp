@@ -434,6 +434,7 @@ private slots:
         QTest::newRow("totals do not add up") << "gross" << "120.00" << 400;
         QTest::newRow("amount with a thousands separator") << "net" << "1.000,00" << 400;
         QTest::newRow("impossible date") << "invoiceDate" << "2026-02-30" << 400;
+        QTest::newRow("date in a filed quarter") << "invoiceDate" << "2025-12-20" << 409;
         QTest::newRow("blank supplier") << "supplier" << "   " << 400;
         QTest::newRow("other currency") << "currency" << "USD" << 422;
         QTest::newRow("unknown document") << "documentId" << "999999" << 422;

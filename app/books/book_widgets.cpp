@@ -138,7 +138,11 @@ QWidget* statement(const QList<StatementSection>& sections, const QList<Statemen
             keepLeftToRight(code);
             code->setFixedWidth(64);
             row->addWidget(code);
-            row->addWidget(plain(line.name), 1);
+            // Account names are often Dutch: they keep to the reading side in Arabic too.
+            auto* name = plain(line.name);
+            name->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                               Qt::AlignVCenter);
+            row->addWidget(name, 1);
             row->addWidget(amountLabel(line.amount));
             column->addLayout(row);
         }

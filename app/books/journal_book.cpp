@@ -265,6 +265,7 @@ JournalView::JournalView(QWidget* parent) : QWidget(parent) {
                              .arg(theme::outline.name(), theme::surface.name())
                              .arg(kRowHeight));
     view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
     view_->viewport()->setCursor(Qt::PointingHandCursor);
     body_->addWidget(view_);
     empty_ = new QLabel;
@@ -312,6 +313,8 @@ void JournalView::toggle(const QModelIndex& index) {
 }
 
 bool JournalView::eventFilter(QObject* watched, QEvent* event) {
+    // The list may get its width only when it is first shown: share it out then.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) fitColumns();
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && view_->currentIndex().isValid()) {

@@ -10,6 +10,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -126,6 +127,9 @@ void AccountBook::reload() { book_->loader()->load(); }
 void AccountBook::render() {
     Page::render();
     renderStats();
+    // "{code}  {name}" reads left to right: on the reading side in Arabic too.
+    if (auto* title = book_->findChild<QLabel*>(QStringLiteral("bookTitle")))
+        title->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 // The two balances above the lines, built again in the language of the moment.

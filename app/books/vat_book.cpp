@@ -82,7 +82,8 @@ QLabel* plain(const QString& text) {
 // Whole euros as the service gives them, "€ " in front; "—" when there is no figure.
 QLabel* euros(const QJsonValue& value) {
     const bool none = value.isUndefined() || value.isNull();
-    auto* label = plain(none ? QStringLiteral("—") : QStringLiteral("€ ") + jsonText(value));
+    const QString text = none ? QStringLiteral("—") : QStringLiteral("€ ") + jsonText(value);
+    auto* label = plain(l10n::rightToLeft() && !none ? l10n::ltr(text) : text);
     keepLeftToRight(label);
     label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     return label;
@@ -201,8 +202,9 @@ QWidget* VatBook::returnView() {
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    auto* range = plain(books::textOr(shown_, QStringLiteral("start")) + QStringLiteral(" – ") +
-                        books::textOr(shown_, QStringLiteral("end")));
+    const QString days = books::textOr(shown_, QStringLiteral("start")) + QStringLiteral(" – ") +
+                         books::textOr(shown_, QStringLiteral("end"));
+    auto* range = plain(l10n::rightToLeft() ? l10n::ltr(days) : days);
     range->setObjectName(QStringLiteral("vatRange"));
     keepLeftToRight(range);
     QFont bold = range->font();

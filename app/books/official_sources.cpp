@@ -146,7 +146,7 @@ OfficialSources buildCatalogue() {
 
     c.emplace_back(QStringLiteral("TAX_LETTER"), OfficialSource{
         SourceLogin::digidOrEherkenning,
-        [] { return l10n::tr(QStringLiteral("Brieven van de Belastingdienst"), QStringLiteral("Letters from the Belastingdienst"),
+        [] { return l10n::tr(QStringLiteral("Post van de Belastingdienst"), QStringLiteral("Letters from the Belastingdienst"),
                              QStringLiteral("رسائل من مصلحة الضرائب")); },
         [] { return QStringList{
             l10n::tr(QStringLiteral("Log in op Mijn Belastingdienst Zakelijk en kies \"Berichten\"."),

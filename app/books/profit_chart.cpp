@@ -133,17 +133,22 @@ Job ProfitChart::load() {
     std::vector<QCoro::Task<QJsonValue>> calls;
     calls.reserve(static_cast<size_t>(months.size()));
     for (const Month& month : months) calls.push_back(trialBalance(api_, org_, month.first, month.last));
-    try {
-        for (size_t i = 0; i < calls.size(); ++i) {
+    // Every answer is awaited, also after a failure, so that no call is left running unseen.
+    std::function<QString()> failure;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        try {
             const QJsonValue answer = co_await std::move(calls[i]);
-            if (mine != latest_) co_return;  // a newer period took over
             readFigures(answer, months[static_cast<qsizetype>(i)]);
+        } catch (const std::exception& error) {
+            if (!failure) failure = errorTextLater(error);
         }
+    }
+    if (mine != latest_) co_return;  // a newer period took over
+    if (failure) {
+        error_ = std::move(failure);
+    } else {
         months_ = months;
         loaded_ = true;
-    } catch (const std::exception& failure) {
-        if (mine != latest_) co_return;
-        error_ = errorTextLater(failure);
     }
     loading_ = false;
     emit changed();

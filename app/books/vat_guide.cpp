@@ -229,7 +229,7 @@ void VatFilingGuide::render() {
     toPay_->setText(l10n::ltr(QStringLiteral("€ ") + amountText(boxes_.value(QStringLiteral("5g")))));
     toPay_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     const QString deadline = jsonText(record_.value(QStringLiteral("deadline")));
-    deadline_->setText(l10n::tr(QStringLiteral("Uiterlijk %1"), QStringLiteral("Due by %1"), QStringLiteral("الموعد النهائي %1"))
+    deadline_->setText(l10n::tr(QStringLiteral("Uiterlijk op %1"), QStringLiteral("Due by %1"), QStringLiteral("الموعد النهائي %1"))
                            .arg(l10n::ltr(deadline)));
 
     const QJsonValue labelValue = record_.value(QStringLiteral("label"));

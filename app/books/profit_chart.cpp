@@ -185,16 +185,19 @@ void ProfitChart::paintEvent(QPaintEvent*) {
     const QRectF inner = frame.adjusted(16, 12, -16, -10);
     QFont base = font();
     QFont small = base;
-    small.setPointSizeF(base.pointSizeF() * 0.85);
+    // The style sheet sizes fonts in pixels: scale whichever size the font has.
+    if (base.pixelSize() > 0) small.setPixelSize(std::max(9, static_cast<int>(std::lround(base.pixelSize() * 0.86))));
+    else small.setPointSizeF(base.pointSizeF() * 0.86);
     QFont bold = base;
     bold.setBold(true);
 
-    // Title on the reading side, the legend on the other.
+    // Title on the reading side, the legend on the other. Positions here are worked out for the
+    // direction already, so alignments are absolute (the painter would mirror them again).
     p.setFont(bold);
     p.setPen(theme::onSurface);
     const QString title = l10n::tr(QStringLiteral("Per maand"), QStringLiteral("Per month"), QStringLiteral("حسب الشهر"));
     const QRectF titleRect(inner.left(), inner.top(), inner.width(), 22);
-    p.drawText(titleRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, title);
+    p.drawText(titleRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, title);
 
     struct Series {
         QString label;
@@ -216,7 +219,8 @@ void ProfitChart::paintEvent(QPaintEvent*) {
         const QRectF swatch(rtl ? x + w + 6 : x, inner.top() + 6, 10, 10);
         p.fillRect(swatch, series[i].colour);
         p.setPen(theme::muted);
-        p.drawText(QRectF(rtl ? x : x + 16, inner.top(), w + 2, 22), Qt::AlignVCenter, series[i].label);
+        p.drawText(QRectF(rtl ? x : x + 16, inner.top(), w + 2, 22), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter,
+                   series[i].label);
         legendX = rtl ? legendX + item + 14 : legendX - item - 14;
     }
 
@@ -261,7 +265,7 @@ void ProfitChart::paintEvent(QPaintEvent*) {
         p.setPen(theme::muted);
         const QRectF label = rtl ? QRectF(bars.right() + 6, y - 9, axisWidth - 6, 18)
                                  : QRectF(plot.left(), y - 9, axisWidth - 6, 18);
-        QTextOption option((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        QTextOption option((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
         option.setTextDirection(Qt::LeftToRight);
         p.drawText(label, axisAmount(v), option);
     }

@@ -92,9 +92,12 @@ private:
     Qt::Alignment start() const { return rtl_ ? Qt::AlignRight : Qt::AlignLeft; }
     Qt::Alignment end() const { return rtl_ ? Qt::AlignLeft : Qt::AlignRight; }
 
+    // Alignments here are visual (already mirrored for right to left), hence absolute. In a right-to-
+    // left report each text takes the direction of its own first letters, so that a Dutch account
+    // name or a period of dates still reads left to right; amounts and codes always do.
     void text(const QRectF& r, const QString& s, Qt::Alignment align, bool leftToRight = false) {
-        QTextOption option(align | Qt::AlignVCenter);
-        option.setTextDirection(leftToRight ? Qt::LeftToRight : (rtl_ ? Qt::RightToLeft : Qt::LeftToRight));
+        QTextOption option(align | Qt::AlignVCenter | Qt::AlignAbsolute);
+        option.setTextDirection(leftToRight || !rtl_ ? Qt::LeftToRight : Qt::LayoutDirectionAuto);
         option.setWrapMode(QTextOption::NoWrap);
         const QString shown = QFontMetricsF(p_.font(), &writer_).elidedText(s, Qt::ElideRight, r.width());
         p_.drawText(r, shown, option);

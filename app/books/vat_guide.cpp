@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -149,7 +151,8 @@ VatFilingGuide::VatFilingGuide(QJsonObject record, std::function<void()> onSubmi
         c.name->setObjectName(QStringLiteral("boxName"));
         c.dutch->setObjectName(QStringLiteral("boxDutchName"));
         QFont small = c.dutch->font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
+        if (small.pixelSize() > 0) small.setPixelSize(std::max(9, small.pixelSize() - 1));
+        else small.setPointSizeF(small.pointSizeF() * 0.92);
         c.dutch->setFont(small);
         layout->addWidget(c.name);
         layout->addWidget(c.dutch);
@@ -227,7 +230,9 @@ void VatFilingGuide::render() {
                       QStringLiteral("قدّم إقرار ضريبة القيمة المضافة")));
     toPayCaption_->setText(l10n::tr(QStringLiteral("Te betalen (5g)"), QStringLiteral("To pay (5g)"), QStringLiteral("المبلغ المستحق (5g)")));
     toPay_->setText(l10n::ltr(QStringLiteral("€ ") + amountText(boxes_.value(QStringLiteral("5g")))));
-    toPay_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // Latin text (the amount, the Dutch box names) still starts on the reading side in Arabic.
+    const Qt::Alignment start = (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    toPay_->setAlignment(start | Qt::AlignVCenter);
     const QString deadline = jsonText(record_.value(QStringLiteral("deadline")));
     deadline_->setText(l10n::tr(QStringLiteral("Uiterlijk op %1"), QStringLiteral("Due by %1"), QStringLiteral("الموعد النهائي %1"))
                            .arg(l10n::ltr(deadline)));
@@ -263,6 +268,7 @@ void VatFilingGuide::render() {
         const l10n::Text name = boxNames().value(c.box);
         c.name->setText(l10n::ltr(c.box.toUpper()) + QStringLiteral(" · ") + name());
         c.dutch->setText(name.nl);
+        c.dutch->setAlignment(start);
         c.dutch->setVisible(!dutch);
     }
     for (int i = 0; i < chips_.size(); ++i) {

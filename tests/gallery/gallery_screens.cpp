@@ -14,6 +14,15 @@
 #include "core/l10n.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
+#include "books/book_format.h"
+#include "books/official_sources.h"
+#include "books/profit_chart.h"
+#include "books/report_pdf.h"
+#include "books/vat_guide.h"
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
 #include "core/api.h"
 #include "core/settings.h"
 #include "service_process.h"
@@ -76,6 +85,68 @@ QWidget* home(Api& api, testing::ServiceProcess& service) {
     return screenFactories().home(api, businessWithOverview(api, service), [] {}, {});
 }
 }  // namespace
+
+namespace vat_gallery {
+QString org(Api& api) {
+    return testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject().value(
+        QStringLiteral("id")).toVariant().toString();
+}
+// Opens a source's sheet over the window, with an upload action.
+void sheet(QWidget& window, const char* kind) {
+    showOfficialSource(window.findChild<PageStack*>(), QString::fromLatin1(kind), [] {});
+}
+// The profit and loss of the test books' winter as a report, and its first page as the reader sees it.
+QWidget* reportPage(Api& api) {
+    const QJsonObject balance =
+        testing::await(api.request(QStringLiteral("/organizations/%1/books/trial-balance?from=2025-12-01&to=2026-02-28")
+                                       .arg(org(api))))
+            .toObject();
+    books::Report report;
+    report.business = QStringLiteral("Bakkerij De Test");
+    report.title = l10n::tr("Winst-en-verliesrekening", "Profit and loss", "الأرباح والخسائر");
+    report.period = QStringLiteral("2025-12-01 – 2026-02-28");
+    report.made = QDate(2026, 3, 2);
+    qint64 revenue = 0, costs = 0;
+    for (const char* kind : {"REVENUE", "EXPENSE"}) {
+        const bool isRevenue = QLatin1String(kind) == QLatin1String("REVENUE");
+        report.lines << books::ReportLine{isRevenue ? l10n::tr("Opbrengsten", "Revenue", "الإيرادات")
+                                                    : l10n::tr("Kosten", "Costs", "التكاليف"),
+                                          std::nullopt, true};
+        qint64 sum = 0;
+        for (const QJsonValue& a : balance.value(QStringLiteral("accounts")).toArray()) {
+            if (a[QStringLiteral("kind")].toString() != QLatin1String(kind)) continue;
+            const qint64 amount = (isRevenue ? 1 : -1) * (books::cents(a[QStringLiteral("creditCents")]) -
+                                                          books::cents(a[QStringLiteral("debitCents")]));
+            if (amount == 0) continue;
+            sum += amount;
+            report.lines << books::ReportLine{a[QStringLiteral("name")].toString(), amount, false, false,
+                                              a[QStringLiteral("code")].toString()};
+        }
+        report.lines << books::ReportLine{l10n::tr("Totaal", "Total", "المجموع"), sum, false, true};
+        (isRevenue ? revenue : costs) = sum;
+    }
+    report.lines << books::ReportLine{l10n::tr("Resultaat voor belasting", "Result before tax", "النتيجة قبل الضريبة"),
+                                      revenue - costs, false, true};
+    QByteArray bytes = books::reportPdf(report);
+    auto* label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    auto* buffer = new QBuffer(&bytes, label);
+    buffer->open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(buffer);
+    // The page on white paper, as a viewer shows it.
+    const QImage rendered = document.render(0, QSize(560, 792));
+    QImage paper(rendered.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, rendered);
+    painter.setPen(QColor(0xC4, 0xD1, 0xCC));
+    painter.drawRect(paper.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    label->setPixmap(QPixmap::fromImage(paper));
+    return label;
+}
+}  // namespace vat_gallery
 
 namespace account_gallery {
 // The first business of the signed-in account, as the account menu hands it over.
@@ -187,6 +258,26 @@ std::vector<GalleryScreen> galleryScreens() {
                                          QStringLiteral("GET"));
                            return account_gallery::alone(new DpaConsentCard(api, org));
                        }, 600});
+    // The VAT filing guide of the test books' first quarter, two sources' sheets, the monthly chart
+    // and a report as PDF.
+    screens.push_back({"vat-guide", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
+                           const QJsonObject record =
+                               testing::await(api.request(QStringLiteral("/organizations/%1/vat/2026-02-15").arg(vat_gallery::org(api))))
+                                   .toObject();
+                           stack.push(new VatFilingGuide(record, [] {}));
+                           return nullptr;
+                       }, 400});
+    screens.push_back({"source-sheet-bank", "", [](Api&, testing::ServiceProcess&, PageStack&) -> QWidget* { return nullptr; },
+                       100, [](QWidget& window) { vat_gallery::sheet(window, "BANK_STATEMENT"); }, 300});
+    screens.push_back({"source-sheet-letter", "", [](Api&, testing::ServiceProcess&, PageStack&) -> QWidget* { return nullptr; },
+                       100, [](QWidget& window) { vat_gallery::sheet(window, "YEAR_ACCOUNTS"); }, 300});
+    screens.push_back({"profit-chart", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return account_gallery::alone(
+                               new ProfitChart(api, vat_gallery::org(api), BookPeriod{"2025-10-01", "2026-03-31", "custom"}));
+                       }, 800});
+    screens.push_back({"report-pdf", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return account_gallery::alone(vat_gallery::reportPage(api));
+                       }, 300});
     screens.push_back({"address-empty", "", [](Api&, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
                            return account_gallery::addressPage(service, stack, QString());
                        }});

@@ -83,7 +83,7 @@ QLabel* plain(const QString& text) {
 QLabel* euros(const QJsonValue& value) {
     const bool none = value.isUndefined() || value.isNull();
     const QString text = none ? QStringLiteral("—") : QStringLiteral("€ ") + jsonText(value);
-    auto* label = plain(l10n::rightToLeft() && !none ? l10n::ltr(text) : text);
+    auto* label = plain(text);
     keepLeftToRight(label);
     label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     return label;
@@ -204,7 +204,7 @@ QWidget* VatBook::returnView() {
     top->setSpacing(12);
     const QString days = books::textOr(shown_, QStringLiteral("start")) + QStringLiteral(" – ") +
                          books::textOr(shown_, QStringLiteral("end"));
-    auto* range = plain(l10n::rightToLeft() ? l10n::ltr(days) : days);
+    auto* range = plain(days);
     range->setObjectName(QStringLiteral("vatRange"));
     keepLeftToRight(range);
     QFont bold = range->font();
@@ -331,7 +331,7 @@ void VatBook::render() {
     const bool rtl = l10n::rightToLeft();
     previous_->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
     next_->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
-    previous_->setToolTip(l10n::tr("Vorig kwartaal", "Previous quarter", "الربع السابق"));
+    previous_->setToolTip(l10n::tr("Kwartaal terug", "Previous quarter", "الربع السابق"));
     next_->setToolTip(l10n::tr("Volgend kwartaal", "Next quarter", "الربع التالي"));
     previous_->setAccessibleName(previous_->toolTip());
     next_->setAccessibleName(next_->toolTip());

@@ -1,6 +1,13 @@
 #include "gallery_screens.h"
 
 #include "core/api.h"
+#include "books/bank_book.h"
+#include "books/journal_book.h"
+#include "books/ledger_book.h"
+#include "books/purchases_book.h"
+#include "books/sales_book.h"
+#include "books/statement_books.h"
+#include "books/vat_book.h"
 #include "home/home.h"
 #include "service_process.h"
 #include "start/brand_start.h"
@@ -34,6 +41,8 @@
 #include "ui/page_stack.h"
 
 #include <QAbstractButton>
+#include <QDate>
+#include <QTreeView>
 #include <QJsonArray>
 
 namespace quorvel {
@@ -184,6 +193,18 @@ void typeInto(QWidget& window, const char* name, const QString& text) {
 }
 }  // namespace account_gallery
 
+namespace ledger_gallery {
+// The id of the signed-in account's first business.
+QString org(Api& api) {
+    return account_gallery::firstBusiness(api).value(QStringLiteral("id")).toVariant().toString();
+}
+// Opens the first entries of the journal, so that their lines show.
+void openEntries(QWidget& window) {
+    for (auto* view : window.findChildren<QTreeView*>(QStringLiteral("journalEntries")))
+        for (int row = 0; row < 3; ++row) view->setExpanded(view->model()->index(row, 0), true);
+}
+}  // namespace ledger_gallery
+
 std::vector<GalleryScreen> galleryScreens() {
     std::vector<GalleryScreen> screens;
     screens.push_back({"start", "", [](Api&, testing::ServiceProcess&, PageStack&) -> QWidget* {
@@ -299,6 +320,40 @@ std::vector<GalleryScreen> galleryScreens() {
                            stack.push(new TeamPage(api, account_gallery::firstBusiness(api)));
                            return nullptr;
                        }, 800});
+    // The books, each on its own, against the test seed's books (the period: this year).
+    screens.push_back({"book-purchases", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return new PurchasesBook(api, ledger_gallery::org(api));
+                       }, 800});
+    screens.push_back({"book-sales", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return new SalesBook(api, ledger_gallery::org(api));
+                       }, 800});
+    screens.push_back({"book-bank", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return new BankBook(api, ledger_gallery::org(api));
+                       }, 800});
+    screens.push_back({"book-ledger", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return new LedgerBook(api, ledger_gallery::org(api));
+                       }, 800});
+    screens.push_back({"book-account", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
+                           stack.push(new AccountBook(api, ledger_gallery::org(api), QStringLiteral("1100"), QStringLiteral("Bank")));
+                           return nullptr;
+                       }, 800});
+    screens.push_back({"book-journal", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return new JournalBook(api, ledger_gallery::org(api));
+                       }, 800, ledger_gallery::openEntries, 100});
+    screens.push_back({"book-pnl", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return new ProfitLossBook(api, ledger_gallery::org(api));
+                       }, 3000});
+    screens.push_back({"book-balance", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return new BalanceBook(api, ledger_gallery::org(api));
+                       }, 800});
+    screens.push_back({"book-vat", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           auto* vat = new VatBook(api, ledger_gallery::org(api));
+                           vat->setDay(QDate(2025, 12, 15));
+                           return vat;
+                       }, 800});
+    screens.push_back({"shell-ledger", "demo@quorvel.test",
+                       [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* { return home(api, service); },
+                       800, [](QWidget& window) { click(window, "section:ledger"); }, 800});
     return screens;
 }
 

@@ -12,6 +12,7 @@
 #include "books/ledger_book.h"
 #include "books/period_loader.h"
 #include "books/purchases_book.h"
+#include "books/report_pdf.h"
 #include "books/sales_book.h"
 #include "books/statement_books.h"
 #include "books/vat_book.h"
@@ -20,6 +21,7 @@
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
@@ -89,6 +91,18 @@ QJsonObject invoice(const char* supplier, qint64 gross, qint64 paid, qint64 cred
     if (!document.isUndefined()) record.insert("document_id", document);
     return record;
 }
+
+// The platform's save dialog, answered by the test: it keeps what it was given.
+class CapturingSave : public SaveDialog {
+public:
+    QCoro::Task<bool> saveFile(QString name, QByteArray bytes, QString) override {
+        this->name = name;
+        this->bytes = bytes;
+        co_return true;
+    }
+    QString name;
+    QByteArray bytes;
+};
 
 }  // namespace
 
@@ -208,6 +222,30 @@ private slots:
         QCOMPARE(balance->statement().totals.size(), 2);
         QCOMPARE(balance->statement().totals[0].amount, balance->statement().totals[1].amount);
         QCOMPARE(amountBeside(balance->content(), "Result this year"), books::money(result));
+    }
+
+    // "Save as PDF" hands over a report of the figures on screen, in the statement's order.
+    void profitAndLossSavedAsPdf() {
+        auto* save = install(platform().saveDialog_, new CapturingSave);
+        auto* pnl = show(new ProfitLossBook(*api, org));
+        const books::Report report = pnl->report("Bakkerij");
+        QCOMPARE(report.title, QString("Profit and loss"));
+        QCOMPARE(report.period, QStringLiteral("%1-01-01 – %1-12-31").arg(year));
+        QCOMPARE(report.lines.first().label, QString("Revenue"));
+        QVERIFY(report.lines.first().heading);
+        QCOMPARE(report.lines.last().label, QString("Result before tax"));
+        QCOMPARE(report.lines.last().cents, std::optional<qint64>(pnl->statement().totals[0].amount));
+        auto* button = pnl->findChild<QPushButton*>("savePdf");
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!save->bytes.isEmpty(), 20000);
+        QVERIFY(save->name.endsWith(".pdf"));
+        QVERIFY(save->bytes.startsWith("%PDF"));
+        if (const QByteArray keep = qgetenv("QUORVEL_KEEP_PDF"); !keep.isEmpty()) {
+            QFile file(QString::fromLocal8Bit(keep));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(save->bytes);
+        }
     }
 
     // Figures that do not balance (here: an asset without its other side) show the difference.

@@ -350,8 +350,8 @@ private slots:
         QCOMPARE(chart.error(), QString());
     }
 
-    // All months are asked at once: when each of the three calls fails, all three were made (the
-    // fault is used up), and the chart says what failed.
+    // Every month is asked, also when months fail: the three calls use up a fault set for three,
+    // and the chart says what failed.
     void chartAsksEveryMonthAtOnceAndShowsAFailure() {
         signIn();
         const QString path = "/organizations/" + org + "/books/trial-balance";
@@ -360,10 +360,26 @@ private slots:
         chart.show();
         QTRY_VERIFY(!chart.error().isEmpty());
         QVERIFY(!chart.loaded());
-        QTRY_COMPARE(s.service->call("GET", path + "?from=2026-01-01&to=2026-01-31", {}, bearer).status, 200);
+        QVERIFY(!chart.loading());
+        // The chart has its three answers: the fault is used up exactly.
+        QCOMPARE(s.service->call("GET", path + "?from=2026-01-01&to=2026-01-31", {}, bearer).status, 200);
         chart.load();
         QTRY_VERIFY(chart.loaded());
         QCOMPARE(chart.error(), QString());
+    }
+
+    // The chart goes away while its months are still on their way: the answers land nowhere.
+    void aChartDeletedWhileLoadingEndsQuietly() {
+        signIn();
+        const QString path = "/organizations/" + org + "/books/trial-balance";
+        s.service->delay(path, 300);
+        auto* chart = new ProfitChart(*s.api, org, BookPeriod{"2026-01-01", "2026-03-31", "quarter"});
+        chart->show();
+        QVERIFY(chart->loading());
+        delete chart;
+        drain(*s.service, path + "?from=2026-01-01&to=2026-01-31");
+        s.service->delay(path, 0);
+        QTest::qWait(50);
     }
 
     void aNewPeriodReplacesTheOneLoading() {

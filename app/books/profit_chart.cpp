@@ -204,8 +204,8 @@ void ProfitChart::paintEvent(QPaintEvent*) {
         QColor colour;
     };
     const QList<Series> series{
-        {l10n::tr(QStringLiteral("Omzet"), QStringLiteral("Revenue"), QStringLiteral("الإيرادات")), theme::seed},
-        {l10n::tr(QStringLiteral("Kosten"), QStringLiteral("Costs"), QStringLiteral("التكاليف")), theme::warning},
+        {l10n::tr(QStringLiteral("Opbrengsten"), QStringLiteral("Revenue"), QStringLiteral("الإيرادات")), theme::seed},
+        {l10n::tr(QStringLiteral("Lasten"), QStringLiteral("Expenses"), QStringLiteral("المصروفات")), theme::warning},
         {l10n::tr(QStringLiteral("Resultaat"), QStringLiteral("Result"), QStringLiteral("النتيجة")), theme::success},
     };
     p.setFont(small);

@@ -329,7 +329,10 @@ void BookTable::fitColumns() {
     fitting_ = true;
     int used = 0;
     for (int c = 0; c < columns; ++c) {
-        const int size = c == columns - 1 ? width - used : width * qMax(1, rows_.columns()[c].flex) / flexSum;
+        // An amount is never cut: below its least width the table scrolls sideways instead.
+        const int least = rows_.columns()[c].numeric ? 104 : 64;
+        const int share = c == columns - 1 ? width - used : width * qMax(1, rows_.columns()[c].flex) / flexSum;
+        const int size = qMax(least, share);
         view_->setColumnWidth(c, size);
         totalsView_->setColumnWidth(c, size);
         used += size;

@@ -163,6 +163,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     auto* on = static_cast<QVBoxLayout*>(onBlock_->layout());
     onBadge_ = new QLabel;
     onBadge_->setObjectName(QStringLiteral("onBadge"));
+    onBadge_->setTextFormat(Qt::PlainText);  // the count comes as the service sent it
     theme::setRole(onBadge_, "badge-success");
     on->addWidget(onBadge_, 0, Qt::AlignLeading);
     on->addSpacing(8);

@@ -127,9 +127,9 @@ const std::vector<ScreenEntry>& screenRegistry() {
         {"sign-in", "", 800, {silent("/config")},
          [](ScreenContext& c) { return screenFactories().signIn(c.api, [](const QJsonObject&) {}, [] {}, std::nullopt); }},
         {"two-step", "demo@quorvel.test", 800, {shown("/auth/mfa")},
-         [](ScreenContext& c) { return pushed(c, new TwoStepPage(c.api)); }},
+         [](ScreenContext& c) { return pushed(c, new TwoStepPage(c.api)); }, {}, {"onBadge"}},
         {"passkeys", "twee@quorvel.test", 800, {silent("/auth/passkeys")},
-         [](ScreenContext& c) { return pushed(c, new PasskeysPage(c.api)); }},
+         [](ScreenContext& c) { return pushed(c, new PasskeysPage(c.api)); }, {}, {"name"}},
         {"book-table", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/purchase-invoices?from={from}&to={to}")},
          purchasesTable},
     };

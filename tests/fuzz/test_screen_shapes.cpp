@@ -14,8 +14,9 @@
 //
 // Environment: QUORVEL_SHAPE_CASES (cases per screen, default 25), QUORVEL_SHAPE_SEED (default: the
 // time), QUORVEL_SHAPE_SCREEN (only these screens, comma-separated), QUORVEL_SHAPE_CASE (only this
-// case: a replay), QUORVEL_SHAPE_VERBOSE (every case printed). A failing case prints all four, and writes its answer to shape-failures/ in the
-// working folder in the corpus's form.
+// case: a replay), QUORVEL_SHAPE_VERBOSE (every case printed), QUORVEL_SHAPE_THEME (with the app's
+// style sheet, slower). A failing case prints how to replay it and writes its answer, in the
+// corpus's form, to shape-failures/ beside the program.
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
@@ -192,10 +193,10 @@ bool failureVisible(QWidget& window) {
     return false;
 }
 
-QStringList visibleTexts(QWidget& window) {
+QStringList visibleTexts(const ScreenEntry& entry, QWidget& window) {
     QStringList texts;
     for (auto* label : window.findChildren<QLabel*>())
-        if (label->isVisible()) texts << label->text();
+        if (label->isVisible() && !entry.textForm.contains(label->objectName())) texts << label->text();
     for (auto* button : window.findChildren<QAbstractButton*>())
         if (button->isVisible()) texts << button->text();
     for (auto* edit : window.findChildren<QLineEdit*>())
@@ -224,7 +225,7 @@ QStringList problems(const ScreenEntry& entry, QWidget& window, bool mutatedLoad
 
     static const QRegularExpression garbage(
         QStringLiteral("\\bnull\\b|\\{\"|\":|\\[\\]|\\{\\}|\\[\\{|\\d[eE][+-]\\d|\\b(nan|inf|NaN|Infinity)\\b"));
-    for (const QString& text : visibleTexts(window)) {
+    for (const QString& text : visibleTexts(entry, window)) {
         const auto match = garbage.match(text);
         if (match.hasMatch())
             found << QStringLiteral("garbage on screen: \"%1\"").arg(text.mid(std::max<qsizetype>(0, match.capturedStart() - 30), 80));
@@ -306,15 +307,16 @@ QList<Case> keptCases(const ScreenEntry& entry) {
             if (entry.loads.at(i).path == kept.value("load").toString()) c.load = static_cast<int>(i);
         c.answer.status = kept.value("status").toInt(200);
         c.answer.bytes = QByteArray::fromHex(kept.value("rawHex").toString().toLatin1());
-        c.answer.description = kept.value("note").toString();
+        c.answer.description = QStringLiteral("kept input (") + kept.value("note").toString().section(QStringLiteral(" → "), 0, 0) + QLatin1Char(')');
         cases << c;
     }
     return cases;
 }
 
 void keepFailure(const ScreenEntry& entry, const Case& c, const QStringList& found) {
-    QDir().mkpath(QStringLiteral("shape-failures"));
-    QFile file(QStringLiteral("shape-failures/%1-%2.json").arg(entry.name).arg(c.number));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/shape-failures");
+    QDir().mkpath(folder);
+    QFile file(QStringLiteral("%1/%2-%3.json").arg(folder, entry.name).arg(c.number));
     if (!file.open(QIODevice::WriteOnly)) return;
     const QJsonObject kept{{"screen", entry.name},
                            {"load", entry.loads.at(c.load).path},

@@ -179,6 +179,7 @@ QCoro::Task<QStringList> suggestAddresses(QNetworkAccessManager& web, QString te
     for (const QJsonObject& doc : js::objects(docs)) {
         const QString line = js::str(doc, QStringLiteral("weergavenaam"));
         if (!line.isEmpty()) lines << line;
+        if (lines.size() == 6) break;  // asked for six; a longer answer is cut there
     }
     co_return lines;
 }

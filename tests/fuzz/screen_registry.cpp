@@ -131,7 +131,7 @@ const std::vector<ScreenEntry>& screenRegistry() {
         {"passkeys", "twee@quorvel.test", 800, {silent("/auth/passkeys")},
          [](ScreenContext& c) { return pushed(c, new PasskeysPage(c.api)); }, {}, {"name"}},
         {"book-table", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/purchase-invoices?from={from}&to={to}")},
-         purchasesTable},
+         purchasesTable, {}, {"bookRows"}},
     };
     return screens;
 }

@@ -60,8 +60,8 @@ struct ScreenEntry {
     // Where the screen shows a failure of a load, when not in an error-coloured line (e.g. the
     // address field's entry by hand). Empty: any visible error-coloured text.
     std::function<bool(QWidget& window)> showsFailure = {};
-    // Object names of labels that show a member in its text form, whatever it holds (a list as its
-    // JSON too): the garbage check passes them over.
+    // Object names of labels and item views that show a member in its text form, whatever it holds
+    // (a list as its JSON too): the garbage check passes them over.
     QStringList textForm = {};
 };
 

@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -202,7 +203,10 @@ QStringList visibleTexts(const ScreenEntry& entry, QWidget& window) {
     for (auto* edit : window.findChildren<QLineEdit*>())
         if (edit->isVisible()) texts << edit->text();
     for (auto* view : window.findChildren<QAbstractItemView*>()) {
-        if (!view->isVisible() || !view->model()) continue;
+        // A header shares its table's model: the table's cells are read once, through the table.
+        if (!view->isVisible() || !view->model() || qobject_cast<QHeaderView*>(view) ||
+            entry.textForm.contains(view->objectName()))
+            continue;
         const auto* model = view->model();
         for (int row = 0; row < std::min(model->rowCount(), 40); ++row)
             for (int column = 0; column < model->columnCount(); ++column)

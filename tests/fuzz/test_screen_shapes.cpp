@@ -286,7 +286,12 @@ QStringList run(Bench& bench, const Case& c, AppLanguage language) {
         if (!settle(*window, 60000)) {
             found << QStringLiteral("hang: the loads did not settle within 60 s");
         } else {
-            const bool failed = c.answer.status >= 400 || !readableJson(c.answer.bytes);
+            // The address register has a client of its own, which reads one JSON document as Qt does
+            // (a byte order mark first is fine there).
+            const bool readable = path.startsWith(QLatin1String("/bzk"))
+                                      ? !QJsonDocument::fromJson(c.answer.bytes).isNull()
+                                      : readableJson(c.answer.bytes);
+            const bool failed = c.answer.status >= 400 || !readable;
             found = problems(bench.entry, *window, failed, bench.entry.loads.at(c.load).failureShown, c.baseline);
         }
     }

@@ -134,12 +134,14 @@ QWidget* statement(const QList<StatementSection>& sections, const QList<Statemen
         for (const StatementLine& line : section.lines) {
             auto* row = new QHBoxLayout;
             auto* code = plain(line.code);
+            code->setObjectName(QStringLiteral("statementCode"));
             theme::setRole(code, "muted");
             keepLeftToRight(code);
             code->setFixedWidth(64);
             row->addWidget(code);
             // Account names are often Dutch: they keep to the reading side in Arabic too.
             auto* name = plain(line.name);
+            name->setObjectName(QStringLiteral("statementName"));
             name->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
                                Qt::AlignVCenter);
             row->addWidget(name, 1);

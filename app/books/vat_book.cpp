@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace quorvel {
 
 namespace books {
@@ -79,9 +81,13 @@ QLabel* plain(const QString& text) {
     return label;
 }
 
-// Whole euros as the service gives them, "€ " in front; "—" when there is no figure.
+// Beyond this a whole-euro figure no longer fits in cents.
+constexpr qint64 kMaxEuros = std::numeric_limits<qint64>::max() / 100;
+
+// Whole euros as the service gives them, "€ " in front; "—" when there is no figure (a list or a
+// record is no figure either).
 QLabel* euros(const QJsonValue& value) {
-    const bool none = value.isUndefined() || value.isNull();
+    const bool none = !value.isDouble() && !value.isString();
     const QString text = none ? QStringLiteral("—") : QStringLiteral("€ ") + jsonText(value);
     auto* label = plain(text);
     keepLeftToRight(label);
@@ -301,13 +307,16 @@ books::Report VatBook::report(const QString& business) const {
         QString label = box.name();
         if (entry.isObject()) {
             const QJsonValue base = entry.toObject().value(QStringLiteral("base"));
-            const QString shown = base.isUndefined() || base.isNull() ? QStringLiteral("—") : QStringLiteral("€ ") + jsonText(base);
+            const QString shown = !base.isDouble() && !base.isString() ? QStringLiteral("—") : QStringLiteral("€ ") + jsonText(base);
             label += QStringLiteral("  (") + l10n::tr("Grondslag", "Base", "الأساس") + QLatin1Char(' ') + shown +
                      QLatin1Char(')');
         }
         // Whole euros, as cents for the report's money format.
         std::optional<qint64> cents;
-        if (!vat.isUndefined() && !vat.isNull()) cents = books::cents(vat) * 100;
+        if (vat.isDouble() || vat.isString()) {
+            const qint64 euros = books::cents(vat);
+            if (euros > -kMaxEuros && euros < kMaxEuros) cents = euros * 100;
+        }
         report.lines.append({label, cents, false, code.startsWith(QLatin1Char('5')), code});
     }
     return report;

@@ -5,9 +5,16 @@
 #include "account/address_field.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
+#include "books/bank_book.h"
 #include "books/book_page.h"
 #include "books/book_table.h"
+#include "books/journal_book.h"
+#include "books/ledger_book.h"
 #include "books/period_loader.h"
+#include "books/purchases_book.h"
+#include "books/sales_book.h"
+#include "books/statement_books.h"
+#include "books/vat_book.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/settings.h"
@@ -36,6 +43,8 @@ QWidget* alone(ScreenContext& c, QWidget* widget) {
     page->body()->addWidget(widget);
     return pushed(c, page);
 }
+
+QString org(const ScreenContext& c) { return js::text(c.business, QStringLiteral("id")); }
 
 QWidget* home(ScreenContext& c, QJsonObject organization) {
     return screenFactories().home(c.api, organization, [] {}, {});
@@ -132,6 +141,25 @@ const std::vector<ScreenEntry>& screenRegistry() {
          [](ScreenContext& c) { return pushed(c, new PasskeysPage(c.api)); }, {}, {"name"}},
         {"book-table", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/purchase-invoices?from={from}&to={to}")},
          purchasesTable, {}, {"bookRows"}},
+        {"purchases-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/purchase-invoices?from={from}&to={to}")},
+         [](ScreenContext& c) { return new PurchasesBook(c.api, org(c)); }, {}, {"bookRows"}},
+        {"sales-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/sales-days?from={from}&to={to}")},
+         [](ScreenContext& c) { return new SalesBook(c.api, org(c)); }, {}, {"bookRows"}},
+        {"bank-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/bank-lines?from={from}&to={to}")},
+         [](ScreenContext& c) { return new BankBook(c.api, org(c)); }, {}, {"bookRows"}},
+        {"ledger-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/trial-balance?from={from}&to={to}")},
+         [](ScreenContext& c) { return new LedgerBook(c.api, org(c)); }, {}, {"bookRows"}},
+        {"account-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/accounts/1100?from={from}&to={to}")},
+         [](ScreenContext& c) { return pushed(c, new AccountBook(c.api, org(c), QStringLiteral("1100"), QStringLiteral("Bank"))); },
+         {}, {"bookRows"}},
+        {"journal-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/journals?from={from}&to={to}")},
+         [](ScreenContext& c) { return new JournalBook(c.api, org(c)); }, {}, {"journalEntries"}},
+        {"profit-loss-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/trial-balance?from={from}&to={to}")},
+         [](ScreenContext& c) { return new ProfitLossBook(c.api, org(c)); }, {}, {"statementCode", "statementName"}},
+        {"balance-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/books/trial-balance?from={from}&to={to}")},
+         [](ScreenContext& c) { return new BalanceBook(c.api, org(c)); }, {}, {"statementCode", "statementName"}},
+        {"vat-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/vat/{today}")},
+         [](ScreenContext& c) { return new VatBook(c.api, org(c)); }, {}, {"vatRange", "vatDue"}},
     };
     return screens;
 }

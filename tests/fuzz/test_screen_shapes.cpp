@@ -133,7 +133,8 @@ struct Bench {
             QString path = load.path;
             path.replace(QStringLiteral("{org}"), js::text(business, QStringLiteral("id")))
                 .replace(QStringLiteral("{from}"), period.first)
-                .replace(QStringLiteral("{to}"), period.last);
+                .replace(QStringLiteral("{to}"), period.last)
+                .replace(QStringLiteral("{today}"), QDate::currentDate().toString(Qt::ISODate));
             paths << path;
             const Http real = send(QStringLiteral("GET"), url(path), {}, bearer());
             if (real.status >= 400 || !readableJson(real.body))

@@ -12,6 +12,7 @@
 #include "books/book_rows.h"
 #include "books/book_table.h"
 #include "books/csv_export.h"
+#include "measure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,14 +38,8 @@ namespace {
 
 constexpr int amountRole = Qt::UserRole + 1;
 
-// Peak and current resident memory of this process, in kB.
-qint64 status(const char* field) {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using bench::ms;
+using bench::status;
 
 QList<QJsonObject> makeRows(int count) {
     static const char* parties[] = {"Albert Heijn", "Bakkerij de Vries", "Belastingdienst", "KPN", "Vattenfall",
@@ -82,7 +77,6 @@ QList<Col> columns() {
             Col{fixed("Status"), 2, false, books::textOf("status")}};
 }
 
-double ms(QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 // Runs a step, lets the view repaint, and gives the time in ms (best of `runs`; `reset` undoes it).
 double measure(const std::function<void()>& step, const std::function<void()>& reset = {}, int runs = 3) {

@@ -9,6 +9,7 @@
 //   dashboard_startup [runs]
 #include "core/api.h"
 #include "core/settings.h"
+#include "measure.h"
 #include "service_process.h"
 #include "start/quorvel.h"
 #include "test_helpers.h"
@@ -30,14 +31,6 @@ using namespace quorvel;
 
 namespace {
 
-qint64 peakKb() {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // Milliseconds since the process started (from /proc: its start time in clock ticks after boot).
 double sinceProcessStart() {
     QFile stat(QStringLiteral("/proc/self/stat"));
@@ -48,8 +41,6 @@ double sinceProcessStart() {
     const double started = fields.value(19).toDouble() / static_cast<double>(sysconf(_SC_CLK_TCK));
     return (uptime.readAll().split(' ').value(0).toDouble() - started) * 1000.0;
 }
-
-double ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 // One start: the root over a stored session, until the dashboard's profit figure shows.
 double startOnce(const QString& session, double* sinceStart) {
@@ -68,7 +59,7 @@ double startOnce(const QString& session, double* sinceStart) {
         if (figure && figure->isVisible() && !figure->text().isEmpty()) break;
         figure = nullptr;
     }
-    const double took = ms(timer);
+    const double took = bench::ms(timer);
     if (sinceStart) *sinceStart = sinceProcessStart();
     if (!figure) {
         std::fprintf(stderr, "the dashboard did not show its figures within 20 s\n");
@@ -98,6 +89,6 @@ int main(int argc, char** argv) {
     std::printf("stored session to dashboard figures (ms): first %.1f (process start to there %.1f, the service's start "
                 "included), then median %.1f, max %.1f over %zu runs\n",
                 cold, sinceStart, warm[warm.size() / 2], warm.back(), warm.size());
-    std::printf("peak memory: %.1f MB\n", static_cast<double>(peakKb()) / 1024.0);
+    std::printf("peak memory: %.1f MB\n", static_cast<double>(bench::status("VmHWM:")) / 1024.0);
     return 0;
 }

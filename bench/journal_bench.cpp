@@ -10,6 +10,7 @@
 #include "books/journal_book.h"
 #include "core/api.h"
 #include "core/settings.h"
+#include "measure.h"
 #include "service_process.h"
 #include "test_helpers.h"
 
@@ -27,19 +28,8 @@
 
 using namespace quorvel;
 
-namespace {
-
-qint64 status(const char* field) {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-double ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
-
-}  // namespace
+using bench::ms;
+using bench::status;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

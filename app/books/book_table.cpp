@@ -319,6 +319,19 @@ void BookTable::resizeEvent(QResizeEvent* event) {
 }
 
 // Shares the width out by the columns' flex until the user resizes a column by hand.
+int BookTable::shortTextWidth(int column, const QFontMetrics& metrics) const {
+    constexpr int kSample = 40;
+    constexpr qsizetype kShort = 12;
+    int widest = 0;
+    const auto& visible = rows_.visible();
+    for (size_t i = 0; i < visible.size() && i < kSample; ++i) {
+        const QStringView text = rows_.shown(visible[i], column);
+        if (text.size() > kShort) return 0;
+        widest = qMax(widest, metrics.horizontalAdvance(text.toString()));
+    }
+    return widest == 0 ? 0 : widest + 24;  // the cell's padding on both sides
+}
+
 void BookTable::fitColumns() {
     const int columns = rows_.columnCount();
     if (userSized_ || columns == 0) return;
@@ -328,9 +341,13 @@ void BookTable::fitColumns() {
     if (width <= 0) return;
     fitting_ = true;
     int used = 0;
+    const QFontMetrics metrics(view_->font());
     for (int c = 0; c < columns; ++c) {
-        // An amount is never cut: below its least width the table scrolls sideways instead.
-        const int least = rows_.columns()[c].numeric ? 104 : 64;
+        // An amount is never cut: below its least width the table scrolls sideways instead. Nor is a
+        // column of short texts (dates, codes, numbers): its least width is its widest cell among the
+        // first rows shown, as long as none of them is a longer text that may well be elided.
+        int least = rows_.columns()[c].numeric ? 104 : 64;
+        if (!rows_.columns()[c].numeric) least = qMax(least, shortTextWidth(c, metrics));
         const int share = c == columns - 1 ? width - used : width * qMax(1, rows_.columns()[c].flex) / flexSum;
         const int size = qMax(least, share);
         view_->setColumnWidth(c, size);

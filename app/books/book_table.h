@@ -7,6 +7,7 @@
 #include "books/book_rows.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QList>
 #include <QWidget>
 
@@ -85,6 +86,7 @@ private:
     void changed();
     void activate(int visibleRow);
     void fitColumns();
+    int shortTextWidth(int column, const QFontMetrics& metrics) const;
 
     BookRows rows_;
     std::function<void(int)> onRow_;

@@ -156,6 +156,17 @@ private slots:
         QVERIFY(shown.label("bookEmpty")->isHidden());
     }
 
+    // In a narrow window the description gives way; a date is never cut to "2026-…".
+    void narrowWindowKeepsWholeDates() {
+        Shown shown;
+        shown.window->resize(360, 600);
+        QTRY_VERIFY(shown.view()->viewport()->width() < 360);
+        const QFontMetrics metrics(shown.view()->font());
+        const int dateWidth = shown.view()->columnWidth(0);
+        QVERIFY2(dateWidth >= metrics.horizontalAdvance("2026-01-03") + 12, qPrintable(QString::number(dateWidth)));
+        QCOMPARE(shown.table->findChild<QTableView*>("bookTotals")->columnWidth(0), dateWidth);
+    }
+
     void headerClicksSortAmountsByValue() {
         Shown shown;
         shown.clickHeader(2);

@@ -1,8 +1,359 @@
 #include "documents/review.h"
 
 #include "core/api.h"
+#include "core/formats.h"
+#include "core/json.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "documents/review_calls.h"
+#include "ui/form.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <limits>
 
 namespace quorvel {
+
+namespace {
+
+constexpr int kPhotoHeight = 220;
+constexpr int kLabelColumn = 110;
+
+const QString kDraft = QStringLiteral("DRAFT");
+const QString kPosted = QStringLiteral("POSTED");
+
+QLabel* plainLabel(const char* name, const char* role = nullptr) {
+    auto* label = paragraph(role);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLineEdit* textField(const char* name) {
+    auto* field = new QLineEdit;
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
+}
+
+QLineEdit* amountField(const char* name) {
+    auto* field = textField(name);
+    keepLeftToRight(field);
+    return field;
+}
+
+// Two fields side by side, each under its label.
+QWidget* pair(QLabel* leftLabel, QWidget* left, QLabel* rightLabel, QWidget* right) {
+    auto* holder = new QWidget;
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(leftLabel, 0, 0);
+    grid->addWidget(left, 1, 0);
+    grid->addWidget(rightLabel, 0, 1);
+    grid->addWidget(right, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return holder;
+}
+
+bool startsWith(const QString& code, const char* prefix) { return code.startsWith(QLatin1String(prefix)); }
+
+// The deductible part is asked for where VAT is deducted: deductible input VAT and reverse charge.
+bool deductibleApplies(const QString& code) { return startsWith(code, "INPUT_") || startsWith(code, "RC_"); }
+
+// A whole number typed in a field, or none.
+std::optional<int> wholeNumber(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
+    const QString trimmed = text.trimmed();
+    if (!digits.match(trimmed).hasMatch()) return std::nullopt;
+    return trimmed.toInt();
+}
+
+QString accountItem(const QJsonObject& account) {
+    const QString code = js::text(account, QStringLiteral("code"));
+    const QString name = js::text(account, QStringLiteral("name"));
+    return name.isEmpty() ? code : code + QLatin1Char(' ') + name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Rules
+
+QString normalizeInvoiceDateText(const QString& text) {
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    static const QRegularExpression numeric(QStringLiteral("^(\\d{1,2})[-/.](\\d{1,2})[-/.](\\d{4})$"));
+    static const QRegularExpression named(
+        QStringLiteral("^(?:(\\d{1,2}) ([a-z]+) (\\d{4})|([a-z]+) (\\d{4}) (\\d{1,2}))$"));
+    static const QStringList months = {
+        QStringLiteral("januari"), QStringLiteral("februari"), QStringLiteral("maart"),     QStringLiteral("april"),
+        QStringLiteral("mei"),     QStringLiteral("juni"),     QStringLiteral("juli"),      QStringLiteral("augustus"),
+        QStringLiteral("september"), QStringLiteral("oktober"), QStringLiteral("november"), QStringLiteral("december")};
+
+    QString s = text.toLower().trimmed();
+    s.replace(spaces, QStringLiteral(" "));
+    int year = 0, month = 0, day = 0;
+    if (const auto m = iso.match(s); m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    } else if (const auto m = numeric.match(s); m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    } else if (const auto m = named.match(s); m.hasMatch()) {
+        const bool dayFirst = !m.captured(1).isEmpty();
+        day = (dayFirst ? m.captured(1) : m.captured(6)).toInt();
+        month = static_cast<int>(months.indexOf(dayFirst ? m.captured(2) : m.captured(4))) + 1;
+        year = (dayFirst ? m.captured(3) : m.captured(5)).toInt();
+        if (month == 0) return text;
+    } else {
+        return text;
+    }
+    // A day that does not exist (31 February, month 13, year 0) would roll over into another one.
+    const QDate date(year, month, day);
+    if (!date.isValid() || date.year() != year || date.month() != month || date.day() != day) return text;
+    return QStringLiteral("%1-%2-%3")
+        .arg(year, 4, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+const QList<VatTreatment>& vatTreatments() {
+    static const QList<VatTreatment> list = {
+        {QStringLiteral("INPUT_9"), 9,
+         {QStringLiteral("9% aftrekbare btw"), QStringLiteral("9% deductible VAT"),
+          QStringLiteral("ضريبة قيمة مضافة 9% قابلة للخصم")}},
+        {QStringLiteral("INPUT_21"), 21,
+         {QStringLiteral("21% aftrekbare btw"), QStringLiteral("21% deductible VAT"),
+          QStringLiteral("ضريبة قيمة مضافة 21% قابلة للخصم")}},
+        {QStringLiteral("NO_VAT"), 0,
+         {QStringLiteral("Geen btw op factuur · geen verlegging"), QStringLiteral("No VAT charged · no reverse charge"),
+          QStringLiteral("لا ضريبة على الفاتورة · دون تحويل عكسي")}},
+        {QStringLiteral("COST_VAT_9"), 9,
+         {QStringLiteral("9% btw niet aftrekbaar · kosten"), QStringLiteral("9% VAT not deductible · cost"),
+          QStringLiteral("ضريبة 9% غير قابلة للخصم · تُحسب مصروفًا")}},
+        {QStringLiteral("COST_VAT_21"), 21,
+         {QStringLiteral("21% btw niet aftrekbaar · kosten"), QStringLiteral("21% VAT not deductible · cost"),
+          QStringLiteral("ضريبة 21% غير قابلة للخصم · تُحسب مصروفًا")}},
+        {QStringLiteral("RC_NL_21"), 0,
+         {QStringLiteral("Btw verlegd binnen NL · 21%"), QStringLiteral("Reverse charge within NL · 21%"),
+          QStringLiteral("تحويل عكسي للضريبة داخل هولندا · 21%")}},
+        {QStringLiteral("RC_NL_9"), 0,
+         {QStringLiteral("Btw verlegd binnen NL · 9%"), QStringLiteral("Reverse charge within NL · 9%"),
+          QStringLiteral("تحويل عكسي للضريبة داخل هولندا · 9%")}},
+        {QStringLiteral("RC_EU_21"), 0,
+         {QStringLiteral("Uit EU-land, btw verlegd · 21%"), QStringLiteral("From an EU country, reverse charge · 21%"),
+          QStringLiteral("من دولة في الاتحاد الأوروبي، تحويل عكسي للضريبة · 21%")}},
+        {QStringLiteral("RC_EU_9"), 0,
+         {QStringLiteral("Uit EU-land, btw verlegd · 9%"), QStringLiteral("From an EU country, reverse charge · 9%"),
+          QStringLiteral("من دولة في الاتحاد الأوروبي، تحويل عكسي للضريبة · 9%")}},
+        {QStringLiteral("RC_NONEU_21"), 0,
+         {QStringLiteral("Van buiten de EU, btw verlegd · 21%"), QStringLiteral("From outside the EU, reverse charge · 21%"),
+          QStringLiteral("من خارج الاتحاد الأوروبي، تحويل عكسي للضريبة · 21%")}},
+        {QStringLiteral("RC_NONEU_9"), 0,
+         {QStringLiteral("Van buiten de EU, btw verlegd · 9%"), QStringLiteral("From outside the EU, reverse charge · 9%"),
+          QStringLiteral("من خارج الاتحاد الأوروبي، تحويل عكسي للضريبة · 9%")}},
+    };
+    return list;
+}
+
+bool reviewVatMatches(qint64 netCents, qint64 vatCents, const QString& taxCode) {
+    for (const VatTreatment& treatment : vatTreatments()) {
+        if (treatment.code != taxCode) continue;
+        // Beyond this no invoice amount is real, and the product below would overflow.
+        constexpr qint64 limit = std::numeric_limits<qint64>::max() / 100;
+        if (netCents > limit || netCents < -limit) return false;
+        return vatCents == (netCents * treatment.rate + 50) / 100;
+    }
+    return false;
+}
+
+QString categoryAccountCode(const QString& category) {
+    if (category == QLatin1String("FOOD")) return QStringLiteral("6000");
+    if (category == QLatin1String("RENT_ENERGY")) return QStringLiteral("6300");
+    if (category == QLatin1String("OTHER_EXPENSE") || category == QLatin1String("OTHER")) return QStringLiteral("6100");
+    return {};
+}
+
+QString reviewStatusText(const QJsonObject& analysis, std::optional<bool> aiReading, bool readingOnly) {
+    const QString state = js::text(analysis, QStringLiteral("state"));
+    if (js::text(analysis, QStringLiteral("provider")) == QLatin1String("synthetic-mock"))
+        return l10n::tr("Synthetische simulatie; geen AI-uitlezing", "Synthetic simulation; not AI reading",
+                        "محاكاة اصطناعية؛ ليست قراءة بالذكاء الاصطناعي");
+    if (state == QLatin1String("UNAVAILABLE") || aiReading == false) {
+        if (readingOnly)
+            return l10n::tr("De foto is bewaard, maar uitlezen kan nu niet. Probeer het later opnieuw.",
+                            "The photo is saved, but reading is unavailable now. Try again later.",
+                            "تم حفظ الصورة، لكن القراءة غير متاحة الآن. حاول مرة أخرى لاحقًا.");
+        return l10n::tr("Automatisch uitlezen staat uit. De foto is bewaard; gebruik hier alleen synthetische gegevens.",
+                        "Automatic reading is off. The photo was saved; use only synthetic data here.",
+                        "القراءة التلقائية متوقفة. تم حفظ الصورة؛ استخدم هنا بيانات اصطناعية فقط.");
+    }
+    if (state == QLatin1String("LIMIT_REACHED"))
+        return l10n::tr("Deze besloten pilot heeft zijn leeslimiet bereikt. Neem contact op met %1.",
+                        "This private pilot has reached its reading limit. Contact %1.",
+                        "بلغت هذه التجربة الخاصة حدّ القراءة. تواصل مع %1.")
+            .arg(l10n::ltr(settings().supportEmail));
+    if (state == QLatin1String("FAILED"))
+        return l10n::tr("Uitlezen mislukt. Probeer opnieuw of gebruik een scherpere foto.",
+                        "Reading failed. Retry or use a clearer photo.",
+                        "فشلت القراءة. أعد المحاولة أو استخدم صورة أوضح.");
+    return l10n::tr("Controleer alle uitgelezen gegevens met het origineel.", "Check all read details against the original.",
+                    "راجع كل البيانات المقروءة مقابل الأصل.");
+}
+
+std::optional<l10n::Text> invoiceInputProblem(const InvoiceInput& input) {
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const l10n::Text checkAll{QStringLiteral("Controleer leverancier, factuurnummer, datum en totalen"),
+                              QStringLiteral("Check supplier, invoice number, date and totals"),
+                              QStringLiteral("تحقق من المورد ورقم الفاتورة والتاريخ والإجماليات")};
+    const auto net = cents(input.net), vat = cents(input.vat), gross = cents(input.gross);
+    qint64 sum = 0;
+    if (input.supplier.trimmed().isEmpty() || input.invoiceNumber.trimmed().isEmpty() ||
+        !isoDate.match(input.date).hasMatch() || !net || !vat || !gross || qAddOverflow(*net, *vat, &sum) ||
+        sum != *gross || input.accountId.isEmpty() || input.taxCode.isEmpty())
+        return checkAll;
+    if (!input.proposalLines && !reviewVatMatches(*net, *vat, input.taxCode))
+        return l10n::Text{QStringLiteral("Het btw-bedrag past niet bij de gekozen btw-behandeling"),
+                          QStringLiteral("The VAT amount does not match the chosen VAT treatment"),
+                          QStringLiteral("قيمة BTW لا تطابق المعاملة الضريبية المختارة")};
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The proposal card
+
+QString ProposalCard::amount(const QJsonValue& value) {
+    QString text = jsonText(value);
+    if (value.isUndefined() || value.isNull()) text.clear();
+    return QStringLiteral("€ ") + text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+ProposalCard::ProposalCard(QJsonObject proposal, bool busy, std::function<void()> confirm, std::function<void()> edit,
+                           std::function<void()> reject, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("proposalCard"));
+    theme::setRole(this, "card");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(8);
+
+    auto* headingRow = new QHBoxLayout;
+    auto* spark = new QLabel;
+    spark->setPixmap(icons::line(icons::Glyph::spark, palette().color(QPalette::Highlight)).pixmap(18, 18));
+    auto* heading = sectionHeading(2);
+    heading->setText(l10n::tr("Boekingsvoorstel", "Booking proposal", "اقتراح القيد"));
+    headingRow->addWidget(spark);
+    headingRow->addWidget(heading, 1);
+    column->addLayout(headingRow);
+
+    auto row = [&](const QString& label, const QString& value, bool leftToRight) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto* name = new QLabel(label);
+        name->setTextFormat(Qt::PlainText);
+        name->setFixedWidth(kLabelColumn);
+        name->setWordWrap(true);
+        theme::setRole(name, "muted");
+        auto* shown = new QLabel;
+        shown->setObjectName(QStringLiteral("proposalValue"));
+        shown->setTextFormat(Qt::PlainText);
+        shown->setWordWrap(true);
+        shown->setText(leftToRight ? l10n::ltr(value) : value);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->addWidget(name, 0, Qt::AlignTop);
+        line->addWidget(shown, 1);
+        column->addLayout(line);
+    };
+
+    const auto str = [&](const char* key) { return jsonText(proposal.value(QLatin1String(key))); };
+    const auto textOf = [&](const char* key) {
+        const QJsonValue value = proposal.value(QLatin1String(key));
+        return value.isUndefined() || value.isNull() ? QString() : jsonText(value);
+    };
+    row(l10n::tr("Leverancier", "Supplier", "المورد"), textOf("supplier"), false);
+    row(js::flag(proposal, QStringLiteral("receipt")) ? l10n::tr("Kassabon", "Receipt", "إيصال")
+                                                       : l10n::tr("Factuur", "Invoice", "فاتورة"),
+        textOf("invoiceNumber") + QStringLiteral(" · ") + textOf("invoiceDate"), true);
+    const QList<QJsonObject> lines = js::objects(js::array(proposal, QStringLiteral("lines")));
+    if (lines.size() < 2) {
+        row(l10n::tr("Bedrag", "Amount", "المبلغ"),
+            QStringLiteral("%1 + %2 %3% %4 = %5")
+                .arg(amount(proposal.value(QLatin1String("net"))),
+                     l10n::tr("btw", "VAT", "الضريبة"), textOf("vatRate"),
+                     amount(proposal.value(QLatin1String("vat"))), amount(proposal.value(QLatin1String("gross")))),
+            true);
+    } else {
+        for (const QJsonObject& line : lines) {
+            row(l10n::tr("btw %1%", "VAT %1%", "الضريبة %1%").arg(jsonText(line.value(QLatin1String("rate")))),
+                amount(line.value(QLatin1String("net"))) + QStringLiteral(" + ") + amount(line.value(QLatin1String("vat"))),
+                true);
+        }
+        row(l10n::tr("Totaal", "Total", "الإجمالي"), amount(proposal.value(QLatin1String("gross"))), true);
+    }
+    const QString accountName = textOf("accountName");
+    row(l10n::tr("Kostensoort", "Cost type", "نوع التكلفة"),
+        accountName.isEmpty() ? textOf("accountCode") : textOf("accountCode") + QLatin1Char(' ') + accountName, false);
+    if (str("basis") == QLatin1String("SUPPLIER_HISTORY")) {
+        auto* basis = plainLabel("proposalBasis", "muted");
+        basis->setText(l10n::tr("Zoals bij eerdere facturen van deze leverancier.",
+                                "As with earlier invoices from this supplier.",
+                                "كما في الفواتير السابقة من هذا المورد."));
+        column->addWidget(basis);
+    }
+    auto* compare = plainLabel("proposalCompare", "muted");
+    compare->setText(l10n::tr("Vergelijk met de foto. Bevestigen boekt de factuur.",
+                              "Compare with the photo. Confirming books the invoice.",
+                              "قارن بالصورة. التأكيد يقيّد الفاتورة."));
+    column->addWidget(compare);
+
+    auto* book = primaryButton("confirmProposal");
+    book->setText(l10n::tr("Klopt, boek het", "Correct, book it", "صحيح، قيّدها"));
+    book->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    book->setEnabled(!busy);
+    connect(book, &QPushButton::clicked, this, [confirm] {
+        if (confirm) confirm();
+    });
+    column->addWidget(book);
+    auto* others = new QHBoxLayout;
+    auto* editButton = secondaryButton("editProposal");
+    editButton->setText(l10n::tr("Aanpassen", "Edit", "تعديل"));
+    editButton->setEnabled(!busy);
+    connect(editButton, &QPushButton::clicked, this, [edit] {
+        if (edit) edit();
+    });
+    auto* rejectButton = secondaryButton("rejectProposal");
+    rejectButton->setText(l10n::tr("Geen inkoopfactuur", "Not a purchase invoice", "ليست فاتورة شراء"));
+    rejectButton->setEnabled(!busy);
+    connect(rejectButton, &QPushButton::clicked, this, [reject] {
+        if (reject) reject();
+    });
+    others->addWidget(editButton, 1);
+    others->addWidget(rejectButton, 1);
+    column->addLayout(others);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The review card
 
 Review::Review(Api& api, QString org, QString conversation, QJsonObject record, std::function<void()> afterAction,
                bool readingOnly, QWidget* parent)
@@ -12,16 +363,600 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
       conversation_(std::move(conversation)),
       record_(std::move(record)),
       afterAction_(std::move(afterAction)),
-      readingOnly_(readingOnly) {}
+      readingOnly_(readingOnly) {
+    setObjectName(QStringLiteral("review"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    title_ = sectionHeading(2);
+    title_->setObjectName(QStringLiteral("reviewTitle"));
+    readingOnlyNote_ = plainLabel("readingOnlyNote", "warning");
+    status_ = plainLabel("readingStatus", "muted");
+    retry_ = secondaryButton("retryReading");
+    retry_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(retry_, &QPushButton::clicked, this, [this] { act(&Review::retryReading); });
+    photo_ = new QLabel;
+    photo_->setObjectName(QStringLiteral("photo"));
+    photo_->setAlignment(Qt::AlignCenter);
+    photo_->setMinimumHeight(0);
+
+    autoCard_ = card("card-success");
+    autoCard_->setObjectName(QStringLiteral("autoPosted"));
+    auto* autoColumn = new QVBoxLayout(autoCard_);
+    autoColumn->setContentsMargins(16, 12, 16, 12);
+    autoTitle_ = plainLabel("autoPostedTitle", "success-strong");
+    autoText_ = plainLabel("autoPostedText");
+    undo_ = secondaryButton("undoAutoPosting");
+    connect(undo_, &QPushButton::clicked, this, [this] { act(&Review::undoAutoPosting); });
+    autoColumn->addWidget(autoTitle_);
+    autoColumn->addWidget(autoText_);
+    autoColumn->addWidget(undo_, 0, Qt::AlignLeading);
+
+    auto* proposalHolder = new QWidget;
+    proposalSlot_ = new QVBoxLayout(proposalHolder);
+    proposalSlot_->setContentsMargins(0, 0, 0, 0);
+
+    invoiceLine_ = plainLabel("invoiceLine", "strong");
+
+    form_ = new QWidget;
+    form_->setObjectName(QStringLiteral("reviewForm"));
+    auto* formColumn = new QVBoxLayout(form_);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(8);
+    supplier_ = textField("supplier");
+    supplierLabel_ = fieldLabel(supplier_);
+    number_ = textField("invoiceNumber");
+    numberLabel_ = fieldLabel(number_);
+    date_ = amountField("invoiceDate");
+    dateLabel_ = fieldLabel(date_);
+    net_ = amountField("net");
+    netLabel_ = fieldLabel(net_);
+    vat_ = amountField("vat");
+    vatLabel_ = fieldLabel(vat_);
+    gross_ = amountField("gross");
+    grossLabel_ = fieldLabel(gross_);
+    formColumn->addWidget(supplierLabel_);
+    formColumn->addWidget(supplier_);
+    formColumn->addWidget(pair(numberLabel_, number_, dateLabel_, date_));
+    auto* amounts = new QWidget;
+    auto* amountGrid = new QGridLayout(amounts);
+    amountGrid->setContentsMargins(0, 0, 0, 0);
+    amountGrid->setHorizontalSpacing(12);
+    amountGrid->setVerticalSpacing(4);
+    amountGrid->addWidget(netLabel_, 0, 0);
+    amountGrid->addWidget(net_, 1, 0);
+    amountGrid->addWidget(vatLabel_, 0, 1);
+    amountGrid->addWidget(vat_, 1, 1);
+    amountGrid->addWidget(grossLabel_, 0, 2);
+    amountGrid->addWidget(gross_, 1, 2);
+    for (int c = 0; c < 3; ++c) amountGrid->setColumnStretch(c, 1);
+    formColumn->addWidget(amounts);
+
+    bookingFields_ = new QWidget;
+    auto* booking = new QVBoxLayout(bookingFields_);
+    booking->setContentsMargins(0, 4, 0, 0);
+    booking->setSpacing(6);
+    asset_ = new QCheckBox;
+    asset_->setObjectName(QStringLiteral("businessAsset"));
+    assetHint_ = plainLabel("businessAssetHint", "muted");
+    connect(asset_, &QCheckBox::toggled, this, [this] {
+        account_.clear();
+        render();
+    });
+    months_ = amountField("assetMonths");
+    months_->setText(QStringLiteral("60"));
+    monthsLabel_ = fieldLabel(months_);
+    accountBox_ = new QComboBox;
+    accountBox_->setObjectName(QStringLiteral("account"));
+    accountLabel_ = fieldLabel(accountBox_);
+    connect(accountBox_, &QComboBox::activated, this, [this](int index) {
+        account_ = accountBox_->itemData(index).toString();
+        render();
+    });
+    treatmentBox_ = new QComboBox;
+    treatmentBox_->setObjectName(QStringLiteral("vatTreatment"));
+    treatmentLabel_ = fieldLabel(treatmentBox_);
+    connect(treatmentBox_, &QComboBox::activated, this, [this](int index) {
+        taxCode_ = treatmentBox_->itemData(index).toString();
+        render();
+    });
+    reverseHint_ = plainLabel("reverseChargeHint", "muted");
+    deductible_ = amountField("deductiblePart");
+    deductible_->setText(QStringLiteral("100"));
+    deductibleLabel_ = fieldLabel(deductible_);
+    booking->addWidget(asset_);
+    booking->addWidget(assetHint_);
+    booking->addWidget(monthsLabel_);
+    booking->addWidget(months_);
+    booking->addWidget(accountLabel_);
+    booking->addWidget(accountBox_);
+    booking->addWidget(treatmentLabel_);
+    booking->addWidget(treatmentBox_);
+    booking->addWidget(reverseHint_);
+    booking->addWidget(deductibleLabel_);
+    booking->addWidget(deductible_);
+    formColumn->addWidget(bookingFields_);
+
+    draft_ = primaryButton("saveDraft");
+    connect(draft_, &QPushButton::clicked, this, [this] { act(&Review::saveDraft); });
+    draftNote_ = plainLabel("draftNote", "warning");
+    approve_ = primaryButton("approveEntry");
+    connect(approve_, &QPushButton::clicked, this, [this] { act(&Review::approveEntry); });
+    posted_ = plainLabel("postedLine", "success-strong");
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("busy"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+
+    column->addWidget(title_);
+    column->addWidget(readingOnlyNote_);
+    column->addWidget(status_);
+    column->addWidget(retry_, 0, Qt::AlignLeading);
+    column->addWidget(photo_);
+    column->addWidget(autoCard_);
+    column->addWidget(proposalHolder);
+    column->addWidget(invoiceLine_);
+    column->addWidget(form_);
+    column->addWidget(draft_);
+    column->addWidget(draftNote_);
+    column->addWidget(approve_);
+    column->addWidget(posted_);
+    column->addWidget(progress_);
+    column->addWidget(errorLine());
+
+    if (readingOnly_)
+        for (QLineEdit* field : {supplier_, number_, date_, net_, vat_, gross_}) field->setReadOnly(true);
+    fillFromAnalysis(js::object(record_, QStringLiteral("analysis")));
+    render();
+}
 
 Review::~Review() = default;
 
-QString Review::documentId() const { return record_.value(QStringLiteral("documentId")).toString(); }
+QString Review::documentId() const { return js::text(record_, QStringLiteral("documentId")); }
 
-void Review::setRecord(QJsonObject record) { record_ = std::move(record); }
+void Review::setRecord(QJsonObject record) {
+    record_ = std::move(record);
+    // Once the record names the invoice and its entry, they are the service's word on them.
+    if (!js::object(record_, QStringLiteral("invoice")).isEmpty()) createdInvoice_ = {};
+    if (!js::object(record_, QStringLiteral("journal")).isEmpty()) createdJournal_ = {};
+    render();
+}
 
-QString normalizeInvoiceDateText(const QString& text) { return text; }
+QJsonObject Review::analysis() const {
+    return newerAnalysis_ ? *newerAnalysis_ : js::object(record_, QStringLiteral("analysis"));
+}
 
-bool reviewVatMatches(qint64, qint64, const QString&) { return false; }
+QJsonObject Review::invoiceShown() const {
+    const QJsonObject fromRecord = js::object(record_, QStringLiteral("invoice"));
+    return fromRecord.isEmpty() ? createdInvoice_ : fromRecord;
+}
+
+QJsonObject Review::journal() const { return js::object(record_, QStringLiteral("journal")); }
+
+// ---------------------------------------------------------------------------------------------
+// Loads
+
+void Review::firstShown() {
+    loadPhoto();
+    if (!readingOnly_) {
+        const QJsonObject state = js::object(analysis(), QStringLiteral("proposal"));
+        if (analysis().contains(QLatin1String("proposal"))) useProposal(state);
+        else loadProposal();
+    }
+    loadConfig();
+    if (!readingOnly_) loadAccounts();
+    render();
+}
+
+Job Review::loadPhoto() {
+    try {
+        const QByteArray bytes = co_await api_.original(org_, documentId());
+        QImage image;
+        if (bytes.startsWith("%PDF")) {
+            // A PDF shows its first page; one that cannot be drawn shows no picture.
+            try {
+                const QList<QImage> pages = co_await platform().pdf().render(bytes, kPhotoHeight * 2);
+                if (!pages.isEmpty()) image = pages.first();
+            } catch (const std::exception&) {
+                image = {};
+            }
+        } else {
+            image.loadFromData(bytes);
+        }
+        image_ = image;
+        renderPhoto();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+Job Review::loadProposal() {
+    try {
+        const QJsonObject state = co_await review::proposal(api_, org_, documentId());
+        useProposal(state);
+        render();
+    } catch (const std::exception&) {
+        // Without a proposal the form is shown.
+    }
+}
+
+Job Review::loadConfig() {
+    try {
+        const QJsonObject config = co_await review::config(api_);
+        aiReading_ = js::text(config, QStringLiteral("aiProvider")) == QLatin1String("openai");
+        render();
+    } catch (const std::exception&) {
+        // The reading flag stays unknown: the status follows the reading alone.
+    }
+}
+
+Job Review::loadAccounts() {
+    try {
+        const QList<QJsonObject> accounts = co_await review::accounts(api_, org_);
+        static const QRegularExpression assetCode(QStringLiteral("^02[0-8]\\d$"));
+        expenseAccounts_.clear();
+        assetAccounts_.clear();
+        for (const QJsonObject& account : accounts) {
+            const QString kind = js::text(account, QStringLiteral("kind"));
+            if (js::text(account, QStringLiteral("id")).isEmpty()) continue;
+            if (kind == QLatin1String("EXPENSE")) expenseAccounts_ << account;
+            else if (kind == QLatin1String("ASSET") && assetCode.match(js::text(account, QStringLiteral("code"))).hasMatch())
+                assetAccounts_ << account;
+        }
+        if (account_.isEmpty()) preselectCategoryAccount();
+        render();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void Review::fillFromAnalysis(const QJsonObject& analysis) {
+    if (!analysis.value(QLatin1String("result")).isObject()) return;
+    const QJsonObject result = js::object(analysis, QStringLiteral("result"));
+    const auto textOf = [&](const char* key) {
+        const QJsonValue value = result.value(QLatin1String(key));
+        return value.isUndefined() || value.isNull() ? QString() : jsonText(value);
+    };
+    supplier_->setText(textOf("supplier"));
+    number_->setText(textOf("invoiceNumber"));
+    net_->setText(textOf("net"));
+    vat_->setText(textOf("vat"));
+    gross_->setText(textOf("gross"));
+    date_->setText(normalizeInvoiceDateText(textOf("invoiceDate")));
+    categoryCode_ = categoryAccountCode(js::text(result, QStringLiteral("category")));
+    if (!expenseAccounts_.isEmpty()) {
+        account_.clear();
+        preselectCategoryAccount();
+    }
+}
+
+void Review::preselectCategoryAccount() {
+    if (categoryCode_.isEmpty()) return;
+    for (const QJsonObject& account : expenseAccounts_) {
+        if (js::text(account, QStringLiteral("code")) == categoryCode_) {
+            account_ = js::text(account, QStringLiteral("id"));
+            return;
+        }
+    }
+}
+
+void Review::useProposal(const QJsonObject& state) {
+    const QString kind = js::text(state, QStringLiteral("state"));
+    if (kind == QLatin1String("PROPOSED") && state.value(QLatin1String("proposal")).isObject())
+        proposal_ = js::object(state, QStringLiteral("proposal"));
+    else if (kind == QLatin1String("AUTO_POSTED"))
+        autoPosted_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+void Review::afterSuccess() {
+    if (afterAction_) afterAction_();
+}
+
+QJsonObject Review::invoiceBody() const {
+    const QString purchases = l10n::tr("Inkopen", "Purchases", "مشتريات");
+    QJsonArray lines;
+    if (lines_.isEmpty()) {
+        QJsonObject line{{QStringLiteral("description"), purchases},
+                         {QStringLiteral("expenseAccountId"), account_},
+                         {QStringLiteral("net"), net_->text()},
+                         {QStringLiteral("vat"), vat_->text()},
+                         {QStringLiteral("taxCode"), taxCode_}};
+        if (deductibleApplies(taxCode_)) {
+            if (const auto part = wholeNumber(deductible_->text()); part && *part != 100)
+                line.insert(QStringLiteral("deductiblePercent"), *part);
+        }
+        if (asset_->isChecked()) {
+            if (const auto months = wholeNumber(months_->text()))
+                line.insert(QStringLiteral("assetMonths"), *months);
+        }
+        lines.append(line);
+    } else {
+        for (const QJsonObject& proposed : js::objects(lines_)) {
+            lines.append(QJsonObject{{QStringLiteral("description"), purchases},
+                                     {QStringLiteral("expenseAccountId"), account_},
+                                     {QStringLiteral("net"), jsonText(proposed.value(QLatin1String("net")))},
+                                     {QStringLiteral("vat"), jsonText(proposed.value(QLatin1String("vat")))},
+                                     {QStringLiteral("taxCode"), js::text(proposed, QStringLiteral("taxCode"))}});
+        }
+    }
+    return QJsonObject{{QStringLiteral("documentId"), documentId()},
+                       {QStringLiteral("supplier"), supplier_->text().trimmed()},
+                       {QStringLiteral("invoiceNumber"), number_->text().trimmed()},
+                       {QStringLiteral("invoiceDate"), date_->text()},
+                       {QStringLiteral("vatDate"), date_->text()},
+                       {QStringLiteral("currency"), QStringLiteral("EUR")},
+                       {QStringLiteral("net"), net_->text()},
+                       {QStringLiteral("vat"), vat_->text()},
+                       {QStringLiteral("gross"), gross_->text()},
+                       {QStringLiteral("lines"), lines}};
+}
+
+// Invoice, draft entry, link: each step is done once. What an earlier try of this card created is
+// kept, so a try after a failure goes on where that one stopped.
+Job Review::draftSteps() {
+    QString invoice = js::text(invoiceShown(), QStringLiteral("id"));
+    if (invoice.isEmpty()) {
+        const InvoiceInput input{supplier_->text(), number_->text(), date_->text(), net_->text(), vat_->text(),
+                                 gross_->text(),    account_,        taxCode_,      !lines_.isEmpty()};
+        if (const auto problem = invoiceInputProblem(input)) throw Problem(*problem);
+        const QJsonObject created = co_await review::createInvoice(api_, org_, invoiceBody());
+        invoice = js::text(created, QStringLiteral("id"));
+        createdInvoice_ = created;
+    }
+    QString entry = js::text(journal(), QStringLiteral("id"));
+    if (entry.isEmpty() && js::text(createdJournal_, QStringLiteral("invoiceId")) == invoice)
+        entry = js::text(createdJournal_, QStringLiteral("id"));
+    if (entry.isEmpty()) {
+        QJsonObject drafted = co_await review::draftEntry(api_, org_, invoice);
+        entry = js::text(drafted, QStringLiteral("id"));
+        drafted.insert(QStringLiteral("invoiceId"), invoice);
+        createdJournal_ = drafted;
+    }
+    if (linkedJournal_ != entry) {
+        co_await review::linkEntry(api_, org_, conversation_, entry);
+        linkedJournal_ = entry;
+    }
+}
+
+Job Review::approveSteps(QString journal, std::optional<qint64> revision) {
+    if (idempotencyKey_.isEmpty()) idempotencyKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const qint64 named = revision ? *revision : js::integer(record_, QStringLiteral("revision"));
+    co_await review::approve(api_, org_, conversation_, journal, named, idempotencyKey_);
+}
+
+Job Review::saveDraft() {
+    co_await draftSteps();
+    afterSuccess();
+}
+
+Job Review::approveEntry() {
+    co_await approveSteps(js::text(journal(), QStringLiteral("id")), std::nullopt);
+    afterSuccess();
+}
+
+Job Review::confirmProposal() {
+    if (!proposal_) co_return;
+    const QJsonObject proposal = *proposal_;
+    const auto textOf = [&](const char* key) {
+        const QJsonValue value = proposal.value(QLatin1String(key));
+        return value.isUndefined() || value.isNull() ? QString() : jsonText(value);
+    };
+    supplier_->setText(textOf("supplier"));
+    number_->setText(textOf("invoiceNumber"));
+    date_->setText(textOf("invoiceDate"));
+    net_->setText(textOf("net"));
+    vat_->setText(textOf("vat"));
+    gross_->setText(textOf("gross"));
+    account_ = js::text(proposal, QStringLiteral("accountId"));
+    taxCode_ = js::text(proposal, QStringLiteral("taxCode"));
+    const QJsonArray lines = js::array(proposal, QStringLiteral("lines"));
+    lines_ = lines.size() >= 2 ? lines : QJsonArray();
+    deductible_->setText(QStringLiteral("100"));
+    {
+        const QSignalBlocker quiet(asset_);
+        asset_->setChecked(false);
+    }
+    co_await draftSteps();
+    const QJsonObject fresh = co_await review::record(api_, org_, conversation_, documentId());
+    const QJsonObject entry = js::object(fresh, QStringLiteral("journal"));
+    if (js::text(entry, QStringLiteral("status")) == kDraft) {
+        std::optional<qint64> revision;
+        if (fresh.value(QLatin1String("revision")).isDouble()) revision = js::integer(fresh, QStringLiteral("revision"));
+        co_await approveSteps(js::text(entry, QStringLiteral("id")), revision);
+    }
+    afterSuccess();
+}
+
+void Review::startEditing() {
+    if (!proposal_) return;
+    editing_ = true;
+    lines_ = QJsonArray();
+    account_ = js::text(*proposal_, QStringLiteral("accountId"));
+    taxCode_ = js::text(*proposal_, QStringLiteral("taxCode"));
+    render();
+}
+
+Job Review::rejectProposal() {
+    co_await review::rejectProposal(api_, org_, documentId());
+    proposal_.reset();
+    lines_ = QJsonArray();
+    afterSuccess();
+}
+
+Job Review::undoAutoPosting() {
+    co_await review::undoAutoPosting(api_, org_, documentId());
+    autoPosted_ = false;
+    afterSuccess();
+}
+
+Job Review::retryReading() {
+    const QJsonObject fresh = co_await review::analyze(api_, org_, documentId());
+    if (!fresh.isEmpty()) {
+        newerAnalysis_ = fresh;
+        fillFromAnalysis(fresh);
+        useProposal(js::object(fresh, QStringLiteral("proposal")));
+    }
+    clearLines();
+    afterSuccess();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the card shows
+
+void Review::resizeEvent(QResizeEvent* event) {
+    Screen::resizeEvent(event);
+    renderPhoto();
+}
+
+void Review::renderPhoto() {
+    if (image_.isNull()) {
+        photo_->clear();
+        photo_->hide();
+        return;
+    }
+    const int width = qMax(1, contentsRect().width());
+    photo_->setPixmap(QPixmap::fromImage(
+        image_.scaled(QSize(width, kPhotoHeight), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    photo_->setFixedHeight(kPhotoHeight);
+    photo_->show();
+}
+
+void Review::render() {
+    const bool working = busy();
+    const QJsonObject reading = analysis();
+    const QString state = js::text(reading, QStringLiteral("state"));
+    const QJsonObject invoice = invoiceShown();
+    const QJsonObject entry = journal();
+    const QString entryStatus = js::text(entry, QStringLiteral("status"));
+    const bool hasInvoice = !js::text(invoice, QStringLiteral("id")).isEmpty();
+    const bool hasEntry = !js::text(entry, QStringLiteral("id")).isEmpty();
+
+    title_->setText(l10n::tr("Factuur controleren", "Review invoice", "مراجعة الفاتورة"));
+    readingOnlyNote_->setText(l10n::tr("Alleen lezen. Deze persoonlijke factuur wordt niet geboekt en niet voor de btw gebruikt.",
+                                       "Reading only. This personal invoice is not booked or used for VAT.",
+                                       "للقراءة فقط. لا تُقيَّد هذه الفاتورة الشخصية ولا تُستخدم لضريبة القيمة المضافة."));
+    readingOnlyNote_->setVisible(readingOnly_);
+    status_->setText(reviewStatusText(reading, aiReading_, readingOnly_));
+
+    retry_->setText(l10n::tr("Opnieuw uitlezen", "Retry reading", "إعادة القراءة"));
+    retry_->setVisible(!hasInvoice && (state == QLatin1String("FAILED") || state == QLatin1String("UNAVAILABLE")) &&
+                       aiReading_ == true);
+    retry_->setEnabled(!working);
+
+    autoTitle_->setText(l10n::tr("Automatisch geboekt", "Posted automatically", "رُحِّل تلقائيًا"));
+    autoText_->setText(l10n::tr("Volgens je instelling voor dit soort facturen.",
+                                "Following your setting for this invoice type.",
+                                "وفق إعدادك لهذا النوع من الفواتير."));
+    undo_->setText(l10n::tr("Ongedaan maken", "Undo", "تراجع"));
+    undo_->setEnabled(!working);
+    autoCard_->setVisible(autoPosted_ && !readingOnly_);
+
+    // One of three: the proposal, the invoice made, or the form.
+    const bool showProposal = !hasInvoice && proposal_ && !editing_ && !readingOnly_;
+    if (proposalCard_) {
+        proposalCard_->hide();
+        proposalSlot_->removeWidget(proposalCard_);
+        proposalCard_->setParent(nullptr);
+        proposalCard_->deleteLater();
+        proposalCard_ = nullptr;
+    }
+    if (showProposal) {
+        proposalCard_ = new ProposalCard(
+            *proposal_, working, [this] { act(&Review::confirmProposal); }, [this] { startEditing(); },
+            [this] { act(&Review::rejectProposal); });
+        proposalSlot_->addWidget(proposalCard_);
+    }
+    invoiceLine_->setVisible(hasInvoice);
+    if (hasInvoice) {
+        invoiceLine_->setText(js::text(invoice, QStringLiteral("supplier")) + QStringLiteral(" · ") +
+                              js::text(invoice, QStringLiteral("invoice_number")) + QStringLiteral(" · ") +
+                              l10n::ltr(euro(invoice.value(QLatin1String("gross_cents")))));
+    }
+    form_->setVisible(!showProposal && !hasInvoice);
+    renderForm();
+
+    draft_->setText(l10n::tr("Opslaan en concept maken", "Save and create draft", "حفظ وإنشاء مسودة"));
+    draft_->setVisible(!hasEntry && !readingOnly_ && (!proposal_ || editing_ || hasInvoice));
+    draft_->setEnabled(!working);
+
+    const bool draftEntry = entryStatus == kDraft && !readingOnly_;
+    draftNote_->setText(l10n::tr("Alleen een concept. Controleer de bedragen voordat je uitdrukkelijk goedkeurt.",
+                                 "Draft only. Check the amounts before explicit approval.",
+                                 "مسودة فقط. راجع المبالغ قبل الموافقة الصريحة."));
+    draftNote_->setVisible(draftEntry);
+    approve_->setText(l10n::tr("Ik keur deze boeking goed", "I approve posting this entry", "أوافق على ترحيل هذا القيد"));
+    approve_->setVisible(draftEntry);
+    approve_->setEnabled(!working && record_.value(QLatin1String("revision")).isDouble());
+    posted_->setText(l10n::tr("✓ Geboekt. Vraag naar je winst om de nieuwe stand te zien.",
+                              "✓ Posted. Ask about profit to see the update.",
+                              "✓ تم الترحيل. اسأل عن الربح لترى التحديث."));
+    posted_->setVisible(entryStatus == kPosted);
+    progress_->setVisible(working);
+}
+
+void Review::renderForm() {
+    supplierLabel_->setText(l10n::tr("Leverancier", "Supplier", "المورد"));
+    numberLabel_->setText(l10n::tr("Factuurnummer", "Invoice number", "رقم الفاتورة"));
+    dateLabel_->setText(l10n::tr("Datum JJJJ-MM-DD", "Date YYYY-MM-DD", "التاريخ YYYY-MM-DD"));
+    netLabel_->setText(l10n::tr("Netto €", "Net €", "الصافي €"));
+    vatLabel_->setText(l10n::tr("Btw €", "VAT €", "الضريبة €"));
+    grossLabel_->setText(l10n::tr("Totaal €", "Total €", "الإجمالي €"));
+    const bool working = busy();
+    for (QLineEdit* field : {supplier_, number_, date_, net_, vat_, gross_}) field->setEnabled(!working);
+
+    bookingFields_->setVisible(!readingOnly_);
+    if (readingOnly_) return;
+    const bool asAsset = asset_->isChecked();
+    asset_->setText(l10n::tr("Bedrijfsmiddel (afschrijven)", "Business asset (depreciate)", "أصل تجاري (إهلاك)"));
+    asset_->setEnabled(!working);
+    assetHint_->setText(l10n::tr("Voor aankopen die meerdere jaren meegaan, meestal vanaf €450.",
+                                 "For purchases that last several years, usually from €450.",
+                                 "للمشتريات التي تدوم عدة سنوات، عادةً من 450 €."));
+    monthsLabel_->setText(l10n::tr("Afschrijven over maanden", "Depreciate over months", "الإهلاك على عدد الأشهر"));
+    monthsLabel_->setVisible(asAsset);
+    months_->setVisible(asAsset);
+    months_->setEnabled(!working);
+
+    accountLabel_->setText(asAsset ? l10n::tr("Soort bedrijfsmiddel", "Asset type", "نوع الأصل")
+                                   : l10n::tr("Kostencategorie", "Expense category", "فئة المصروف"));
+    {
+        const QSignalBlocker quiet(accountBox_);
+        accountBox_->clear();
+        int chosen = -1;
+        for (const QJsonObject& account : asAsset ? assetAccounts_ : expenseAccounts_) {
+            const QString id = js::text(account, QStringLiteral("id"));
+            if (id == account_) chosen = accountBox_->count();
+            accountBox_->addItem(accountItem(account), id);
+        }
+        accountBox_->setPlaceholderText(accountLabel_->text());
+        accountBox_->setCurrentIndex(chosen);
+        accountBox_->setEnabled(!working);
+    }
+    treatmentLabel_->setText(l10n::tr("Btw-behandeling", "VAT treatment", "المعاملة الضريبية"));
+    {
+        const QSignalBlocker quiet(treatmentBox_);
+        treatmentBox_->clear();
+        int chosen = -1;
+        for (const VatTreatment& treatment : vatTreatments()) {
+            if (treatment.code == taxCode_) chosen = treatmentBox_->count();
+            treatmentBox_->addItem(treatment.text(), treatment.code);
+        }
+        treatmentBox_->setPlaceholderText(treatmentLabel_->text());
+        treatmentBox_->setCurrentIndex(chosen);
+        treatmentBox_->setEnabled(!working);
+    }
+    reverseHint_->setText(l10n::tr("De leverancier rekent geen btw; Quorvel geeft die aan en trekt die weer af. Vul btw 0 in.",
+                                   "The supplier charges no VAT; Quorvel declares it and deducts it again. Enter VAT 0.",
+                                   "لا يحتسب المورد الضريبة؛ يصرّح بها Quorvel ثم يخصمها مجددًا. أدخل 0 للضريبة."));
+    reverseHint_->setVisible(startsWith(taxCode_, "RC_"));
+    deductibleLabel_->setText(l10n::tr("Aftrekbaar deel %", "Deductible part %", "الجزء القابل للخصم %"));
+    deductibleLabel_->setVisible(deductibleApplies(taxCode_));
+    deductible_->setVisible(deductibleApplies(taxCode_));
+    deductible_->setEnabled(!working);
+}
 
 }  // namespace quorvel

@@ -1,0 +1,475 @@
+// The review card against the stand-in service: a document is uploaded and attached to the owner's
+// conversation, the card is built from its review record, and the test types and clicks as the owner
+// would. Afterwards the service is asked what it holds: the purchase invoices of the document and
+// whether their entry is posted.
+#include "core/formats.h"
+#include "core/json.h"
+#include "documents/review.h"
+#include "screen_session.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+constexpr int kAnswerMs = 20000;
+
+// A document the stand-in reads by its printed labels (see the service's reading rule): a PDF whose
+// text lines are "Label: value".
+QByteArray printedInvoice(const QStringList& lines) {
+    QByteArray bytes = "%PDF-1.4\n% test invoice\n";
+    for (const QString& line : lines) bytes += "(" + line.toUtf8() + ")\n";
+    return bytes + "%%EOF\n";
+}
+
+// An invoice of `supplier`, dated today, with a net and VAT amount per rate and its total.
+QByteArray invoiceWith(const QString& supplier, const QString& number, const QList<QStringList>& rates,
+                       const QString& total) {
+    QStringList lines{"Soort: Factuur", "Leverancier: " + supplier, "Factuurnummer: " + number,
+                      "Factuurdatum: " + QDate::currentDate().toString(Qt::ISODate)};
+    for (const QStringList& rate : rates) {
+        lines << QStringLiteral("Netto %1%: %2").arg(rate[0], rate[1]);
+        if (rate[0] != "0") lines << QStringLiteral("Btw %1%: %2").arg(rate[0], rate[2]);
+    }
+    lines << "Totaal: " + total;
+    return printedInvoice(lines);
+}
+
+// An invoice read without amounts: the service has no proposal for it, so the card shows the form.
+QByteArray invoiceWithoutAmounts(const QString& supplier, const QString& number) {
+    return printedInvoice({"Soort: Factuur", "Leverancier: " + supplier, "Factuurnummer: " + number});
+}
+
+void clickButton(QPushButton* button) {
+    QVERIFY(button);
+    QVERIFY2(button->isVisible(), qPrintable(button->objectName() + " is not shown"));
+    QVERIFY2(button->isEnabled(), qPrintable(button->objectName() + " is not enabled"));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void choose(QComboBox* box, const QString& data) {
+    QVERIFY(box);
+    const int index = box->findData(data);
+    QVERIFY2(index >= 0, qPrintable("no item " + data));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void retype(QLineEdit* field, const QString& text) {
+    QVERIFY(field);
+    field->clear();
+    // keyClicks types ASCII only.
+    bool ascii = true;
+    for (const QChar c : text) ascii = ascii && c.unicode() < 128;
+    if (ascii) QTest::keyClicks(field, text);
+    else field->insert(text);
+}
+
+}  // namespace
+
+class TestReview : public QObject, ScreenSession {
+    Q_OBJECT
+
+    QString org;
+    QString conversation;
+    QByteArray bearer;
+    QPointer<Review> card;
+    int actions = 0;
+    // Whether the after-action routine fetches the record again, as the chat does.
+    bool refetch = true;
+
+    QString path(const QString& tail) const { return "/organizations/" + org + tail; }
+    QString reviewPath(const QString& document) const {
+        return path("/conversations/" + conversation + "/documents/" + document + "/review");
+    }
+    QJsonObject record(const QString& document) const {
+        return service->call("GET", reviewPath(document), {}, bearer).json.toObject();
+    }
+
+    // Uploads a file as the chat does and attaches it to the conversation; the document's id.
+    QString attach(const QByteArray& bytes) {
+        const QJsonObject uploaded = await(api->upload(org, PickedFile{"invoice.jpg", bytes}));
+        const QString document = js::text(uploaded, "id");
+        const auto attached =
+            service->call("POST", path("/conversations/" + conversation + "/attachments"), {{"documentId", document}}, bearer);
+        if (attached.status >= 300) qWarning("attaching failed: %d", attached.status);
+        return document;
+    }
+
+    // The purchase invoices the service holds for a document this year.
+    QList<QJsonObject> invoicesOf(const QString& document) const {
+        const int year = QDate::currentDate().year();
+        const QJsonArray all =
+            service->call("GET", path(QStringLiteral("/books/purchase-invoices?from=%1-01-01&to=%1-12-31").arg(year)), {}, bearer)
+                .json.toArray();
+        QList<QJsonObject> found;
+        for (const QJsonObject& invoice : js::objects(all))
+            if (js::text(invoice, "document_id") == document) found << invoice;
+        return found;
+    }
+
+    Review* open(const QString& document, bool readingOnly = false) {
+        actions = 0;
+        card = new Review(
+            *api, org, conversation, record(document),
+            [this] {
+                ++actions;
+                // As the chat: the record again, after the action is done.
+                if (refetch)
+                    QMetaObject::invokeMethod(
+                        this, [this] { if (card) card->setRecord(record(card->documentId())); }, Qt::QueuedConnection);
+            },
+            readingOnly);
+        stack = showOnStack(window, card, 800, 1600);
+        if (!readingOnly) {
+            // Loaded: the chart's expense accounts are offered.
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(card->findChild<QComboBox*>("account")->count() > 0, kAnswerMs); }();
+        }
+        return card;
+    }
+
+    // Waits until the card's action ended and the record fetched after it arrived.
+    void settle() {
+        QTRY_VERIFY_WITH_TIMEOUT(card && !card->busy(), kAnswerMs);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    template <class T>
+    T* part(const char* name) const {
+        return card ? card->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    bool visible(const char* name) const {
+        auto* widget = part<QWidget>(name);
+        return widget && widget->isVisible();
+    }
+
+    void fillForm(const QStringList& amounts, const QString& treatment) {
+        retype(part<QLineEdit>("supplier"), "Drukkerij Test");
+        retype(part<QLineEdit>("invoiceNumber"), "DT-" + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000));
+        retype(part<QLineEdit>("invoiceDate"), QDate::currentDate().toString(Qt::ISODate));
+        retype(part<QLineEdit>("net"), amounts[0]);
+        retype(part<QLineEdit>("vat"), amounts[1]);
+        retype(part<QLineEdit>("gross"), amounts[2]);
+        choose(part<QComboBox>("vatTreatment"), treatment);
+    }
+
+    // Draft, then approval, each followed by the record fetched again; the card says it is posted.
+    void draftAndApprove() {
+        clickButton(part<QPushButton>("saveDraft"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QVERIFY(visible("draftNote"));
+        clickButton(part<QPushButton>("approveEntry"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QVERIFY(visible("postedLine"));
+    }
+
+    // An invoice made through the service itself, for another document: the ids the next invoice
+    // and entry will get.
+    QPair<qint64, qint64> nextIds() {
+        static int probes = 0;
+        const QString other = attach(invoiceWithoutAmounts("Probe", "P-" + QString::number(++probes)));
+        const QString account = js::text(accountByCode("4900"), "id");
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        const QJsonObject body{{"documentId", other},  {"supplier", "Probe"}, {"invoiceNumber", "P-1"},
+                               {"invoiceDate", day},   {"net", "1"},          {"vat", "0"},
+                               {"gross", "1"},
+                               {"lines", QJsonArray{QJsonObject{{"expenseAccountId", account}, {"net", "1"},
+                                                                {"vat", "0"}, {"taxCode", "NO_VAT"}}}}};
+        const QJsonObject made = service->call("POST", path("/invoices"), body, bearer).json.toObject();
+        return {js::text(made, "id").toLongLong() + 1, js::text(made, "entry_id").toLongLong() + 1};
+    }
+
+    QJsonObject accountByCode(const QString& code) const {
+        for (const QJsonObject& account : js::objects(service->call("GET", path("/accounts"), {}, bearer).json.toArray()))
+            if (js::text(account, "code") == code) return account;
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        theme::apply(*qApp);
+        startSession(false);
+        bearer = service->signIn("demo@quorvel.test");
+        api->token = QString::fromUtf8(bearer);
+        org = js::text(service->call("GET", "/organizations", {}, bearer).json.toArray().first().toObject(), "id");
+        conversation = js::text(service->call("POST", path("/conversations"), {{"locale", "en"}}, bearer).json.toObject(), "id");
+        QVERIFY(!org.isEmpty());
+        QVERIFY(!conversation.isEmpty());
+    }
+
+    void init() {
+        appLanguage().set(AppLanguage::en);
+        refetch = true;
+    }
+
+    void cleanup() {
+        window.reset();
+        stack = nullptr;
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    void cleanupTestCase() { endSession(); }
+
+    // "Correct, book it" books the proposal in one go: invoice, draft, link, approval. Several VAT
+    // rates are booked as the proposal's own lines (their VAT is not held to one rate); a single rate
+    // goes through the form's checks, so a VAT amount a cent off stops before anything is made.
+    void confirmingAProposal_data() {
+        QTest::addColumn<QList<QStringList>>("rates");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("error");  // "" when it is booked
+        QTest::newRow("two rates") << QList<QStringList>{{"9", "100,00", "9,00"}, {"21", "50,00", "10,50"}} << "169,50"
+                                   << "";
+        QTest::newRow("one rate") << QList<QStringList>{{"21", "100,00", "21,00"}} << "121,00" << "";
+        QTest::newRow("one rate, VAT a cent short")
+            << QList<QStringList>{{"21", "100,00", "20,99"}} << "120,99"
+            << "Exception: The VAT amount does not match the chosen VAT treatment";
+    }
+    void confirmingAProposal() {
+        QFETCH(QList<QStringList>, rates);
+        QFETCH(QString, total);
+        QFETCH(QString, error);
+        const QString number = "GT-" + QString::number(rates.size()) + total.left(3);
+        const QString document = attach(invoiceWith("Groothandel Testmaat", number, rates, total));
+        open(document);
+        QTRY_VERIFY_WITH_TIMEOUT(visible("proposalCard"), kAnswerMs);
+        QVERIFY(!visible("reviewForm"));
+        QVERIFY(!visible("saveDraft"));
+        QCOMPARE(part<QLabel>("readingStatus")->text(), QString("Synthetic simulation; not AI reading"));
+
+        clickButton(card->findChild<QPushButton*>("confirmProposal"));
+        settle();
+        QCOMPARE(card->errorShown(), error);
+        const QList<QJsonObject> invoices = invoicesOf(document);
+        if (!error.isEmpty()) {
+            QCOMPARE(invoices.size(), 0);
+            QCOMPARE(actions, 0);
+            return;
+        }
+        QCOMPARE(actions, 1);
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(js::text(invoices.first(), "status"), QString("POSTED"));
+        QCOMPARE(invoices.first().value("gross_cents").toInteger(), cents(total).value());
+        QVERIFY(visible("postedLine"));
+        QVERIFY(visible("invoiceLine"));
+        QVERIFY(part<QLabel>("invoiceLine")->text().contains(number));
+        QVERIFY(!visible("proposalCard"));
+        QVERIFY(!visible("approveEntry"));
+    }
+
+    // The form, typed by hand, through "Save and create draft" and the explicit approval; the
+    // service books it on the account chosen (a business asset on an asset account).
+    void formThroughDraftAndApproval_data() {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("treatment");
+        QTest::addColumn<QString>("deductible");  // "" leaves it
+        QTest::addColumn<bool>("asAsset");
+        QTest::addColumn<QString>("accountCode");
+        QTest::newRow("expense, preselected by category") << QStringList{"100", "21", "121"} << "INPUT_21" << "" << false
+                                                          << "6100";
+        QTest::newRow("business asset") << QStringList{"1200,00", "252,00", "1452,00"} << "INPUT_21" << "" << true
+                                        << "0210";
+        QTest::newRow("reverse charge, half deductible") << QStringList{"80", "0", "80"} << "RC_EU_21" << "50" << false
+                                                         << "6100";
+    }
+    void formThroughDraftAndApproval() {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, treatment);
+        QFETCH(QString, deductible);
+        QFETCH(bool, asAsset);
+        QFETCH(QString, accountCode);
+        const QString document = attach(invoiceWithoutAmounts("Drukkerij Test", "DT-1"));
+        open(document);
+        QVERIFY(visible("reviewForm"));
+        QVERIFY(!visible("proposalCard"));
+        QCOMPARE(part<QLineEdit>("supplier")->text(), QString("Drukkerij Test"));
+        auto* account = part<QComboBox>("account");
+        // An unknown supplier reads as another expense: its account is chosen already.
+        QCOMPARE(account->currentData().toString(), js::text(accountByCode("6100"), "id"));
+        fillForm(amounts, treatment);
+        QCOMPARE(visible("reverseChargeHint"), treatment.startsWith("RC_"));
+        QVERIFY(visible("deductiblePart"));
+        if (!deductible.isEmpty()) retype(part<QLineEdit>("deductiblePart"), deductible);
+        if (asAsset) {
+            QVERIFY(!visible("assetMonths"));
+            part<QCheckBox>("businessAsset")->click();
+            QVERIFY(visible("assetMonths"));
+            // The switch clears the choice and offers the asset accounts (0200 to 0289) instead.
+            QCOMPARE(account->currentIndex(), -1);
+            QStringList offered;
+            for (int i = 0; i < account->count(); ++i) offered << account->itemText(i).left(4);
+            QCOMPARE(offered, (QStringList{"0200", "0210", "0220"}));
+            retype(part<QLineEdit>("assetMonths"), "36");
+        }
+        choose(account, js::text(accountByCode(accountCode), "id"));
+        draftAndApprove();
+
+        const QList<QJsonObject> invoices = invoicesOf(document);
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(js::text(invoices.first(), "status"), QString("POSTED"));
+        QVERIFY2(js::text(invoices.first(), "accounts").contains(accountCode),
+                 qPrintable(js::text(invoices.first(), "accounts")));
+        QCOMPARE(actions, 2);
+        QVERIFY(!visible("reviewForm"));
+        QVERIFY(!visible("saveDraft"));
+    }
+
+    // The approval carries one key per card: repeated after a success the service did not report
+    // back (here: no record fetched again), it posts nothing more and answers as the first time; a
+    // failed approval is retried with the same key.
+    void approvalRepeatedPostsOnce() {
+        const QString document = attach(invoiceWithoutAmounts("Drukkerij Test", "DT-2"));
+        open(document);
+        fillForm({"10", "2,10", "12,10"}, "INPUT_21");
+        clickButton(part<QPushButton>("saveDraft"));
+        settle();
+        QVERIFY(visible("approveEntry"));
+        const QString entry = js::text(record(document).value("journal").toObject(), "id");
+        refetch = false;
+
+        service->fault(path("/conversations/" + conversation + "/journals/" + entry + "/approve"), 503,
+                       QJsonObject{{"message", "UNAVAILABLE"}});
+        clickButton(part<QPushButton>("approveEntry"));
+        settle();
+        QVERIFY(!card->errorShown().isEmpty());
+        QCOMPARE(js::text(invoicesOf(document).first(), "status"), QString("DRAFT"));
+
+        clickButton(part<QPushButton>("approveEntry"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QCOMPARE(js::text(invoicesOf(document).first(), "status"), QString("POSTED"));
+        // The card still offers the approval (its record was not fetched again): once more.
+        clickButton(part<QPushButton>("approveEntry"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QCOMPARE(invoicesOf(document).size(), 1);
+        QCOMPARE(js::text(invoicesOf(document).first(), "status"), QString("POSTED"));
+        QCOMPARE(actions, 3);
+    }
+
+    // A step failing after the invoice was made: the try after it goes on from the invoice (and
+    // entry) already made, and the document keeps exactly one purchase invoice.
+    void retryAfterPartialFailureMakesOneInvoice_data() {
+        QTest::addColumn<QString>("failing");  // the step that fails once
+        QTest::addColumn<bool>("proposal");    // through "Correct, book it" rather than the form
+        QTest::newRow("draft, form") << "draft" << false;
+        QTest::newRow("link, form") << "link" << false;
+        QTest::newRow("record, proposal") << "record" << true;
+        QTest::newRow("draft, proposal") << "draft" << true;
+    }
+    void retryAfterPartialFailureMakesOneInvoice() {
+        QFETCH(QString, failing);
+        QFETCH(bool, proposal);
+        const auto [invoiceId, entryId] = nextIds();
+        const QString document =
+            proposal ? attach(invoiceWith("Groothandel Herhaling", "GH-" + failing, {{"21", "40,00", "8,40"}}, "48,40"))
+                     : attach(invoiceWithoutAmounts("Drukkerij Test", "DT-3" + failing));
+        open(document);
+        if (failing == "draft") service->fault(path("/invoices/" + QString::number(invoiceId) + "/draft"), 500);
+        if (failing == "link")
+            service->fault(path("/conversations/" + conversation + "/journals/" + QString::number(entryId) + "/link"), 500);
+        if (failing == "record") service->fault(reviewPath(document), 500, QJsonObject(), 1, "GET");
+
+        if (proposal) {
+            QTRY_VERIFY_WITH_TIMEOUT(visible("proposalCard"), kAnswerMs);
+            clickButton(card->findChild<QPushButton*>("confirmProposal"));
+        } else {
+            fillForm({"40", "8,40", "48,40"}, "INPUT_21");
+            clickButton(part<QPushButton>("saveDraft"));
+        }
+        settle();
+        QVERIFY(!card->errorShown().isEmpty());
+        QCOMPARE(actions, 0);
+        QCOMPARE(invoicesOf(document).size(), 1);
+        QCOMPARE(js::text(invoicesOf(document).first(), "id"), QString::number(invoiceId));
+        // The card shows the invoice that exists and offers to go on.
+        QVERIFY(visible("invoiceLine"));
+        QVERIFY(!visible("proposalCard"));
+
+        clickButton(part<QPushButton>("saveDraft"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QCOMPARE(actions, 1);
+        clickButton(part<QPushButton>("approveEntry"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        const QList<QJsonObject> invoices = invoicesOf(document);
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(js::text(invoices.first(), "status"), QString("POSTED"));
+    }
+
+    // The checks of the form stop before anything is sent.
+    void formChecksStopBeforeAnyCall_data() {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("treatment");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("VAT a cent short") << QStringList{"100", "20.99", "120.99"} << "INPUT_21"
+                                          << "Exception: The VAT amount does not match the chosen VAT treatment";
+        QTest::newRow("totals first") << QStringList{"100", "21", "120"} << "INPUT_21"
+                                      << "Exception: Check supplier, invoice number, date and totals";
+        QTest::newRow("reverse charge with VAT") << QStringList{"100", "21", "121"} << "RC_NL_21"
+                                                 << "Exception: The VAT amount does not match the chosen VAT treatment";
+        QTest::newRow("amount with a euro sign") << QStringList{"€100", "21", "121"} << "INPUT_21"
+                                                 << "Exception: Check supplier, invoice number, date and totals";
+    }
+    void formChecksStopBeforeAnyCall() {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, treatment);
+        QFETCH(QString, error);
+        const QString document = attach(invoiceWithoutAmounts("Drukkerij Test", "DT-4"));
+        open(document);
+        fillForm(amounts, treatment);
+        clickButton(part<QPushButton>("saveDraft"));
+        settle();
+        QCOMPARE(card->errorShown(), error);
+        QCOMPARE(part<MessageLine>("errorLine") ? part<MessageLine>("errorLine")->text() : card->errorShown(), error);
+        QCOMPARE(actions, 0);
+        QCOMPARE(invoicesOf(document).size(), 0);
+        QCOMPARE(part<QLineEdit>("net")->text(), amounts[0]);  // what was typed stays
+    }
+
+    // A personal workspace reads documents but books nothing: no proposal, accounts or booking
+    // buttons (the accounts are not even asked for), and the read values cannot be edited.
+    void readingOnlyShowsNoBooking() {
+        const QString document = attach(invoiceWith("Groothandel Testmaat", "GT-R", {{"21", "10,00", "2,10"}}, "12,10"));
+        service->fault(path("/accounts"), 500, QJsonObject(), 1, "GET");
+        open(document, true);
+        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>("readingStatus")->isVisible(), kAnswerMs);
+        for (int i = 0; i < 20; ++i) QTest::qWait(10);
+        QVERIFY(visible("readingOnlyNote"));
+        QVERIFY(visible("reviewForm"));
+        for (const char* name : {"proposalCard", "saveDraft", "approveEntry", "account", "vatTreatment", "businessAsset",
+                                 "undoAutoPosting", "retryReading"})
+            QVERIFY2(!visible(name), name);
+        for (const char* name : {"supplier", "invoiceNumber", "invoiceDate", "net", "vat", "gross"})
+            QVERIFY2(part<QLineEdit>(name)->isReadOnly(), name);
+        QCOMPARE(part<QLineEdit>("gross")->text(), QString("12.10"));
+        QCOMPARE(card->errorShown(), QString());
+        // The fault is still waiting: nobody asked for the accounts.
+        QCOMPARE(service->call("GET", path("/accounts"), {}, bearer).status, 500);
+    }
+
+    // A typed value survives a newer record of the same document.
+    void newerRecordKeepsTypedValues() {
+        const QString document = attach(invoiceWithoutAmounts("Drukkerij Test", "DT-5"));
+        open(document);
+        retype(part<QLineEdit>("net"), "77,70");
+        card->setRecord(record(document));
+        QCOMPARE(part<QLineEdit>("net")->text(), QString("77,70"));
+        QCOMPARE(card->documentId(), document);
+    }
+};
+
+QTEST_MAIN(TestReview)
+#include "test_review.moc"

@@ -94,9 +94,13 @@ struct ChartAccount {
 };
 
 // A chart for a Dutch small business, numbered in the usual classes: 0 fixed assets and equity,
-// 1 money, receivables, payables and VAT, 4 costs, 7 cost of sales, 8 revenue.
+// 1 money, receivables, payables and VAT, 4 and 6 costs, 7 cost of sales, 8 revenue; 0200–0289 hold
+// business assets that are written off over their months.
 const ChartAccount kChart[] = {
     {"0100", "Inventaris", "Equipment and fittings", "المعدات والتجهيزات", "ASSET", nullptr},
+    {"0200", "Machines en apparatuur", "Machinery and appliances", "الآلات والأجهزة", "ASSET", nullptr},
+    {"0210", "Computers en software", "Computers and software", "الحواسيب والبرمجيات", "ASSET", nullptr},
+    {"0220", "Vervoermiddelen", "Vehicles", "وسائل النقل", "ASSET", nullptr},
     {"0500", "Ondernemingsvermogen", "Owner's capital", "رأس مال المالك", "EQUITY", "RESULT_CARRIED"},
     {"0510", "Privéopnamen", "Owner's drawings", "المسحوبات الشخصية", "EQUITY", nullptr},
     {"0520", "Privéstortingen", "Owner's contributions", "إيداعات المالك", "EQUITY", nullptr},
@@ -124,6 +128,9 @@ const ChartAccount kChart[] = {
     {"4500", "Autokosten", "Car costs", "مصاريف السيارة", "EXPENSE", nullptr},
     {"4600", "Bankkosten", "Bank charges", "الرسوم البنكية", "EXPENSE", nullptr},
     {"4900", "Overige kosten", "Other costs", "مصاريف أخرى", "EXPENSE", nullptr},
+    {"6000", "Inkoop levensmiddelen", "Food purchases", "مشتريات المواد الغذائية", "EXPENSE", nullptr},
+    {"6100", "Algemene kosten", "General costs", "مصاريف عامة", "EXPENSE", nullptr},
+    {"6300", "Huisvesting en energie", "Premises and energy", "السكن والطاقة", "EXPENSE", nullptr},
     {"7000", "Inkoop grondstoffen en goederen", "Purchases of materials and goods", "مشتريات المواد والبضائع",
      "EXPENSE", nullptr},
     {"8000", "Omzet hoog tarief (21%)", "Sales, standard rate (21%)", "المبيعات بالنسبة العامة (21%)", "REVENUE",

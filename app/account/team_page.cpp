@@ -162,6 +162,7 @@ Job TeamPage::load() {
     try {
         const QJsonObject list = co_await account::members(api_, org_);
         list_ = list;
+        ++listVersion_;
         loadFailed_ = false;
     } catch (const std::exception&) {
         loadFailed_ = true;
@@ -176,6 +177,7 @@ Job TeamPage::reloadAfter(l10n::Text done) {
     try {
         const QJsonObject list = co_await account::members(api_, org_);
         list_ = list;
+        ++listVersion_;
         loadFailed_ = false;
     } catch (const std::exception&) {
         showError(loadFailed);
@@ -218,35 +220,12 @@ void TeamPage::render() {
                              "اسمح لمكتب محاسبة أو موظف بالعمل في دفاترك. يُسجَّل كل إجراء باسم من قام به."));
     progress_->setVisible(!list_ && !loadFailed_);
 
-    members_->clear();
-    const QJsonObject list = list_.value_or(QJsonObject());
-    for (const QJsonObject& member : js::objects(js::array(list, QStringLiteral("members")))) {
-        const QString role = js::str(member, QStringLiteral("role"));
-        const QString email = js::str(member, QStringLiteral("email"));
-        auto* row = entryRow(email, roleText(role));
-        row->setObjectName(QStringLiteral("member"));
-        if (!js::flag(member, QStringLiteral("you")) && role != QLatin1String("OWNER")) {
-            const QString userId = js::text(member, QStringLiteral("user_id"));
-            auto* removeButton = new QToolButton;
-            removeButton->setObjectName(QStringLiteral("removeMember"));
-            removeButton->setIcon(icons::line(icons::Glyph::remove, theme::error));
-            removeButton->setIconSize(QSize(20, 20));
-            removeButton->setToolTip(l10n::tr("Toegang intrekken", "Remove access", "إزالة الوصول"));
-            removeButton->setAccessibleName(removeButton->toolTip() + QStringLiteral(": ") + email);
-            removeButton->setEnabled(!busy());
-            connect(removeButton, &QToolButton::clicked, this, [this, userId, email] { askRemove(userId, email); });
-            row->layout()->addWidget(removeButton);
-        }
-        members_->addRow(row);
+    const std::pair<int, QString> rowsFor{listVersion_, l10n::code()};
+    if (rowsBuiltFor_ != rowsFor) {
+        rowsBuiltFor_ = rowsFor;
+        buildRows();
     }
-    for (const QJsonObject& invitation : js::objects(js::array(list, QStringLiteral("invitations")))) {
-        if (!open(invitation)) continue;
-        auto* row = entryRow(js::str(invitation, QStringLiteral("email")),
-                             roleText(js::str(invitation, QStringLiteral("role"))) + QStringLiteral(" · ") +
-                                 l10n::tr("uitnodiging open", "invitation pending", "الدعوة بانتظار القبول"));
-        row->setObjectName(QStringLiteral("invitation"));
-        members_->addRow(row);
-    }
+    for (QToolButton* button : removeButtons_) button->setEnabled(!busy());
     members_->setVisible(members_->rows() > 0);
 
     inviteHeading_->setText(l10n::tr("Iemand uitnodigen", "Invite someone", "دعوة شخص"));
@@ -263,6 +242,40 @@ void TeamPage::render() {
     }
     send_->setText(l10n::tr("Uitnodiging versturen", "Send invitation", "إرسال الدعوة"));
     send_->setEnabled(!busy() && email_->text().contains(QLatin1Char('@')));
+}
+
+void TeamPage::buildRows() {
+    members_->clear();
+    removeButtons_.clear();
+    const QIcon removeIcon = icons::line(icons::Glyph::remove, theme::error);
+    const QJsonObject list = list_.value_or(QJsonObject());
+    for (const QJsonObject& member : js::objects(js::array(list, QStringLiteral("members")))) {
+        const QString role = js::str(member, QStringLiteral("role"));
+        const QString email = js::str(member, QStringLiteral("email"));
+        auto* row = entryRow(email, roleText(role));
+        row->setObjectName(QStringLiteral("member"));
+        if (!js::flag(member, QStringLiteral("you")) && role != QLatin1String("OWNER")) {
+            const QString userId = js::text(member, QStringLiteral("user_id"));
+            auto* removeButton = new QToolButton;
+            removeButton->setObjectName(QStringLiteral("removeMember"));
+            removeButton->setIcon(removeIcon);
+            removeButton->setIconSize(QSize(20, 20));
+            removeButton->setToolTip(l10n::tr("Toegang intrekken", "Remove access", "إزالة الوصول"));
+            removeButton->setAccessibleName(removeButton->toolTip() + QStringLiteral(": ") + email);
+            removeButtons_ << removeButton;
+            connect(removeButton, &QToolButton::clicked, this, [this, userId, email] { askRemove(userId, email); });
+            row->layout()->addWidget(removeButton);
+        }
+        members_->addRow(row);
+    }
+    for (const QJsonObject& invitation : js::objects(js::array(list, QStringLiteral("invitations")))) {
+        if (!open(invitation)) continue;
+        auto* row = entryRow(js::str(invitation, QStringLiteral("email")),
+                             roleText(js::str(invitation, QStringLiteral("role"))) + QStringLiteral(" · ") +
+                                 l10n::tr("uitnodiging open", "invitation pending", "الدعوة بانتظار القبول"));
+        row->setObjectName(QStringLiteral("invitation"));
+        members_->addRow(row);
+    }
 }
 
 }  // namespace quorvel

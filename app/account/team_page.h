@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 class QRadioButton;
 
 namespace quorvel {
@@ -39,11 +40,17 @@ private:
     Job remove(QString userId);
     void firstShown() override;
     void render() override;
+    // Builds the member and invitation rows again: only when the list or the language changed, as
+    // a long team has thousands of rows.
+    void buildRows();
 
     Api& api_;
     QString org_;
     std::optional<QJsonObject> list_;
     bool loadFailed_ = false;
+    int listVersion_ = 0;                          // counts the lists taken in
+    std::optional<std::pair<int, QString>> rowsBuiltFor_;  // the list version and language of the rows shown
+    QList<QToolButton*> removeButtons_;
     QString role_ = QStringLiteral("MANAGER");
 
     QLabel* intro_;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -173,6 +174,25 @@ private slots:
         QVERIFY(page->infoShown().isEmpty());
         QVERIFY(page->errorShown().contains("500"));
         QCOMPARE(child<QLineEdit>("inviteEmail")->text(), QString("kantoor@voorbeeld.test"));
+    }
+
+    // A long team: the rows are built once per list and language, not again at each busy change,
+    // and their remove buttons still follow the busy state.
+    void rowsAreBuiltOncePerListAndLanguage() {
+        auto* page = openAs("demo@quorvel.test");
+        QPointer<QWidget> firstRow = page->findChildren<QWidget*>("member").value(0);
+        QVERIFY(firstRow);
+        service->fault(invitationsPath(), 500, QJsonObject(), 1, "POST");
+        invite("kantoor@voorbeeld.test", "role-MANAGER");
+        QVERIFY(page->errorShown().contains("500"));
+        QVERIFY(firstRow && firstRow->isVisible());
+        QToolButton* remove = removeButtonOf("manager@quorvel.test");
+        QVERIFY(remove && remove->isEnabled());
+        const AppLanguage before = appLanguage().value();
+        appLanguage().set(AppLanguage::ar);
+        QTRY_VERIFY(rows().contains(QString::fromUtf8("manager@quorvel.test|محاسب / مدير|x")));
+        appLanguage().set(before);
+        QTRY_VERIFY(!rows().contains(QString::fromUtf8("manager@quorvel.test|محاسب / مدير|x")));
     }
 
     void serviceRefusesWhatTheOwnerMayNotDo_data() {

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace quorvel {
 
@@ -88,10 +91,29 @@ public:
     virtual bool open(const QUrl& url, const QStringList& schemes) = 0;
 };
 
+// A PDF opened once: its pages and their sizes are known at once, and single pages are rendered on
+// request without holding up the UI thread.
+class PdfPages {
+public:
+    virtual ~PdfPages() = default;
+    int pageCount() const { return static_cast<int>(sizes.size()); }
+    // Page sizes in points, in page order.
+    QList<QSizeF> sizes;
+    // One page at `size` pixels; a null image when the page cannot be drawn.
+    virtual QCoro::Task<QImage> renderPage(int page, QSize size) = 0;
+};
+
 class PdfRasterizer {
 public:
     virtual ~PdfRasterizer() = default;
+    // Every page `width` pixels wide, in page order.
     virtual QCoro::Task<QList<QImage>> render(QByteArray pdf, int width) = 0;
+    // Opens the document for rendering page by page; throws when it is no readable PDF. A
+    // rasteriser that cannot open documents says so.
+    virtual QCoro::Task<std::shared_ptr<PdfPages>> open(QByteArray /*pdf*/) {
+        throw std::runtime_error("This PDF cannot be shown here.");
+        co_return std::shared_ptr<PdfPages>();
+    }
 };
 
 class PasswordAutofill {

@@ -2,6 +2,7 @@
 
 #include "platform/keychain_store.h"
 #include "core/completion.h"
+#include "documents/document_files.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,15 @@
 #include <QLocalSocket>
 #include <QPdfDocument>
 #include <QBuffer>
+#include <QFuture>
+#include <QPromise>
+#include <QSaveFile>
+#include <QThread>
+#include <QUrl>
+
+#include <QCoro/QCoroFuture>
+
+#include <memory>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -22,13 +32,6 @@ namespace quorvel {
 namespace {
 
 constexpr qint64 kMaxLinkLength = 4096;
-
-QString safeBaseName(const QString& name) {
-    QString base = QFileInfo(name).fileName();
-    base.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1F<>:\"/\\\\|?*]")));
-    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) base = QStringLiteral("file");
-    return base.left(200);
-}
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
@@ -77,7 +80,7 @@ public:
         auto* dialog = new QFileDialog(dialogParent());
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        dialog->selectFile(safeBaseName(suggestedName));
+        dialog->selectFile(documents::safeFileName(suggestedName));
         const auto path = co_await choosePath(dialog);
         if (!path) co_return false;
         QFile file(*path);
@@ -87,13 +90,31 @@ public:
     }
 };
 
-// Sharing a file on the desktop saves it where the user chooses; text goes to the clipboard.
+// Sharing a file on the desktop: a document (PDF, image, text, office file, by name and content type)
+// is written under its safe base name to the app's own folder and opened there with the system;
+// anything else is saved where the user chooses. Text goes to the clipboard.
 class DesktopShare : public Share {
 public:
     QCoro::Task<bool> shareFile(QString name, QByteArray bytes, QString mime) override {
-        co_return co_await DesktopSaveDialog().saveFile(name, bytes, mime);
+        const QString safe = documents::safeFileName(name);
+        if (!documents::openableDocument(safe, mime)) co_return co_await DesktopSaveDialog().saveFile(safe, bytes, mime);
+        const QString path = writeShared(safe, bytes);
+        co_return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
     void shareText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+
+private:
+    // The app's own folder for files handed on, readable by this user only.
+    static QString writeShared(const QString& safeName, const QByteArray& bytes) {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/shared");
+        if (!QDir().mkpath(folder)) throw std::runtime_error("The folder for shared files cannot be made.");
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSaveFile file(folder + QLatin1Char('/') + safeName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        return file.fileName();
+    }
 };
 
 class DesktopClipboard : public Clipboard {
@@ -108,6 +129,80 @@ public:
         if (!url.isValid() || !schemes.contains(url.scheme().toLower())) return false;
         return QDesktopServices::openUrl(url);
     }
+};
+
+// Where PDF pages are drawn: one thread of its own, so that a long page never holds up the window,
+// and one page at a time (the PDF library is not made for several threads at once). Each opened
+// document lives on this thread from its first use to its last.
+class RenderThread {
+public:
+    RenderThread() {
+        thread_.setObjectName(QStringLiteral("pdf-pages"));
+        context_.moveToThread(&thread_);
+        thread_.start();
+    }
+    ~RenderThread() {
+        thread_.quit();
+        thread_.wait();
+    }
+    // Runs `work` on the thread; its result arrives through the future.
+    template <class T, class F>
+    QFuture<T> run(F work) {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        QMetaObject::invokeMethod(
+            &context_,
+            [promise, work = std::move(work)]() mutable {
+                promise->addResult(work());
+                promise->finish();
+            },
+            Qt::QueuedConnection);
+        return future;
+    }
+    // Lets go of `held` on the thread, after everything asked of it before.
+    template <class H>
+    void release(H held) {
+        QMetaObject::invokeMethod(&context_, [held = std::move(held)]() mutable { held = {}; }, Qt::QueuedConnection);
+    }
+
+private:
+    QThread thread_;
+    QObject context_;
+};
+
+// A document as the render thread holds it: its own bytes, the device reading them and the library's
+// document.
+struct LoadedPdf {
+    explicit LoadedPdf(QByteArray data) : bytes(std::move(data)), buffer(&bytes) {
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+    QByteArray bytes;
+    QBuffer buffer;
+    QPdfDocument document;
+};
+
+struct Opened {
+    std::shared_ptr<LoadedPdf> pdf;
+    QList<QSizeF> sizes;
+};
+
+class DesktopPdfPages : public PdfPages {
+public:
+    DesktopPdfPages(std::shared_ptr<RenderThread> thread, std::shared_ptr<LoadedPdf> pdf)
+        : thread_(std::move(thread)), pdf_(std::move(pdf)) {}
+    ~DesktopPdfPages() override { thread_->release(std::move(pdf_)); }
+
+    QCoro::Task<QImage> renderPage(int page, QSize size) override {
+        if (page < 0 || page >= pageCount() || size.isEmpty()) co_return QImage();
+        auto work = [pdf = pdf_, page, size] { return pdf->document.render(page, size); };
+        co_return co_await thread_->run<QImage>(std::move(work));
+    }
+
+private:
+    std::shared_ptr<RenderThread> thread_;
+    std::shared_ptr<LoadedPdf> pdf_;
 };
 
 class DesktopPdf : public PdfRasterizer {
@@ -126,6 +221,35 @@ public:
         }
         co_return pages;
     }
+
+    QCoro::Task<std::shared_ptr<PdfPages>> open(QByteArray pdf) override {
+        auto thread = renderThread();
+        auto work = [pdf = std::move(pdf)]() mutable {
+            Opened opened{std::make_shared<LoadedPdf>(std::move(pdf)), {}};
+            if (opened.pdf->document.status() != QPdfDocument::Status::Ready) opened.pdf.reset();
+            else
+                for (int i = 0; i < opened.pdf->document.pageCount(); ++i)
+                    opened.sizes.append(opened.pdf->document.pagePointSize(i));
+            return opened;
+        };
+        Opened opened = co_await thread->run<Opened>(std::move(work));
+        if (!opened.pdf) throw std::runtime_error("This PDF cannot be read.");
+        auto pages = std::make_shared<DesktopPdfPages>(thread, std::move(opened.pdf));
+        pages->sizes = std::move(opened.sizes);
+        co_return pages;
+    }
+
+private:
+    // Started with the first document and stopped once the last one is gone.
+    std::shared_ptr<RenderThread> renderThread() {
+        auto thread = thread_.lock();
+        if (!thread) {
+            thread = std::make_shared<RenderThread>();
+            thread_ = thread;
+        }
+        return thread;
+    }
+    std::weak_ptr<RenderThread> thread_;
 };
 
 }  // namespace
@@ -200,6 +324,8 @@ void installDesktopPlatform(std::unique_ptr<DesktopLinks> links) {
     p.urls_ = std::make_unique<DesktopUrls>();
     p.pdf_ = std::make_unique<DesktopPdf>();
 }
+
+std::unique_ptr<PdfRasterizer> desktopPdfRasterizer() { return std::make_unique<DesktopPdf>(); }
 
 void releaseDesktopPlatform() {
     auto& p = platform();

@@ -42,6 +42,9 @@ private:
 // answer in this session, and memory for this run otherwise.
 void installDesktopPlatform(std::unique_ptr<DesktopLinks> links);
 
+// The desktop's PDF rasteriser on its own (the tests and benchmarks draw real pages with it).
+std::unique_ptr<PdfRasterizer> desktopPdfRasterizer();
+
 // Puts inert parts back in place of the desktop ones: calls still waiting on the keychain answer
 // "nothing" and the links socket closes.
 void releaseDesktopPlatform();

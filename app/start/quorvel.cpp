@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/l10n.h"
 #include "core/settings.h"
+#include "documents/document_viewer.h"
 #include "start/account_links.h"
 #include "start/brand_start.h"
 #include "ui/page_stack.h"
@@ -46,6 +47,7 @@ Quorvel::Quorvel(QWidget* parent) : QWidget(parent), api_(std::make_unique<Api>(
     row_->addStretch(0);
     snackBars_ = new SnackBarHost(this);
     setMessenger(snackBars_);
+    installDocumentOpener();
 
     connect(&wideShell(), &Notifier::changed, this, [this] { applyWidthCap(); });
     connect(&appLanguage(), &Notifier::changed, this, [this] { build(); });

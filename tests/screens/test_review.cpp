@@ -118,10 +118,13 @@ class TestReview : public QObject, ScreenSession {
         return found;
     }
 
-    Review* open(const QString& document, bool readingOnly = false) {
+    Review* open(const QString& document, bool readingOnly = false,
+                 const std::function<void(QJsonObject&)>& adjust = {}) {
         actions = 0;
+        QJsonObject first = record(document);
+        if (adjust) adjust(first);
         card = new Review(
-            *api, org, conversation, record(document),
+            *api, org, conversation, first,
             [this] {
                 ++actions;
                 // As the chat: the record again, after the action is done.
@@ -228,21 +231,35 @@ private slots:
     void confirmingAProposal_data() {
         QTest::addColumn<QList<QStringList>>("rates");
         QTest::addColumn<QString>("total");
-        QTest::addColumn<QString>("error");  // "" when it is booked
+        QTest::addColumn<bool>("lineListed");  // the proposal lists its one rate as a line too
+        QTest::addColumn<QString>("error");    // "" when it is booked
+        const QString mismatch = "Exception: The VAT amount does not match the chosen VAT treatment";
         QTest::newRow("two rates") << QList<QStringList>{{"9", "100,00", "9,00"}, {"21", "50,00", "10,50"}} << "169,50"
-                                   << "";
-        QTest::newRow("one rate") << QList<QStringList>{{"21", "100,00", "21,00"}} << "121,00" << "";
+                                   << false << "";
+        QTest::newRow("one rate") << QList<QStringList>{{"21", "100,00", "21,00"}} << "121,00" << false << "";
         QTest::newRow("one rate, VAT a cent short")
-            << QList<QStringList>{{"21", "100,00", "20,99"}} << "120,99"
-            << "Exception: The VAT amount does not match the chosen VAT treatment";
+            << QList<QStringList>{{"21", "100,00", "20,99"}} << "120,99" << false << mismatch;
+        QTest::newRow("one listed line, VAT a cent short")
+            << QList<QStringList>{{"21", "100,00", "20,99"}} << "120,99" << true << mismatch;
     }
     void confirmingAProposal() {
         QFETCH(QList<QStringList>, rates);
         QFETCH(QString, total);
+        QFETCH(bool, lineListed);
         QFETCH(QString, error);
-        const QString number = "GT-" + QString::number(rates.size()) + total.left(3);
+        const QString number = "GT-" + QString::number(rates.size()) + total.left(3) + (lineListed ? "L" : "");
         const QString document = attach(invoiceWith("Groothandel Testmaat", number, rates, total));
-        open(document);
+        open(document, false, [&](QJsonObject& first) {
+            if (!lineListed) return;
+            QJsonObject analysis = first["analysis"].toObject();
+            QJsonObject state = analysis["proposal"].toObject();
+            QJsonObject proposal = state["proposal"].toObject();
+            QVERIFY(!proposal.contains("lines"));
+            proposal["lines"] = QJsonArray{QJsonObject{{"rate", 21}, {"net", "100.00"}, {"vat", "20.99"}, {"taxCode", "INPUT_21"}}};
+            state["proposal"] = proposal;
+            analysis["proposal"] = state;
+            first["analysis"] = analysis;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(visible("proposalCard"), kAnswerMs);
         QVERIFY(!visible("reviewForm"));
         QVERIFY(!visible("saveDraft"));

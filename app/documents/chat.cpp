@@ -1,0 +1,614 @@
+#include "documents/chat.h"
+
+#include "core/api.h"
+#include "core/file_rules.h"
+#include "core/formats.h"
+#include "core/json.h"
+#include "core/l10n.h"
+#include "documents/chat_calls.h"
+#include "documents/review.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace quorvel {
+
+namespace {
+
+using l10n::Text;
+
+Text text(const char* nl, const char* en, const char* ar) {
+    return {QString::fromUtf8(nl), QString::fromUtf8(en), QString::fromUtf8(ar)};
+}
+
+constexpr int kBubbleWidth = 520;
+
+// The chat's own small line icons, drawn on a 48-unit square in the colour of where they stand.
+enum class ChatGlyph { camera, gallery, send, help, arrow };
+
+QIcon chatIcon(ChatGlyph glyph, const QColor& colour, bool mirrored = false) {
+    QPixmap pixmap(96, 96);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    if (mirrored) {
+        p.translate(48, 0);
+        p.scale(-1, 1);
+    }
+    p.setPen(QPen(colour, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (glyph) {
+        case ChatGlyph::camera: {
+            p.drawRoundedRect(QRectF(6, 14, 36, 26), 5, 5);
+            QPainterPath top;
+            top.moveTo(17, 14);
+            top.lineTo(20, 8);
+            top.lineTo(28, 8);
+            top.lineTo(31, 14);
+            p.drawPath(top);
+            p.drawEllipse(QPointF(24, 27), 7, 7);
+            break;
+        }
+        case ChatGlyph::gallery: {
+            p.drawRoundedRect(QRectF(6, 9, 36, 30), 4, 4);
+            QPainterPath hills;
+            hills.moveTo(8, 36);
+            hills.lineTo(19, 24);
+            hills.lineTo(27, 32);
+            hills.lineTo(32, 27);
+            hills.lineTo(40, 35);
+            p.drawPath(hills);
+            p.drawEllipse(QPointF(32, 17), 3, 3);
+            break;
+        }
+        case ChatGlyph::send: {
+            QPainterPath plane;
+            plane.moveTo(6, 8);
+            plane.lineTo(43, 24);
+            plane.lineTo(6, 40);
+            plane.lineTo(12, 24);
+            plane.closeSubpath();
+            p.drawPath(plane);
+            p.drawLine(QPointF(12, 24), QPointF(26, 24));
+            break;
+        }
+        case ChatGlyph::help: {
+            p.drawEllipse(QPointF(24, 24), 18, 18);
+            QPainterPath hook;
+            hook.moveTo(18, 19);
+            hook.cubicTo(18, 11, 31, 11, 31, 19);
+            hook.cubicTo(31, 24, 24, 24, 24, 29);
+            p.drawPath(hook);
+            p.drawPoint(QPointF(24, 35));
+            break;
+        }
+        case ChatGlyph::arrow: {
+            p.drawLine(QPointF(8, 24), QPointF(40, 24));
+            p.drawLine(QPointF(28, 12), QPointF(40, 24));
+            p.drawLine(QPointF(28, 36), QPointF(40, 24));
+            break;
+        }
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+// A speech bubble: rounded, in the highlight colour for the owner's own messages and white for the
+// assistant's.
+class Bubble : public QFrame {
+public:
+    explicit Bubble(bool own) : own_(own) {
+        setObjectName(own ? QStringLiteral("ownBubble") : QStringLiteral("assistantBubble"));
+        setMaximumWidth(kBubbleWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(own_ ? Qt::NoPen : QPen(theme::outline, 1));
+        p.setBrush(own_ ? theme::primaryContainer : theme::surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+
+private:
+    bool own_;
+};
+
+// A label for text from the service: plain, wrapping, selectable, never a link.
+QLabel* serviceText(const char* name, const char* role = nullptr) {
+    auto* label = paragraph(role);
+    label->setObjectName(QLatin1String(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setOpenExternalLinks(false);
+    return label;
+}
+
+QString bodyText(const QJsonValue& body) {
+    if (body.isString()) return body.toString();
+    if (body.isUndefined() || body.isNull()) return {};
+    return jsonText(body);
+}
+
+QString maybeLeftToRight(const QString& text) { return l10n::rightToLeft() ? l10n::ltr(text) : text; }
+
+// The document a message is about, in text form ("" for none).
+QString documentOf(const QJsonObject& message) {
+    const QJsonValue id = js::object(message, QStringLiteral("payload")).value(QStringLiteral("documentId"));
+    if (id.isString()) return id.toString();
+    if (id.isDouble()) return jsonText(id);
+    return {};
+}
+
+const Text kReaderOff = text("Factuur lezen is tijdelijk niet beschikbaar. Probeer het later opnieuw.",
+                             "Invoice reading is temporarily unavailable. Please try again later.",
+                             "قراءة الفواتير غير متاحة مؤقتًا. يرجى المحاولة لاحقًا.");
+
+}  // namespace
+
+std::optional<l10n::Text> nextActionLabel(const QString& code) {
+    if (code == QLatin1String("CHOOSE_PATH")) return text("Kies je start", "Choose your start", "اختر طريقة البدء");
+    if (code == QLatin1String("PHOTO_FIRST_INVOICE")) return text("Maak een foto", "Take a photo", "التقط صورة");
+    if (code == QLatin1String("SEND_FIRST_SALES_REPORT") || code == QLatin1String("SEND_OLDER_SALES_REPORT"))
+        return text("Omzetrapport sturen", "Send sales report", "أرسل تقرير المبيعات");
+    if (code == QLatin1String("SEND_BANK_STATEMENT") || code == QLatin1String("CHECK_BANK_DATES"))
+        return text("Open je bestanden", "Open your files", "افتح ملفاتك");
+    static const QStringList sendFile{"SEND_ACCOUNTS",          "SEND_VAT_RETURN",  "REQUEST_LEDGER_AND_OPEN_ITEMS",
+                                      "REQUEST_LEDGER",         "REQUEST_OPEN_ITEMS", "SEND_VAT_RECEIPT",
+                                      "SEND_OLD_INVOICE"};
+    if (sendFile.contains(code)) return text("Stuur een bestand", "Send a file", "أرسل ملفًا");
+    return std::nullopt;
+}
+
+std::optional<QString> nextActionEvidenceKind(const QString& code) {
+    if (code == QLatin1String("SEND_FIRST_SALES_REPORT") || code == QLatin1String("SEND_OLDER_SALES_REPORT"))
+        return QStringLiteral("SALES_EXPORT");
+    if (code == QLatin1String("SEND_BANK_STATEMENT")) return QStringLiteral("BANK_STATEMENT");
+    if (code == QLatin1String("SEND_VAT_RETURN")) return QStringLiteral("VAT_RETURN");
+    if (code == QLatin1String("SEND_VAT_RECEIPT")) return QStringLiteral("VAT_RECEIPT");
+    return std::nullopt;
+}
+
+QString figureCardText(const QJsonObject& card) {
+    const QString amount = maybeLeftToRight(euro(card.value(QStringLiteral("amountCents"))));
+    const QJsonObject period = js::object(card, QStringLiteral("period"));
+    QString second;
+    if (!period.isEmpty()) {
+        auto day = [&](const char* key) {
+            const QString value = js::str(period, QLatin1String(key));
+            return value.isEmpty() ? QStringLiteral("?") : maybeLeftToRight(value);
+        };
+        second = day("start") + QStringLiteral(" → ") + day("end") + QStringLiteral(" · ");
+    }
+    second += text("Bronnen", "Sources", "المصادر")() + QStringLiteral(": ") +
+              QString::number(js::count(card, QStringLiteral("sourceCount")));
+    const QString status = js::str(card, QStringLiteral("status"));
+    if (!status.isEmpty()) second += QStringLiteral(" · ") + status;
+    return js::str(card, QStringLiteral("label")) + QStringLiteral(": ") + amount + QLatin1Char('\n') + second;
+}
+
+bool chatReadableFile(const QByteArray& bytes) {
+    return bytes.startsWith("%PDF-") || bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xFF\xD8\xFF");
+}
+
+Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, bool readingOnly,
+           std::optional<QString> documentId, QWidget* parent)
+    : Page(parent),
+      api_(api),
+      org_(std::move(org)),
+      cameraAtStart_(cameraAtStart),
+      owner_(owner),
+      demo_(demo),
+      readingOnly_(readingOnly),
+      documentId_(std::move(documentId)) {
+    setObjectName(QStringLiteral("chat"));
+    setAcceptDrops(true);
+    setMaxContentWidth(760);
+
+    headline_ = sectionHeading(1);
+    body()->addWidget(headline_);
+    intro_ = paragraph("muted");
+    body()->addWidget(intro_);
+    missing_ = secondaryButton("whatIsMissing");
+    missing_->setIcon(chatIcon(ChatGlyph::help, theme::brand));
+    body()->addWidget(missing_, 0, Qt::AlignLeading);
+
+    auto* messages = new QWidget;
+    messages->setObjectName(QStringLiteral("messages"));
+    list_ = new QVBoxLayout(messages);
+    list_->setContentsMargins(0, 8, 0, 0);
+    list_->setSpacing(10);
+    body()->addWidget(messages);
+
+    auto* reviewHolder = new QWidget;
+    reviewSlot_ = new QVBoxLayout(reviewHolder);
+    reviewSlot_->setContentsMargins(0, 0, 0, 0);
+    body()->addWidget(reviewHolder);
+    body()->addStretch(1);
+
+    // Under the list, outside the scrolling part: the error, the progress and the input row.
+    auto* bottom = new QWidget;
+    bottom->setObjectName(QStringLiteral("chatInput"));
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(20, 6, 20, 14);
+    bottomLayout->setSpacing(6);
+    bottomLayout->addWidget(errorLine());
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    bottomLayout->addWidget(progress_);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto tool = [](const char* name) {
+        auto* button = new QToolButton;
+        button->setObjectName(QLatin1String(name));
+        button->setIconSize(QSize(22, 22));
+        button->setAutoRaise(true);
+        return button;
+    };
+    camera_ = tool("camera");
+    gallery_ = tool("gallery");
+    send_ = tool("send");
+    input_ = new QLineEdit;
+    input_->setObjectName(QStringLiteral("messageInput"));
+    input_->setMaxLength(4000);
+    row->addWidget(camera_);
+    row->addWidget(gallery_);
+    row->addWidget(input_, 1);
+    row->addWidget(send_);
+    bottomLayout->addLayout(row);
+    static_cast<QVBoxLayout*>(layout())->addWidget(bottom);
+
+    connect(missing_, &QPushButton::clicked, this,
+            [this] { act(&Chat::send, text("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")()); });
+    connect(input_, &QLineEdit::returnPressed, this, &Chat::sendTyped);
+    connect(send_, &QToolButton::clicked, this, &Chat::sendTyped);
+    connect(camera_, &QToolButton::clicked, this, [this] { camera(); });
+    connect(gallery_, &QToolButton::clicked, this, [this] { camera(); });
+    render();
+}
+
+Chat::~Chat() = default;
+
+void Chat::setOpenHandover(std::function<void(std::optional<QString>)> open) { openHandover_ = std::move(open); }
+
+void Chat::firstShown() { begin(); }
+
+Job Chat::begin() {
+    co_await act(&Chat::start);
+    if (cameraAtStart_ && !conversation_.isEmpty()) co_await camera();
+}
+
+Job Chat::start() {
+    const QString locale = l10n::code();
+    const QJsonArray list = co_await documents::conversations(api_, org_);
+    QString found;
+    for (const QJsonObject& conversation : js::objects(list))
+        if (js::str(conversation, QStringLiteral("locale")) == locale) {
+            found = js::text(conversation, QStringLiteral("id"));
+            if (!found.isEmpty()) break;
+        }
+    if (found.isEmpty()) {
+        const QJsonObject made = co_await documents::createConversation(api_, org_, locale);
+        found = js::text(made, QStringLiteral("id"));
+        if (found.isEmpty()) throw Problem(text("Het gesprek kon niet worden gestart.", "The conversation could not be started.",
+                                                "تعذّر بدء المحادثة."));
+    }
+    conversation_ = found;
+    co_await reload();
+    if (documentId_ && !documentId_->isEmpty()) {
+        const QString document = *documentId_;
+        bool attached = false;
+        for (const QJsonObject& message : js::objects(messages_))
+            if (documentOf(message) == document) attached = true;
+        if (!attached) {
+            co_await documents::attachDocument(api_, org_, conversation_, document);
+            co_await reload();
+        }
+        co_await openReview(document);
+    }
+}
+
+Job Chat::reload() {
+    const QJsonObject conversation = co_await documents::conversation(api_, org_, conversation_);
+    messages_ = js::array(conversation, QStringLiteral("messages"));
+    render();
+    scrollToEnd();
+}
+
+void Chat::sendTyped() { act(&Chat::send, input_->text()); }
+
+Job Chat::send(QString message) {
+    const QString trimmed = message.trimmed();
+    if (conversation_.isEmpty() || trimmed.isEmpty()) co_return;
+    co_await documents::sendMessage(api_, org_, conversation_, trimmed);
+    input_->clear();
+    co_await reload();
+}
+
+Job Chat::camera() { co_await act(&Chat::photoFlow, std::optional<QList<PickedFile>>()); }
+
+Job Chat::sendFiles(QList<PickedFile> files) { co_await act(&Chat::photoFlow, std::optional<QList<PickedFile>>(files)); }
+
+Job Chat::photoFlow(std::optional<QList<PickedFile>> dropped) {
+    if (conversation_.isEmpty()) co_return;
+    const QJsonObject config = co_await documents::serviceConfig(api_);
+    if (js::str(config, QStringLiteral("aiProvider")) != QLatin1String("openai")) {
+        showError(kReaderOff);
+        co_return;
+    }
+    const QList<Choice> choices{Choice{l10n::words::cancel()(), QVariant()},
+                                Choice{text("Akkoord en doorgaan", "Agree and continue", "موافق ومتابعة")(), QVariant(true), true}};
+    const QVariant consent = co_await ask(
+        this, text("Factuur lezen", "Read invoice", "قراءة الفاتورة")(),
+        text("Je foto wordt versleuteld opgeslagen op de Quorvel-server en naar OpenAI gestuurd om te lezen. Controleer het "
+             "resultaat voordat je verdergaat.",
+             "Your photo is stored encrypted on the Quorvel server and sent to OpenAI for reading. Check the result before "
+             "further processing.",
+             "تُحفظ صورتك مشفّرة على خادم Quorvel وتُرسل إلى OpenAI لقراءتها. راجع النتيجة قبل المتابعة.")(),
+        choices);
+    if (!consent.toBool()) co_return;
+    QList<PickedFile> files;
+    if (dropped) {
+        files = *dropped;
+    } else {
+        const std::optional<PickedFile> picked = co_await platform().files().pickImage();
+        if (!picked) co_return;
+        files << *picked;
+    }
+    QString last;
+    for (const PickedFile& file : files) {
+        const QJsonObject document = co_await api_.upload(org_, file);
+        const QString id = js::text(document, QStringLiteral("id"));
+        if (id.isEmpty()) throw Problem(text("Het bestand is niet opgeslagen.", "The file was not saved.", "لم يُحفظ الملف."));
+        co_await documents::attachDocument(api_, org_, conversation_, id);
+        last = id;
+    }
+    co_await reload();
+    if (!last.isEmpty()) co_await openReview(last);
+}
+
+Job Chat::openReview(QString document) {
+    const QJsonObject record = co_await documents::documentReview(api_, org_, conversation_, document);
+    showReview(record);
+    scrollToEnd();
+}
+
+// After an action in the review card: the same document's record again, then the messages.
+Job Chat::afterReview(QString document) {
+    try {
+        const QJsonObject record = co_await documents::documentReview(api_, org_, conversation_, document);
+        showReview(record);
+        co_await reload();
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
+
+void Chat::showReview(const QJsonObject& record) {
+    const QString document = js::text(record, QStringLiteral("documentId"));
+    if (review_ && review_->documentId() == document) {
+        review_->setRecord(record);
+        return;
+    }
+    if (review_) review_->deleteLater();
+    auto* card = new Review(api_, org_, conversation_, record, [this, document] { afterReview(document); }, readingOnly_);
+    card->setObjectName(QStringLiteral("review"));
+    review_ = card;
+    reviewSlot_->addWidget(card);
+}
+
+void Chat::openNextAction(const QString& code) {
+    if (!owner_) return;
+    if (code == QLatin1String("PHOTO_FIRST_INVOICE")) {
+        camera();
+        return;
+    }
+    if (openHandover_) {
+        openHandover_(nextActionEvidenceKind(code));
+        return;
+    }
+    if (auto* bar = messenger())
+        bar->say(text("Deze stap vind je bij ‘Overstappen van boekhouder’.", "You find this step under ‘Switching accountant’.",
+                      "تجد هذه الخطوة في ‘تغيير المحاسب’.")());
+}
+
+void Chat::scrollToEnd() {
+    QTimer::singleShot(0, this, [this] {
+        QScrollBar* bar = scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+}
+
+QWidget* Chat::bubble(const QJsonObject& message) {
+    const bool own = js::str(message, QStringLiteral("role")) == QLatin1String("user");
+    auto* frame = new Bubble(own);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(8);
+    auto* body = serviceText("messageBody");
+    body->setText(bodyText(message.value(QStringLiteral("body"))));
+    layout->addWidget(body);
+
+    const QJsonObject payload = js::object(message, QStringLiteral("payload"));
+    for (const QJsonObject& figure : js::objects(js::array(payload, QStringLiteral("cards")))) {
+        auto* box = card();
+        box->setObjectName(QStringLiteral("figureCard"));
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(12, 8, 12, 8);
+        const QString cardText = figureCardText(figure);
+        auto* first = serviceText("figureLine", "strong");
+        first->setText(cardText.section(QLatin1Char('\n'), 0, 0));
+        auto* second = serviceText("figureDetail", "muted");
+        second->setText(cardText.section(QLatin1Char('\n'), 1));
+        boxLayout->addWidget(first);
+        boxLayout->addWidget(second);
+        layout->addWidget(box);
+    }
+
+    const QJsonObject next = js::object(payload, QStringLiteral("nextAction"));
+    if (payload.value(QStringLiteral("nextAction")).isObject()) {
+        auto* box = card("card-warning");
+        box->setObjectName(QStringLiteral("nextStep"));
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(12, 10, 12, 10);
+        boxLayout->setSpacing(6);
+        auto* heading = paragraph("strong");
+        heading->setText(text("Volgende stap", "Next step", "الخطوة التالية")());
+        boxLayout->addWidget(heading);
+        auto* source = serviceText("nextStepSource", "muted");
+        const QString asOf = js::str(next, QStringLiteral("asOf"));
+        source->setText(text("Uit de bestanden van deze organisatie · volledigheid niet gecontroleerd · ",
+                             "From this organization’s files · completeness unverified · ",
+                             "من ملفات هذه المنشأة · الاكتمال غير مُتحقَّق منه · ")() +
+                        maybeLeftToRight(asOf));
+        boxLayout->addWidget(source);
+        const QString code = js::str(next, QStringLiteral("code"));
+        if (const auto label = nextActionLabel(code)) {
+            if (owner_) {
+                auto* button = secondaryButton("nextAction");
+                button->setText((*label)());
+                button->setIcon(chatIcon(ChatGlyph::arrow, theme::brand, l10n::rightToLeft()));
+                button->setLayoutDirection(layoutDirection());
+                button->setEnabled(!busy());
+                connect(button, &QPushButton::clicked, this, [this, code] { openNextAction(code); });
+                boxLayout->addWidget(button, 0, Qt::AlignLeading);
+            } else {
+                auto* note = paragraph("muted");
+                note->setObjectName(QStringLiteral("askOwner"));
+                note->setText(text("Vraag de eigenaar om deze stap te doen.", "Ask the owner to complete this step.",
+                                   "اطلب من المالك إكمال هذه الخطوة.")());
+                boxLayout->addWidget(note);
+            }
+        }
+        layout->addWidget(box);
+    }
+
+    const QString document = documentOf(message);
+    if (!document.isEmpty()) {
+        auto* button = linkButton("reviewInvoice");
+        button->setText(text("Factuur bekijken", "Review invoice", "مراجعة الفاتورة")());
+        button->setEnabled(!busy());
+        connect(button, &QPushButton::clicked, this, [this, document] { act(&Chat::openReview, document); });
+        layout->addWidget(button, 0, Qt::AlignLeading);
+    }
+
+    auto* row = new QWidget;
+    row->setObjectName(own ? QStringLiteral("ownMessage") : QStringLiteral("assistantMessage"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    if (own) rowLayout->addStretch(1);
+    rowLayout->addWidget(frame, 0);
+    if (!own) rowLayout->addStretch(1);
+    return row;
+}
+
+void Chat::render() {
+    setTitle(text("Je slimme boekhouder", "Your smart accountant", "محاسبك الذكي")());
+    headline_->setText(text("Vraag het gewoon", "Just ask", "اسأل فقط")());
+    intro_->setText(text("Vraag naar cijfers uit je boeken of maak een foto van een factuur. Je ziet de periode, de bron en de "
+                         "volledigheid.",
+                         "Ask about ledger figures or photograph an invoice. You will see the period, source and completeness.",
+                         "اسأل عن أرقام دفاترك أو صوّر فاتورة. سترى الفترة والمصدر ومدى الاكتمال.")());
+    missing_->setText(text("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")());
+    missing_->setEnabled(!busy() && !conversation_.isEmpty());
+
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const QJsonObject& message : js::objects(messages_)) list_->addWidget(bubble(message));
+
+    progress_->setVisible(busy());
+    camera_->setIcon(chatIcon(ChatGlyph::camera, theme::brand));
+    camera_->setToolTip(text("Foto maken", "Take a photo", "التقط صورة")());
+    camera_->setAccessibleName(camera_->toolTip());
+    gallery_->setIcon(chatIcon(ChatGlyph::gallery, theme::brand));
+    gallery_->setToolTip(text("Kies een opgeslagen afbeelding", "Choose a saved image", "اختر صورة محفوظة")());
+    gallery_->setAccessibleName(gallery_->toolTip());
+    send_->setIcon(chatIcon(ChatGlyph::send, theme::brand, l10n::rightToLeft()));
+    send_->setToolTip(text("Versturen", "Send", "إرسال")());
+    send_->setAccessibleName(send_->toolTip());
+    input_->setPlaceholderText(text("Typ je vraag…", "Type your question…", "اكتب سؤالك…")());
+    input_->setAccessibleName(input_->placeholderText());
+    for (QToolButton* button : {camera_, gallery_, send_}) button->setEnabled(!busy());
+}
+
+void Chat::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls()) return;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+}
+
+void Chat::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls()) return;
+    QList<PickedFile> files;
+    bool refused = false;
+    bool tooLarge = false;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QFileInfo info(url.toLocalFile());
+        if (!info.isFile()) continue;
+        if (info.size() > static_cast<qint64>(kEvidenceLimit)) {
+            tooLarge = true;
+            continue;
+        }
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            refused = true;
+            continue;
+        }
+        const QByteArray bytes = file.read(static_cast<qint64>(kEvidenceLimit) + 1);
+        if (bytes.size() > static_cast<qint64>(kEvidenceLimit)) {
+            tooLarge = true;
+        } else if (!chatReadableFile(bytes)) {
+            refused = true;
+        } else {
+            files << PickedFile{info.fileName(), bytes};
+        }
+    }
+    event->acceptProposedAction();
+    if (busy()) return;
+    // One file that cannot go stops the whole drop, so that nothing is sent half.
+    if (tooLarge) showError(l10n::formal(l10n::key::imageTooLarge));
+    else if (refused)
+        showError(text("Stuur een foto (JPEG of PNG) of een PDF.", "Send a photo (JPEG or PNG) or a PDF.",
+                       "أرسل صورة (JPEG أو PNG) أو ملف PDF."));
+    else if (!files.isEmpty()) sendFiles(files);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,109 @@
+// Sales statements: what the service read from a till report, a sales export or a delivery
+// platform's payout statement. A card shows one statement with the checks it failed, lets the owner
+// correct the figures as they stand on the statement, and books it; the page lists them all.
+#pragma once
+
+#include "ui/page_stack.h"
+#include "ui/screen.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class Api;
+
+// The text of a failed check; an unknown code comes back unchanged.
+QString checkText(const QString& code);
+// A figure of a statement: "€ " and its text with a decimal comma; "–" when absent.
+QString statementMoney(const QJsonValue& value);
+// The card's title: "{name} · {from} – {to}", the name being the brand, else the platform, else
+// "Sales"; an absent date reads "?".
+QString statementTitle(const QJsonObject& statement);
+
+// The correctable figures of a statement's kind, in the order the correction dialog asks them.
+struct CorrectableField {
+    QString key;
+    l10n::Text label;
+};
+QList<CorrectableField> correctableFields(const QString& kind);
+
+class SalesStatementCard : public Screen {
+    Q_OBJECT
+public:
+    SalesStatementCard(Api& api, QString org, QJsonObject statement, std::function<void()> afterBooking,
+                       QWidget* parent = nullptr);
+    ~SalesStatementCard() override;
+
+    QString id() const;
+    QJsonObject statement() const { return statement_; }
+    QString state() const { return state_; }
+
+    // Asks for the figures as they stand on the statement in a dialog, and sends them once checked.
+    Job correct();
+
+protected:
+    void render() override;
+
+private:
+    Job book();
+    Job sendCorrection(QJsonObject figures);
+
+    Api& api_;
+    QString org_;
+    QJsonObject statement_;
+    QString state_;
+    std::function<void()> afterBooking_;
+    bool confirmAll9_ = false;
+
+    QFrame* frame_;
+    QLabel* title_;
+    QGridLayout* figures_;
+    QVBoxLayout* checks_;
+    QCheckBox* allFood_;
+    QPushButton* book_;
+    QPushButton* correct_;
+    QLabel* booked_;
+};
+
+class SalesStatementsPage : public Page {
+    Q_OBJECT
+public:
+    SalesStatementsPage(Api& api, QString org, QWidget* parent = nullptr);
+    ~SalesStatementsPage() override;
+
+    Job load();
+    // The cards shown now, in the list's order.
+    QList<SalesStatementCard*> cards() const;
+
+protected:
+    void firstShown() override;
+    void render() override;
+
+private:
+    Api& api_;
+    QString org_;
+    bool loaded_ = false;
+    bool loading_ = false;
+    QList<QString> order_;
+    QMap<QString, QPointer<SalesStatementCard>> cards_;
+
+    QLabel* intro_;
+    QProgressBar* progress_;
+    QLabel* empty_;
+    QVBoxLayout* list_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,361 @@
+// The chat with the assistant against the stand-in service: one conversation per language, a question
+// answered with a figure card, blanks never sent, the photo flow through the image picker (consent
+// asked every time, nothing uploaded without it, nothing asked while reading is off), a start with
+// a document that is attached once and opened for review, and next steps that only owners act on.
+#include "core/json.h"
+#include "documents/chat.h"
+#include "documents/review.h"
+#include "screen_session.h"
+#include "ui/theme.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+QByteArray pdfWith(const QStringList& lines) {
+    QByteArray text = "BT /F1 10 Tf 50 780 Td 14 TL\n";
+    for (const QString& line : lines) text += "(" + line.toUtf8() + ") Tj T*\n";
+    text += "ET\n";
+    return "%PDF-1.4\n1 0 obj\n<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text +
+           "endstream\nendobj\ntrailer\n<< >>\n%%EOF\n";
+}
+
+QByteArray invoice(const QString& number) {
+    return pdfWith({"Soort: Factuur", "Leverancier: Drukkerij De Letter", "Factuurnummer: " + number,
+                    "Factuurdatum: 03-02-2026", "Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"});
+}
+
+// The image picker, answered by the test: hands over the file it holds (or nothing) and counts the asks.
+class FakeImagePicker : public FilePicker {
+public:
+    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedFile>> pickImage() override {
+        ++asked;
+        co_return image;
+    }
+    std::optional<PickedFile> image;
+    int asked = 0;
+};
+
+QStringList visibleTexts(const QWidget* root, const QString& name) {
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>(name))
+        if (label->isVisibleTo(root)) texts << label->text();
+    return texts;
+}
+
+}  // namespace
+
+class TestChat : public QObject, ScreenSession {
+    Q_OBJECT
+
+    QString org;
+    QByteArray bearer;
+    FakeImagePicker* picker = nullptr;
+    std::unique_ptr<FilePicker> desktopPicker;
+
+    QString path(const QString& tail) const { return "/organizations/" + org + tail; }
+    QJsonValue serviceHolds(const QString& tail) const { return service->call("GET", path(tail), {}, bearer).json; }
+    QJsonArray messagesHeld(const QString& conversation) const {
+        return js::array(serviceHolds("/conversations/" + conversation).toObject(), "messages");
+    }
+    int archived() const { return js::array(serviceHolds("/archive").toObject(), "items").size(); }
+
+    void signIn() {
+        bearer = service->signIn("demo@quorvel.test");
+        api->token = QString::fromUtf8(bearer);
+        org = js::text(service->call("GET", "/organizations", {}, bearer).json.toArray().first().toObject(), "id");
+    }
+
+    // Opens the chat on a fresh window and waits until its conversation is loaded.
+    Chat* openChat(bool owner = true, std::optional<QString> document = std::nullopt) {
+        window.reset();
+        stack = showOnStack(window, new QWidget, 900, 900);
+        auto* chat = new Chat(*api, org, false, owner, false, false, document);
+        stack->push(chat);
+        if (!QTest::qWaitFor([&] { return !chat->conversationId().isEmpty() && !chat->busy(); }, 20000))
+            qWarning("the conversation did not load");
+        return chat;
+    }
+    AwaitedDialog* consentDialog() {
+        AwaitedDialog* dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = openDialog()) != nullptr; }, 10000)) return nullptr;
+        return dialog;
+    }
+
+private slots:
+    void initTestCase() { theme::apply(*qApp); }
+    void init() {
+        startSession(false);
+        signIn();
+        picker = new FakeImagePicker;
+        desktopPicker = std::move(platform().files_);
+        platform().files_.reset(picker);
+    }
+    void cleanup() {
+        endSession();
+        platform().files_ = std::move(desktopPicker);
+        picker = nullptr;
+        appLanguage().set(AppLanguage::en);
+    }
+
+    // Each language keeps its own conversation: opening the chat again after a switch makes (or
+    // finds) the one of the new language.
+    void oneConversationPerLanguage() {
+        appLanguage().set(AppLanguage::nl);
+        const QString dutch = openChat()->conversationId();
+        appLanguage().set(AppLanguage::en);
+        const QString english = openChat()->conversationId();
+        QVERIFY(english != dutch);
+        QCOMPARE(openChat()->conversationId(), english);
+        QStringList held;
+        for (const QJsonObject& conversation : js::objects(serviceHolds("/conversations").toArray()))
+            held << js::text(conversation, "id") + "=" + js::str(conversation, "locale");
+        QCOMPARE(held, (QStringList{dutch + "=nl", english + "=en"}));
+    }
+
+    // A question typed and sent with Enter: the owner's bubble, then the assistant's with its figure card.
+    void questionAnsweredWithFigures() {
+        auto* chat = openChat();
+        auto* input = child<QLineEdit>("messageInput");
+        QTest::keyClicks(input, "  What is my profit this year?");
+        QTest::keyClick(input, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->messages().size() >= 3 && !chat->busy(), 10000);
+        QVERIFY(input->text().isEmpty());
+        const QJsonArray held = messagesHeld(chat->conversationId());
+        QCOMPARE(js::str(held.at(held.size() - 2).toObject(), "body"), QString("What is my profit this year?"));
+        const QJsonArray cards = js::array(js::object(held.last().toObject(), "payload"), "cards");
+        QVERIFY(!cards.isEmpty());
+        const QString expected = figureCardText(cards.first().toObject());
+        QVERIFY(expected.contains("Sources: "));
+        QVERIFY(expected.section('\n', 0, 0).contains(": €"));
+
+        const auto own = chat->findChildren<QWidget*>("ownMessage");
+        QVERIFY(!own.isEmpty());
+        QCOMPARE(visibleTexts(own.last(), "messageBody"), QStringList{"What is my profit this year?"});
+        const auto answers = chat->findChildren<QWidget*>("assistantMessage");
+        QWidget* answer = answers.last();
+        QCOMPARE(visibleTexts(answer, "figureLine").first(), expected.section('\n', 0, 0));
+        QCOMPARE(visibleTexts(answer, "figureDetail").first(), expected.section('\n', 1));
+        // The body is the service's text, shown as plain text.
+        for (const QLabel* body : chat->findChildren<QLabel*>("messageBody")) QCOMPARE(body->textFormat(), Qt::PlainText);
+    }
+
+    void blanksAreNotSent_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("spaces") << "    ";
+        QTest::newRow("tab and spaces") << " \t  ";
+    }
+    void blanksAreNotSent() {
+        QFETCH(QString, typed);
+        auto* chat = openChat();
+        const int before = messagesHeld(chat->conversationId()).size();
+        child<QLineEdit>("messageInput")->setText(typed);
+        QTest::keyClick(child<QLineEdit>("messageInput"), Qt::Key_Return);
+        QTest::mouseClick(child<QToolButton>("send"), Qt::LeftButton);
+        QTest::qWait(300);
+        QCOMPARE(messagesHeld(chat->conversationId()).size(), before);
+        QVERIFY(chat->errorShown().isEmpty());
+    }
+
+    // Declining the consent uploads nothing and says nothing.
+    void consentRefusedUploadsNothing() {
+        picker->image = PickedFile{"bon.jpg", invoice("F-100")};
+        auto* chat = openChat();
+        const int documents = archived();
+        const int messages = chat->messages().size();
+        QTest::mouseClick(child<QToolButton>("camera"), Qt::LeftButton);
+        auto* dialog = consentDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Read invoice"));
+        dialogButton(dialog, "Cancel")->click();
+        QTRY_VERIFY(!chat->busy());
+        QCOMPARE(picker->asked, 0);
+        QCOMPARE(archived(), documents);
+        QCOMPARE(messagesHeld(chat->conversationId()).size(), messages);
+        QVERIFY(chat->errorShown().isEmpty());
+        QVERIFY(!chat->review());
+    }
+
+    // With consent the picked image is uploaded, attached and opened for review; the next photo asks again.
+    void consentGivenUploadsAttachesAndReviews() {
+        picker->image = PickedFile{"bon.jpg", invoice("F-200")};
+        auto* chat = openChat();
+        const int documents = archived();
+        QTest::mouseClick(child<QToolButton>("gallery"), Qt::LeftButton);
+        auto* dialog = consentDialog();
+        QVERIFY(dialog);
+        dialogButton(dialog, "Agree and continue")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(chat->review() && !chat->busy(), 15000);
+        QCOMPARE(picker->asked, 1);
+        QCOMPARE(archived(), documents + 1);
+        const QString document = chat->review()->documentId();
+        QVERIFY(!document.isEmpty());
+        bool attached = false;
+        for (const QJsonObject& message : js::objects(messagesHeld(chat->conversationId())))
+            if (js::text(js::object(message, "payload"), "documentId") == document) attached = true;
+        QVERIFY(attached);
+        QVERIFY(chat->errorShown().isEmpty());
+        QVERIFY(!chat->findChildren<QPushButton*>("reviewInvoice").isEmpty());
+
+        // Consent is asked again for the next photo.
+        QTest::mouseClick(child<QToolButton>("camera"), Qt::LeftButton);
+        dialog = consentDialog();
+        QVERIFY(dialog);
+        dialogButton(dialog, "Cancel")->click();
+        QTRY_VERIFY(!chat->busy());
+        QCOMPARE(picker->asked, 1);
+    }
+
+    // While the service reads with another provider, the flow stops before asking anything.
+    void readerOffAsksNothing() {
+        endSession();
+        service = std::make_unique<ServiceProcess>(QStringList{"--ai-provider", "none"});
+        settings().useService(service->origin());
+        store = &freshSecureStore();
+        api = std::make_unique<Api>(settings().baseAddress);
+        signIn();
+        picker->image = PickedFile{"bon.jpg", invoice("F-300")};
+        auto* chat = openChat();
+        const int documents = archived();
+        QTest::mouseClick(child<QToolButton>("camera"), Qt::LeftButton);
+        QTRY_COMPARE(chat->errorShown(), QString("Invoice reading is temporarily unavailable. Please try again later."));
+        QVERIFY(!openDialog());
+        QCOMPARE(picker->asked, 0);
+        QCOMPARE(archived(), documents);
+    }
+
+    // A start with a document: attached only when no message holds it yet, opened for review either way.
+    void startWithDocument_data() {
+        QTest::addColumn<bool>("alreadyAttached");
+        QTest::newRow("not yet attached") << false;
+        QTest::newRow("already attached") << true;
+    }
+    void startWithDocument() {
+        QFETCH(bool, alreadyAttached);
+        const QJsonObject uploaded = await(api->upload(org, PickedFile{"factuur.pdf", invoice("F-400")}));
+        const QString document = js::text(uploaded, "id");
+        const QString conversation =
+            js::text(service->call("POST", path("/conversations"), QJsonObject{{"locale", "en"}}, bearer).json.toObject(), "id");
+        if (alreadyAttached) {
+            QCOMPARE(service->call("POST", path("/conversations/" + conversation + "/attachments"),
+                                   QJsonObject{{"documentId", document}}, bearer).status,
+                     201);
+            // A second attachment would fail loudly.
+            service->fault(path("/conversations/" + conversation + "/attachments"), 500, QJsonObject(), 5);
+        }
+        auto* chat = openChat(true, document);
+        QCOMPARE(chat->conversationId(), conversation);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->review(), 10000);
+        QCOMPARE(chat->review()->documentId(), document);
+        QVERIFY2(chat->errorShown().isEmpty(), qPrintable(chat->errorShown()));
+        int holding = 0;
+        for (const QJsonObject& message : js::objects(messagesHeld(conversation)))
+            if (js::text(js::object(message, "payload"), "documentId") == document) ++holding;
+        QCOMPARE(holding, 1);
+    }
+
+    // Next steps show for everyone; only owners get the button.
+    void nextStepsByRole_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("askOwner");
+        QTest::newRow("owner") << true << QStringList{"Take a photo", "Send a file"} << 0;
+        QTest::newRow("not the owner") << false << QStringList{} << 2;
+    }
+    void nextStepsByRole() {
+        QFETCH(bool, owner);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, askOwner);
+        const QString conversation =
+            js::text(service->call("POST", path("/conversations"), QJsonObject{{"locale", "en"}}, bearer).json.toObject(), "id");
+        const QJsonArray messages{
+            QJsonObject{{"role", "assistant"}, {"body", "First the invoices."},
+                        {"payload", QJsonObject{{"nextAction", QJsonObject{{"code", "PHOTO_FIRST_INVOICE"}, {"asOf", "2026-02-01"}}}}}},
+            QJsonObject{{"role", "assistant"}, {"body", "Then the old accounts."},
+                        {"payload", QJsonObject{{"nextAction", QJsonObject{{"code", "SEND_ACCOUNTS"}, {"asOf", "2026-02-01"}}}}}},
+            QJsonObject{{"role", "assistant"}, {"body", "Nothing to press here."},
+                        {"payload", QJsonObject{{"nextAction", QJsonObject{{"code", "SOMETHING_NEW"}, {"asOf", "2026-02-01"}}}}}}};
+        service->fault(path("/conversations/" + conversation), 200,
+                       QJsonObject{{"id", conversation}, {"locale", "en"}, {"messages", messages}}, 3, "GET");
+        auto* chat = openChat(owner);
+        auto steps = [chat] {
+            int count = 0;
+            for (auto* step : chat->findChildren<QWidget*>("nextStep")) count += step->isVisibleTo(chat);
+            return count;
+        };
+        QTRY_COMPARE(steps(), 3);
+        QStringList shown;
+        for (auto* button : chat->findChildren<QPushButton*>("nextAction"))
+            if (button->isVisibleTo(chat)) shown << button->text();
+        QCOMPARE(shown, buttons);
+        QCOMPARE(visibleTexts(chat, "askOwner").size(), askOwner);
+        const QStringList sources = visibleTexts(chat, "nextStepSource");
+        QCOMPARE(sources.size(), 3);
+        for (const QString& line : sources)
+            QCOMPARE(line, QString("From this organization’s files · completeness unverified · 2026-02-01"));
+    }
+
+    void nextActionLabels_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("choose") << "CHOOSE_PATH" << "Choose your start";
+        QTest::newRow("photo") << "PHOTO_FIRST_INVOICE" << "Take a photo";
+        QTest::newRow("older sales") << "SEND_OLDER_SALES_REPORT" << "Send sales report";
+        QTest::newRow("bank dates") << "CHECK_BANK_DATES" << "Open your files";
+        QTest::newRow("ledger and open items") << "REQUEST_LEDGER_AND_OPEN_ITEMS" << "Send a file";
+        QTest::newRow("old invoice") << "SEND_OLD_INVOICE" << "Send a file";
+        QTest::newRow("unknown") << "PHOTO_FIRST_INVOICE_LATER" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void nextActionLabels() {
+        QFETCH(QString, code);
+        QFETCH(QString, label);
+        const auto found = nextActionLabel(code);
+        QCOMPARE(found ? (*found)() : QString(), label);
+    }
+
+    void figureCards_data() {
+        QTest::addColumn<QJsonObject>("card");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full") << QJsonObject{{"label", "Profit"}, {"amountCents", 123456},
+                                             {"period", QJsonObject{{"start", "2026-01-01"}, {"end", "2026-02-28"}}},
+                                             {"sourceCount", 12}, {"status", "complete"}}
+                              << "Profit: €1234,56\n2026-01-01 → 2026-02-28 · Sources: 12 · complete";
+        QTest::newRow("no period") << QJsonObject{{"label", "VAT"}, {"amountCents", -5}, {"sourceCount", 0}, {"status", "open"}}
+                                   << "VAT: -€0,05\nSources: 0 · open";
+        QTest::newRow("mistyped amount and count") << QJsonObject{{"label", "X"}, {"amountCents", 1.5}, {"sourceCount", -3}}
+                                                   << "X: —\nSources: 0";
+    }
+    void figureCards() {
+        QFETCH(QJsonObject, card);
+        QFETCH(QString, shown);
+        QCOMPARE(figureCardText(card), shown);
+    }
+
+    void readableFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("pdf") << QByteArray("%PDF-1.4\n") << true;
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n....", 12) << true;
+        QTest::newRow("jpeg") << QByteArray("\xFF\xD8\xFF\xE0", 4) << true;
+        QTest::newRow("text") << QByteArray("Soort: Factuur") << false;
+        QTest::newRow("program") << QByteArray("MZ\x90\x00", 4) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void readableFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        QCOMPARE(chatReadableFile(bytes), readable);
+    }
+};
+
+QTEST_MAIN(TestChat)
+#include "test_chat.moc"

@@ -313,6 +313,24 @@ private slots:
         QCOMPARE(viewer->zoom(), 1.0);
     }
 
+    // Pages far from the window are let go again: at the end of a long PDF its first pages are
+    // blank sheets, and only the pages around the window are held drawn.
+    void farPagesAreLetGo() {
+        const QJsonObject upload = uploaded(QStringLiteral("twaalf.pdf"), makePdf(12));
+        auto* viewer = showViewer({{"path", "/documents/" + js::text(upload, "id")}, {"mime", "application/pdf"},
+                                   {"fileName", "twaalf.pdf"}, {"title", "Twaalf"}}, 700);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->pageDrawn(0), 10000);
+        QVERIFY(!viewer->pageDrawn(5));
+        auto* bar = viewer->scrollArea()->verticalScrollBar();
+        for (int step = 0; step < 40 && bar->value() < bar->maximum(); ++step) {
+            bar->setValue(bar->value() + bar->pageStep());
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->pageDrawn(11), 10000);
+        QVERIFY(!viewer->pageDrawn(0));
+        QVERIFY(viewer->drawnPages() <= 6);
+    }
+
     // A file the viewer cannot picture shows its name and hands it on when asked.
     void wordProcessorFileIsOfferedToOpenOrShare() {
         const QByteArray bytes("PK\x03\x04 a word-processor file", 26);

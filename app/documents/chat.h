@@ -6,6 +6,7 @@
 
 #include "core/l10n.h"
 #include "core/platform.h"
+#include "documents/review.h"
 #include "ui/page_stack.h"
 
 #include <QJsonArray>
@@ -27,7 +28,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class Api;
-class Review;
 
 // The button text of a next step, or none for a code without one.
 std::optional<l10n::Text> nextActionLabel(const QString& code);

@@ -7,6 +7,8 @@
 #include "core/api.h"
 #include "core/json.h"
 #include "core/platform.h"
+#include "documents/archive_page.h"
+#include "documents/chat.h"
 #include "home/account_menu.h"
 #include "home/calls.h"
 #include "home/desktop_dashboard.h"
@@ -138,9 +140,9 @@ const QList<SectionRow>& sectionRows() {
         {"questions", {QStringLiteral("Vragen"), QStringLiteral("Questions"), QStringLiteral("الأسئلة")}, {}, 1100,
          Need::anyone, false},
         {"documents", {QStringLiteral("Documenten"), QStringLiteral("Documents"), QStringLiteral("المستندات")}, {}, 1100,
-         Need::anyone, false},
+         Need::anyone, true},
         {"chat", {QStringLiteral("AI-boekhouder"), QStringLiteral("AI accountant"), QStringLiteral("اسأل محاسبك")}, {}, 900,
-         Need::anyone, false},
+         Need::anyone, true},
         {"staff", {QStringLiteral("Medewerkers"), QStringLiteral("Employees"), QStringLiteral("الموظفون")},
          {QStringLiteral("Organisatie"), QStringLiteral("Organisation"), QStringLiteral("المنشأة")}, 1100, Need::anyone,
          false},
@@ -307,6 +309,16 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     scanText_ = paragraph();
     scanLayout->addWidget(scanTitle_);
     scanLayout->addWidget(scanText_);
+    auto* scanButtons = new QHBoxLayout;
+    scanButtons->setSpacing(10);
+    photograph_ = primaryButton("photographInvoice");
+    askDocuments_ = secondaryButton("askDocuments");
+    connect(photograph_, &QPushButton::clicked, this, [this] { openChat(true); });
+    connect(askDocuments_, &QPushButton::clicked, this, [this] { openChat(false); });
+    scanButtons->addWidget(photograph_);
+    scanButtons->addWidget(askDocuments_);
+    scanButtons->addStretch(1);
+    scanLayout->addLayout(scanButtons);
     personalTop->addWidget(scan);
     recentHeading_ = sectionHeading(2);
     personalTop->addWidget(recentHeading_);
@@ -320,6 +332,14 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     missing_ = paragraph("muted");
     missing_->setObjectName(QStringLiteral("missingLine"));
     column->addWidget(missing_);
+    links_ = card();
+    auto* links = new QVBoxLayout(links_);
+    links->setContentsMargins(8, 8, 8, 8);
+    links->setSpacing(2);
+    askAccountant_ = linkButton("askAccountant");
+    connect(askAccountant_, &QPushButton::clicked, this, [this] { openChat(false); });
+    links->addWidget(askAccountant_);
+    column->addWidget(links_);
 
     // Personal workspace, below the error line: the recent documents.
     personalBottom_ = new QWidget;
@@ -418,6 +438,17 @@ Job Home::checkSecurity() {
     securityOpen_ = true;
     co_await stack->push(new SecuritySetupPage(api_, true));
     securityOpen_ = false;
+    refresh();
+}
+
+Chat* Home::chat(bool camera, std::optional<QString> document) {
+    return new Chat(api_, org_, camera, owner(), demo(), personal(), std::move(document));
+}
+
+Job Home::openChat(bool camera, std::optional<QString> document) {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    co_await stack->push(chat(camera, std::move(document)));
     refresh();
 }
 
@@ -531,6 +562,8 @@ QList<DesktopSection> Home::sections() {
             {QStringLiteral("vat"), [](Api& a, const QString& o) -> QWidget* { return new VatBook(a, o); }},
         };
         if (const BookFactory make = books.value(key)) section.build = [this, make] { return make(api_, org_); };
+        if (key == QLatin1String("documents")) section.build = [this]() -> QWidget* { return new ArchivePage(api_, org_); };
+        if (key == QLatin1String("chat")) section.build = [this]() -> QWidget* { return chat(false); };
         list << section;
     }
     return list;
@@ -617,6 +650,10 @@ void Home::render() {
     scanText_->setText(l10n::tr("Maak een foto of kies een bestand. Quorvel leest het en laat je het resultaat controleren.",
                                 "Take a photo or choose a file. Quorvel reads it and lets you check the result.",
                                 "التقط صورة أو اختر ملفًا. يقرأه Quorvel ويتيح لك مراجعة النتيجة."));
+    photograph_->setText(l10n::tr("Factuur fotograferen", "Photograph invoice", "تصوير فاتورة"));
+    askDocuments_->setText(l10n::tr("Vraag over mijn documenten", "Ask about my documents", "اسأل عن مستنداتي"));
+    askAccountant_->setText(l10n::t(QStringLiteral("اسأل محاسبك")));
+    links_->setVisible(!isPersonal);
     recentHeading_->setText(l10n::tr("Recente documenten", "Recent documents", "المستندات الأخيرة"));
     noDocuments_->setText(l10n::tr("Nog geen documenten. Begin met een foto.", "No documents yet. Start with a photo.",
                                    "لا توجد مستندات بعد. ابدأ بصورة."));
@@ -624,8 +661,12 @@ void Home::render() {
     documentList_->setVisible(!documents_.isEmpty());
     documentList_->clear();
     for (const QJsonObject& document : documents_.mid(0, 5)) {
-        auto* row = new QWidget;
+        auto* row = new CardButton("list-row");
         row->setObjectName(QStringLiteral("document"));
+        const QString id = js::text(document, QStringLiteral("id"));
+        row->onClick = [this, id] {
+            if (!id.isEmpty()) openChat(false, id);
+        };
         auto* layout = new QVBoxLayout(row);
         layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(2);

@@ -22,6 +22,7 @@ namespace quorvel {
 
 class AccountReminders;
 class Api;
+class Chat;
 class DesktopDashboard;
 class DpaConsentCard;
 class DesktopShell;
@@ -48,6 +49,8 @@ public:
     Job checkSecurity();
     Job dismissWelcome();
     Job openAccountMenu();
+    // The chat with the accountant, pushed over home; home refreshes when it closes.
+    Job openChat(bool camera, std::optional<QString> document = std::nullopt);
     Job confirmLogout();
     Job requestDeletion();
     Job exportBooks();
@@ -68,6 +71,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Chat* chat(bool camera, std::optional<QString> document = std::nullopt);
     Job loadAdmin();
     Job loadBank();
     Job load();
@@ -102,6 +106,10 @@ private:
     QLabel* brand_;
     QPushButton* refresh_;
     QPushButton* account_;
+    QWidget* links_;
+    QPushButton* askAccountant_;
+    QPushButton* photograph_;
+    QPushButton* askDocuments_;
     // Business layout.
     QWidget* business_;
     QWidget* welcomeCard_;

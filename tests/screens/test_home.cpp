@@ -155,7 +155,8 @@ private slots:
         QCOMPARE(keys.indexOf("records") > keys.indexOf("staff"), true);
         // A section whose page is still to come is not listed.
         QCOMPARE(homeSectionKeys(org, bank, false),
-                 (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat"}));
+                 (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
+                              "documents", "chat"}));
     }
 
     void accountMenuFollowsRoleAndWayBack_data() {
@@ -351,7 +352,7 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat"}));
+                                                     "pnl", "balance", "vat", "documents", "chat"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

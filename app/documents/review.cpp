@@ -73,6 +73,12 @@ QWidget* pair(QLabel* leftLabel, QWidget* left, QLabel* rightLabel, QWidget* rig
     return holder;
 }
 
+// Text of the service (names, numbers, amounts) starts on the reading side, also when it is written
+// left to right itself.
+void alignOnReadingSide(QLabel* label) {
+    label->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
 bool startsWith(const QString& code, const char* prefix) { return code.startsWith(QLatin1String(prefix)); }
 
 // The deductible part is asked for where VAT is deducted: deductible input VAT and reverse charge.
@@ -89,7 +95,7 @@ std::optional<int> wholeNumber(const QString& text) {
 QString accountItem(const QJsonObject& account) {
     const QString code = js::text(account, QStringLiteral("code"));
     const QString name = js::text(account, QStringLiteral("name"));
-    return name.isEmpty() ? code : code + QLatin1Char(' ') + name;
+    return name.isEmpty() ? l10n::ltr(code) : l10n::ltr(code) + QLatin1Char(' ') + name;
 }
 
 }  // namespace
@@ -279,6 +285,7 @@ ProposalCard::ProposalCard(QJsonObject proposal, bool busy, std::function<void()
         shown->setTextFormat(Qt::PlainText);
         shown->setWordWrap(true);
         shown->setText(leftToRight ? l10n::ltr(value) : value);
+        alignOnReadingSide(shown);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->addWidget(name, 0, Qt::AlignTop);
         line->addWidget(shown, 1);
@@ -327,8 +334,7 @@ ProposalCard::ProposalCard(QJsonObject proposal, bool busy, std::function<void()
     column->addWidget(compare);
 
     auto* book = primaryButton("confirmProposal");
-    book->setText(l10n::tr("Klopt, boek het", "Correct, book it", "صحيح، قيّدها"));
-    book->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    book->setText(QStringLiteral("✓  ") + l10n::tr("Klopt, boek het", "Correct, book it", "صحيح، قيّدها"));
     book->setEnabled(!busy);
     connect(book, &QPushButton::clicked, this, [confirm] {
         if (confirm) confirm();
@@ -871,6 +877,7 @@ void Review::render() {
         proposalSlot_->addWidget(proposalCard_);
     }
     invoiceLine_->setVisible(hasInvoice);
+    alignOnReadingSide(invoiceLine_);
     if (hasInvoice) {
         invoiceLine_->setText(js::text(invoice, QStringLiteral("supplier")) + QStringLiteral(" · ") +
                               js::text(invoice, QStringLiteral("invoice_number")) + QStringLiteral(" · ") +

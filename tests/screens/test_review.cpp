@@ -325,7 +325,7 @@ private slots:
             // The switch clears the choice and offers the asset accounts (0200 to 0289) instead.
             QCOMPARE(account->currentIndex(), -1);
             QStringList offered;
-            for (int i = 0; i < account->count(); ++i) offered << account->itemText(i).left(4);
+            for (int i = 0; i < account->count(); ++i) offered << account->itemText(i).remove(QChar(0x2066)).left(4);
             QCOMPARE(offered, (QStringList{"0200", "0210", "0220"}));
             retype(part<QLineEdit>("assetMonths"), "36");
         }

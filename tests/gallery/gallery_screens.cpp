@@ -26,6 +26,10 @@
 #include "books/profit_chart.h"
 #include "books/report_pdf.h"
 #include "books/vat_guide.h"
+#include "documents/review.h"
+#include "ui/widgets.h"
+#include <QImage>
+#include <QScrollArea>
 #include <QBuffer>
 #include <QLabel>
 #include <QPainter>
@@ -205,6 +209,95 @@ void openEntries(QWidget& window) {
 }
 }  // namespace ledger_gallery
 
+namespace review_gallery {
+// A photographed till receipt: the printed lines drawn on paper and kept as the PNG's text, which
+// the stand-in reads. Each text stays short so that it is stored uncompressed.
+QByteArray receiptPhoto(const QString& number) {
+    const QStringList lines{"Soort: Factuur", "Leverancier: Groothandel Zonnig", "Factuurnummer: " + number,
+                            "Factuurdatum: " + QDate::currentDate().toString(Qt::ISODate), "Netto 9%: 86,40",
+                            "Btw 9%: 7,78", "Netto 21%: 24,50", "Btw 21%: 5,15", "Totaal: 123,83"};
+    QImage paper(520, 740, QImage::Format_RGB32);
+    paper.fill(QColor(0xFB, 0xFA, 0xF6));
+    QPainter painter(&paper);
+    painter.setPen(QColor(0x33, 0x33, 0x33));
+    QFont font = painter.font();
+    font.setPixelSize(24);
+    painter.setFont(font);
+    int y = 70;
+    for (const QString& line : lines) {
+        painter.drawText(40, y, line);
+        y += 64;
+    }
+    painter.end();
+    for (int i = 0; i < lines.size(); ++i) paper.setText(QStringLiteral("line%1").arg(i), lines[i] + QLatin1Char('\n'));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    paper.save(&buffer, "PNG");
+    return bytes;
+}
+struct Uploaded {
+    QString org, conversation, document;
+};
+// A receipt uploaded and attached to the conversation of the current language.
+Uploaded upload(Api& api, const QString& number) {
+    Uploaded made;
+    made.org = account_gallery::firstBusiness(api).value(QStringLiteral("id")).toVariant().toString();
+    const QString base = QStringLiteral("/organizations/") + made.org;
+    made.conversation = testing::await(api.request(base + QStringLiteral("/conversations"), QStringLiteral("POST"),
+                                                   QJsonObject{{"locale", l10n::code()}}))
+                            .toObject().value(QStringLiteral("id")).toVariant().toString();
+    made.document = testing::await(api.upload(made.org, PickedFile{QStringLiteral("bon.png"), receiptPhoto(number)}))
+                        .value(QStringLiteral("id")).toVariant().toString();
+    testing::await(api.request(base + QStringLiteral("/conversations/") + made.conversation + QStringLiteral("/attachments"),
+                               QStringLiteral("POST"), QJsonObject{{"documentId", made.document}}));
+    return made;
+}
+QJsonObject record(Api& api, const Uploaded& made) {
+    return testing::await(api.request(QStringLiteral("/organizations/") + made.org + QStringLiteral("/conversations/") +
+                                      made.conversation + QStringLiteral("/documents/") + made.document +
+                                      QStringLiteral("/review")))
+        .toObject();
+}
+// Books the proposal of the document without the card: invoice, draft, link and, when asked, the approval.
+void book(Api& api, const Uploaded& made, bool approve) {
+    const QJsonObject proposal =
+        record(api, made).value("analysis").toObject().value("proposal").toObject().value("proposal").toObject();
+    const QString base = QStringLiteral("/organizations/") + made.org;
+    QJsonArray lines;
+    for (const QJsonValue& line : proposal.value("lines").toArray())
+        lines.append(QJsonObject{{"description", "Inkopen"}, {"expenseAccountId", proposal.value("accountId")},
+                                 {"net", line.toObject().value("net")}, {"vat", line.toObject().value("vat")},
+                                 {"taxCode", line.toObject().value("taxCode")}});
+    const QJsonObject body{{"documentId", made.document}, {"supplier", proposal.value("supplier")},
+                           {"invoiceNumber", proposal.value("invoiceNumber")}, {"invoiceDate", proposal.value("invoiceDate")},
+                           {"net", proposal.value("net")}, {"vat", proposal.value("vat")},
+                           {"gross", proposal.value("gross")}, {"lines", lines}};
+    const QString invoice = testing::await(api.request(base + "/invoices", "POST", body)).toObject().value("id").toString();
+    const QString entry =
+        testing::await(api.request(base + "/invoices/" + invoice + "/draft", "POST")).toObject().value("id").toString();
+    const QString journal = base + "/conversations/" + made.conversation + "/journals/" + entry;
+    testing::await(api.request(journal + "/link", "POST", QJsonObject()));
+    if (approve)
+        testing::await(api.request(journal + "/approve", "POST",
+                                   QJsonObject{{"revision", record(api, made).value("revision")},
+                                               {"idempotencyKey", "gallery-" + made.document}}));
+}
+// The card as the chat shows it, under the messages: a column on the page background.
+QWidget* card(Api& api, const Uploaded& made) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(centredColumn(new Review(api, made.org, made.conversation, record(api, made), [] {}, false), 720));
+    column->addStretch(1);
+    area->setWidget(page);
+    return area;
+}
+}  // namespace review_gallery
+
 std::vector<GalleryScreen> galleryScreens() {
     std::vector<GalleryScreen> screens;
     screens.push_back({"start", "", [](Api&, testing::ServiceProcess&, PageStack&) -> QWidget* {
@@ -354,6 +447,23 @@ std::vector<GalleryScreen> galleryScreens() {
     screens.push_back({"shell-ledger", "demo@quorvel.test",
                        [](Api& api, testing::ServiceProcess& service, PageStack&) -> QWidget* { return home(api, service); },
                        800, [](QWidget& window) { click(window, "section:ledger"); }, 800});
+    // The review card: the proposal, the form (after "Edit"), a draft waiting for approval, and posted.
+    screens.push_back({"review-proposal", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return review_gallery::card(api, review_gallery::upload(api, "GZ-5101"));
+                       }, 1200});
+    screens.push_back({"review-form", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           return review_gallery::card(api, review_gallery::upload(api, "GZ-5102"));
+                       }, 1200, [](QWidget& window) { click(window, "editProposal"); }, 200});
+    screens.push_back({"review-draft", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           const auto made = review_gallery::upload(api, "GZ-5103");
+                           review_gallery::book(api, made, false);
+                           return review_gallery::card(api, made);
+                       }, 1200});
+    screens.push_back({"review-posted", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
+                           const auto made = review_gallery::upload(api, "GZ-5104");
+                           review_gallery::book(api, made, true);
+                           return review_gallery::card(api, made);
+                       }, 1200});
     return screens;
 }
 

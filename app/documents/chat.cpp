@@ -14,6 +14,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorvel {
@@ -45,6 +47,7 @@ Text text(const char* nl, const char* en, const char* ar) {
 }
 
 constexpr int kBubbleWidth = 520;
+constexpr int kColumnWidth = 760;
 
 // The chat's own small line icons, drawn on a 48-unit square in the colour of where they stand.
 enum class ChatGlyph { camera, gallery, send, help, arrow };
@@ -149,6 +152,16 @@ QLabel* serviceText(const char* name, const char* role = nullptr) {
     return label;
 }
 
+// The width a label's text takes on one line (its longest line), capped at a bubble's width.
+int naturalWidth(QLabel* label) {
+    label->ensurePolished();
+    const QFontMetrics metrics(label->font());
+    int width = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return std::min(width + 4, kBubbleWidth);
+}
+
 QString bodyText(const QJsonValue& body) {
     if (body.isString()) return body.toString();
     if (body.isUndefined() || body.isNull()) return {};
@@ -228,7 +241,7 @@ Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, boo
       documentId_(std::move(documentId)) {
     setObjectName(QStringLiteral("chat"));
     setAcceptDrops(true);
-    setMaxContentWidth(760);
+    setMaxContentWidth(kColumnWidth);
 
     headline_ = sectionHeading(1);
     body()->addWidget(headline_);
@@ -255,7 +268,7 @@ Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, boo
     auto* bottom = new QWidget;
     bottom->setObjectName(QStringLiteral("chatInput"));
     auto* bottomLayout = new QVBoxLayout(bottom);
-    bottomLayout->setContentsMargins(20, 6, 20, 14);
+    bottomLayout->setContentsMargins(0, 6, 0, 14);
     bottomLayout->setSpacing(6);
     bottomLayout->addWidget(errorLine());
     progress_ = new QProgressBar;
@@ -283,7 +296,11 @@ Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, boo
     row->addWidget(input_, 1);
     row->addWidget(send_);
     bottomLayout->addLayout(row);
-    static_cast<QVBoxLayout*>(layout())->addWidget(bottom);
+    auto* bottomHolder = new QWidget;
+    auto* holderLayout = new QHBoxLayout(bottomHolder);
+    holderLayout->setContentsMargins(20, 0, 20, 0);
+    holderLayout->addWidget(centredColumn(bottom, kColumnWidth));
+    static_cast<QVBoxLayout*>(layout())->addWidget(bottomHolder);
 
     connect(missing_, &QPushButton::clicked, this,
             [this] { act(&Chat::send, text("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")()); });
@@ -455,6 +472,8 @@ QWidget* Chat::bubble(const QJsonObject& message) {
     auto* body = serviceText("messageBody");
     body->setText(bodyText(message.value(QStringLiteral("body"))));
     layout->addWidget(body);
+    // As wide as what it holds, up to the bubble's width.
+    int natural = naturalWidth(body) + 28;
 
     const QJsonObject payload = js::object(message, QStringLiteral("payload"));
     for (const QJsonObject& figure : js::objects(js::array(payload, QStringLiteral("cards")))) {
@@ -470,6 +489,7 @@ QWidget* Chat::bubble(const QJsonObject& message) {
         boxLayout->addWidget(first);
         boxLayout->addWidget(second);
         layout->addWidget(box);
+        natural = std::max(natural, std::max(naturalWidth(first), naturalWidth(second)) + 56);
     }
 
     const QJsonObject next = js::object(payload, QStringLiteral("nextAction"));
@@ -489,6 +509,7 @@ QWidget* Chat::bubble(const QJsonObject& message) {
                              "من ملفات هذه المنشأة · الاكتمال غير مُتحقَّق منه · ")() +
                         maybeLeftToRight(asOf));
         boxLayout->addWidget(source);
+        natural = std::max(natural, naturalWidth(source) + 56);
         const QString code = js::str(next, QStringLiteral("code"));
         if (const auto label = nextActionLabel(code)) {
             if (owner_) {
@@ -499,12 +520,14 @@ QWidget* Chat::bubble(const QJsonObject& message) {
                 button->setEnabled(!busy());
                 connect(button, &QPushButton::clicked, this, [this, code] { openNextAction(code); });
                 boxLayout->addWidget(button, 0, Qt::AlignLeading);
+                natural = std::max(natural, button->sizeHint().width() + 56);
             } else {
                 auto* note = paragraph("muted");
                 note->setObjectName(QStringLiteral("askOwner"));
                 note->setText(text("Vraag de eigenaar om deze stap te doen.", "Ask the owner to complete this step.",
                                    "اطلب من المالك إكمال هذه الخطوة.")());
                 boxLayout->addWidget(note);
+                natural = std::max(natural, naturalWidth(note) + 56);
             }
         }
         layout->addWidget(box);
@@ -518,6 +541,8 @@ QWidget* Chat::bubble(const QJsonObject& message) {
         connect(button, &QPushButton::clicked, this, [this, document] { act(&Chat::openReview, document); });
         layout->addWidget(button, 0, Qt::AlignLeading);
     }
+
+    frame->setMinimumWidth(std::min(natural, kBubbleWidth));
 
     auto* row = new QWidget;
     row->setObjectName(own ? QStringLiteral("ownMessage") : QStringLiteral("assistantMessage"));

@@ -71,6 +71,11 @@ QStringList checksOf(const QJsonObject& statement) {
 
 QString maybeLeftToRight(const QString& text) { return l10n::rightToLeft() ? l10n::ltr(text) : text; }
 
+// On the reading side, also for a Latin name in an Arabic screen.
+Qt::Alignment readingSide() {
+    return (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+}
+
 }  // namespace
 
 QString checkText(const QString& code) {
@@ -269,6 +274,7 @@ void SalesStatementCard::render() {
     const QJsonObject figures = figuresOf(statement_);
     const bool isPayout = payout(statement_);
     title_->setText(statementTitle(statement_));
+    title_->setAlignment(readingSide());
 
     while (QLayoutItem* item = figures_->takeAt(0)) {
         if (QWidget* widget = item->widget()) widget->deleteLater();
@@ -278,10 +284,12 @@ void SalesStatementCard::render() {
     auto addRow = [&](const QString& name, const QString& value, const char* objectName = nullptr) {
         auto* label = paragraph();
         label->setText(name);
+        label->setAlignment(readingSide());
         if (objectName) label->setObjectName(QLatin1String(objectName));
         auto* amount = amountLabel();
         amount->setObjectName(QStringLiteral("figure"));
-        amount->setText(value);
+        // A left-to-right mark first: the line holds no letter that would set its direction.
+        amount->setText(l10n::rightToLeft() ? QChar(0x200E) + value : value);
         figures_->addWidget(label, row, 0);
         figures_->addWidget(amount, row, 1);
         ++row;

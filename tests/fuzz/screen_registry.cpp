@@ -18,6 +18,8 @@
 #include "core/api.h"
 #include "core/json.h"
 #include "core/settings.h"
+#include "documents/chat.h"
+#include "documents/sales_statements.h"
 #include "service_process.h"
 #include "signin/passkeys.h"
 #include "signin/two_step.h"
@@ -100,6 +102,17 @@ const QJsonArray sampleDocuments{
     QJsonObject{{"id", 1}, {"original_name", "bon-albert-heijn.jpg"}, {"ai_state", "READY_FOR_REVIEW"}, {"size", 48213}},
     QJsonObject{{"id", 2}, {"original_name", "energie-december.pdf"}, {"ai_state", "PROCESSING"}, {"size", 90112}}};
 
+// Sales statements as the service lists them: a payout and a till report with its channels.
+const QJsonArray sampleStatements{
+    QJsonObject{{"id", "1"}, {"state", "PROPOSED"}, {"kind", "PLATFORM_PAYOUT"}, {"platform", "Snelbezorgd"},
+                {"periodFrom", "2026-02-01"}, {"periodTo", "2026-02-28"}, {"vatSplitAssumed", true}, {"checks", QJsonArray()},
+                {"result", QJsonObject{{"grossTotal", "1840.00"}, {"fees", "276.00"}, {"feesVat", "57.96"},
+                                       {"tips", "35.50"}, {"payout", "1506.04"}}}},
+    QJsonObject{{"id", "2"}, {"state", "NEEDS_REVIEW"}, {"kind", "SALES_REPORT"}, {"periodFrom", "2026-02-01"},
+                {"periodTo", "2026-02-28"}, {"vatSplitAssumed", false}, {"checks", QJsonArray{"CHANNEL_TOTAL_MISMATCH"}},
+                {"result", QJsonObject{{"brand", "Bakkerij Zoet"}, {"grossTotal", "100.00"}, {"gross9", "100.00"},
+                                       {"channels", QJsonArray{QJsonObject{{"channel", "Contant"}, {"total", "30.00"}}}}}}}};
+
 const QString kLookup = QStringLiteral(
     "/bzk/locatieserver/search/v3_1/free?q=postcode%3A1234AB%20and%20huisnummer%3A12&fq=type:adres&rows=20"
     "&fl=weergavenaam,huisletter,huisnummertoevoeging");
@@ -129,6 +142,17 @@ const std::vector<ScreenEntry>& screenRegistry() {
          [](ScreenContext& c) { return alone(c, new DpaConsentCard(c.api, c.business)); }},
         {"team", "demo@quorvel.test", 800, {shown("/organizations/{org}/members")},
          [](ScreenContext& c) { return pushed(c, new TeamPage(c.api, c.business)); }},
+        {"sales-statements", "demo@quorvel.test", 800, {shown("/organizations/{org}/sales-statements", sampleStatements)},
+         [](ScreenContext& c) { return pushed(c, new SalesStatementsPage(c.api, org(c))); },
+         // The failed checks of a statement are in the error colour too; a failed load shows on the page.
+         [](QWidget& window) {
+             auto* page = window.findChild<SalesStatementsPage*>();
+             return page && !page->errorShown().isEmpty();
+         },
+         {"statementTitle", "channel", "check"}},
+        {"chat", "demo@quorvel.test", 800, {shown("/organizations/{org}/conversations")},
+         [](ScreenContext& c) { return pushed(c, new Chat(c.api, org(c), false, true, false, false, std::nullopt)); }, {},
+         {"messageBody", "figureLine", "figureDetail", "nextStepSource"}},
         {"address-lookup", "", 800, {shown(kLookup)},
          [](ScreenContext& c) { return address(c, {{"postcode", "1234 AB"}, {"houseNumber", "12"}}); }, manualEntryShown},
         {"address-suggest", "", 800, {silent(kSuggest)},

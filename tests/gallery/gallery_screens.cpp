@@ -26,6 +26,10 @@
 #include "books/profit_chart.h"
 #include "books/report_pdf.h"
 #include "books/vat_guide.h"
+#include "documents/chat.h"
+#include "documents/sales_statements.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include "documents/review.h"
 #include "ui/widgets.h"
 #include <QImage>
@@ -208,6 +212,68 @@ void openEntries(QWidget& window) {
         for (int row = 0; row < 3; ++row) view->setExpanded(view->model()->index(row, 0), true);
 }
 }  // namespace ledger_gallery
+
+namespace documents_gallery {
+QString org(Api& api) {
+    return account_gallery::firstBusiness(api).value(QStringLiteral("id")).toVariant().toString();
+}
+// Three statements as the service lists them: a payout without VAT rates, a till report whose
+// rates do not add up, and a booked one.
+QJsonArray statements() {
+    const QJsonObject payout{{"id", "1"}, {"state", "PROPOSED"}, {"kind", "PLATFORM_PAYOUT"},
+                             {"platform", "Bestelplatform Snelbezorgd"}, {"periodFrom", "2026-02-01"},
+                             {"periodTo", "2026-02-28"}, {"vatSplitAssumed", true}, {"checks", QJsonArray()},
+                             {"result", QJsonObject{{"grossTotal", "1840.00"}, {"fees", "276.00"}, {"feesVat", "57.96"},
+                                                    {"refunds", "22.94"}, {"refundsVat", "2.06"}, {"tips", "35.50"},
+                                                    {"payout", "1516.54"}}}};
+    const QJsonObject review{{"id", "2"}, {"state", "NEEDS_REVIEW"}, {"kind", "SALES_REPORT"},
+                             {"periodFrom", "2026-02-01"}, {"periodTo", "2026-02-28"}, {"vatSplitAssumed", false},
+                             {"checks", QJsonArray{"VAT_SPLIT_MISMATCH", "CHANNEL_TOTAL_MISMATCH"}},
+                             {"result", QJsonObject{{"brand", "Bakkerij Zoet"}, {"grossTotal", "2310.40"}, {"gross9", "2100.00"},
+                                                    {"gross21", "200.40"},
+                                                    {"channels", QJsonArray{QJsonObject{{"channel", "Contant"}, {"total", "410.40"}},
+                                                                            QJsonObject{{"channel", "Pin"}, {"total", "1890.00"}}}}}}};
+    const QJsonObject booked{{"id", "3"}, {"state", "POSTED"}, {"kind", "SALES_REPORT"}, {"periodFrom", "2026-01-01"},
+                             {"periodTo", "2026-01-31"}, {"vatSplitAssumed", false}, {"checks", QJsonArray()},
+                             {"result", QJsonObject{{"brand", "Bakkerij Zoet"}, {"grossTotal", "1980.00"}, {"gross9", "1800.00"},
+                                                    {"gross21", "180.00"}}}};
+    return {payout, review, booked};
+}
+QByteArray invoicePdf() {
+    QByteArray text = "BT /F1 10 Tf 50 780 Td 14 TL\n";
+    for (const char* line : {"Soort: Factuur", "Leverancier: Drukkerij De Letter", "Factuurnummer: DL-2041",
+                             "Factuurdatum: 03-02-2026", "Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"})
+        text += QByteArray("(") + line + ") Tj T*\n";
+    text += "ET\n";
+    return "%PDF-1.4\n1 0 obj\n<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text +
+           "endstream\nendobj\ntrailer\n<< >>\n%%EOF\n";
+}
+// The conversation of the current language with a question about the profit, what is missing and
+// an attached invoice (made once per language); gives the invoice's document id.
+QString conversationWithInvoice(Api& api, const QString& business) {
+    const QString base = QStringLiteral("/organizations/") + business + QStringLiteral("/conversations");
+    const QJsonObject conversation =
+        testing::await(api.request(base, QStringLiteral("POST"), QJsonObject{{"locale", l10n::code()}})).toObject();
+    const QString id = conversation.value(QStringLiteral("id")).toVariant().toString();
+    auto messages = [&] {
+        return testing::await(api.request(base + "/" + id)).toObject().value(QStringLiteral("messages")).toArray();
+    };
+    if (messages().size() < 3) {
+        for (const QString& question : {l10n::tr("Wat is mijn winst dit jaar?", "What is my profit this year?", "ما هو ربحي هذا العام؟"),
+                                        l10n::tr("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")})
+            testing::await(api.request(base + "/" + id + "/messages", QStringLiteral("POST"), QJsonObject{{"message", question}}));
+        const QJsonObject document = testing::await(api.upload(business, PickedFile{QStringLiteral("factuur.pdf"), invoicePdf()}));
+        testing::await(api.request(base + "/" + id + "/attachments", QStringLiteral("POST"),
+                                   QJsonObject{{"documentId", document.value(QStringLiteral("id")).toVariant().toString()}}));
+    }
+    QString document;
+    for (const QJsonValue& message : messages()) {
+        const QJsonValue held = message.toObject().value(QStringLiteral("payload")).toObject().value(QStringLiteral("documentId"));
+        if (held.isString()) document = held.toString();
+    }
+    return document;
+}
+}  // namespace documents_gallery
 
 namespace review_gallery {
 // A photographed till receipt: the printed lines drawn on paper and kept as the PNG's text, which
@@ -464,6 +530,36 @@ std::vector<GalleryScreen> galleryScreens() {
                            review_gallery::book(api, made, true);
                            return review_gallery::card(api, made);
                        }, 1200});
+    // Sales statements: one to book with the all-food box, one needing review, one booked.
+    screens.push_back({"sales-statements", "demo@quorvel.test",
+                       [](Api& api, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
+                           const QString business = documents_gallery::org(api);
+                           service.fault(QStringLiteral("/organizations/") + business + QStringLiteral("/sales-statements"), 200,
+                                         documents_gallery::statements(), 1, QStringLiteral("GET"));
+                           stack.push(new SalesStatementsPage(api, business));
+                           return nullptr;
+                       }, 800});
+    // The chat: answers with figure cards and a next step, an attached invoice and its review card.
+    screens.push_back({"chat", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
+                           const QString business = documents_gallery::org(api);
+                           const QString document = documents_gallery::conversationWithInvoice(api, business);
+                           stack.push(new Chat(api, business, false, true, false, false, document));
+                           return nullptr;
+                       }, 2500, [](QWidget& window) {
+                           // Down to the review card under the messages.
+                           for (auto* area : window.findChildren<QScrollArea*>())
+                               if (area->isVisible()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                       }, 100});
+    screens.push_back({"chat-top", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
+                           const QString business = documents_gallery::org(api);
+                           documents_gallery::conversationWithInvoice(api, business);
+                           stack.push(new Chat(api, business, false, false, false, false, std::nullopt));
+                           return nullptr;
+                       }, 1500, [](QWidget& window) {
+                           for (auto* area : window.findChildren<QScrollArea*>())
+                               if (area->isVisible()) area->verticalScrollBar()->setValue(0);
+                       }, 100});
+    // The review card: the proposal, the form (after "Edit"), a draft waiting for approval, and posted.
     return screens;
 }
 

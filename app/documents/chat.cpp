@@ -42,10 +42,6 @@ namespace {
 
 using l10n::Text;
 
-Text text(const char* nl, const char* en, const char* ar) {
-    return {QString::fromUtf8(nl), QString::fromUtf8(en), QString::fromUtf8(ar)};
-}
-
 constexpr int kBubbleWidth = 520;
 constexpr int kColumnWidth = 760;
 
@@ -178,23 +174,23 @@ QString documentOf(const QJsonObject& message) {
     return {};
 }
 
-const Text kReaderOff = text("Factuur lezen is tijdelijk niet beschikbaar. Probeer het later opnieuw.",
-                             "Invoice reading is temporarily unavailable. Please try again later.",
-                             "قراءة الفواتير غير متاحة مؤقتًا. يرجى المحاولة لاحقًا.");
+const Text kReaderOff = l10n::Text{QStringLiteral("Factuur lezen is tijdelijk niet beschikbaar. Probeer het later opnieuw."),
+                             QStringLiteral("Invoice reading is temporarily unavailable. Please try again later."),
+                             QStringLiteral("قراءة الفواتير غير متاحة مؤقتًا. يرجى المحاولة لاحقًا.")};
 
 }  // namespace
 
 std::optional<l10n::Text> nextActionLabel(const QString& code) {
-    if (code == QLatin1String("CHOOSE_PATH")) return text("Kies je start", "Choose your start", "اختر طريقة البدء");
-    if (code == QLatin1String("PHOTO_FIRST_INVOICE")) return text("Maak een foto", "Take a photo", "التقط صورة");
+    if (code == QLatin1String("CHOOSE_PATH")) return l10n::Text{QStringLiteral("Kies je start"), QStringLiteral("Choose your start"), QStringLiteral("اختر طريقة البدء")};
+    if (code == QLatin1String("PHOTO_FIRST_INVOICE")) return l10n::Text{QStringLiteral("Maak een foto"), QStringLiteral("Take a photo"), QStringLiteral("التقط صورة")};
     if (code == QLatin1String("SEND_FIRST_SALES_REPORT") || code == QLatin1String("SEND_OLDER_SALES_REPORT"))
-        return text("Omzetrapport sturen", "Send sales report", "أرسل تقرير المبيعات");
+        return l10n::Text{QStringLiteral("Omzetrapport sturen"), QStringLiteral("Send sales report"), QStringLiteral("أرسل تقرير المبيعات")};
     if (code == QLatin1String("SEND_BANK_STATEMENT") || code == QLatin1String("CHECK_BANK_DATES"))
-        return text("Open je bestanden", "Open your files", "افتح ملفاتك");
+        return l10n::Text{QStringLiteral("Open je bestanden"), QStringLiteral("Open your files"), QStringLiteral("افتح ملفاتك")};
     static const QStringList sendFile{"SEND_ACCOUNTS",          "SEND_VAT_RETURN",  "REQUEST_LEDGER_AND_OPEN_ITEMS",
                                       "REQUEST_LEDGER",         "REQUEST_OPEN_ITEMS", "SEND_VAT_RECEIPT",
                                       "SEND_OLD_INVOICE"};
-    if (sendFile.contains(code)) return text("Stuur een bestand", "Send a file", "أرسل ملفًا");
+    if (sendFile.contains(code)) return l10n::Text{QStringLiteral("Stuur een bestand"), QStringLiteral("Send a file"), QStringLiteral("أرسل ملفًا")};
     return std::nullopt;
 }
 
@@ -218,7 +214,7 @@ QString figureCardText(const QJsonObject& card) {
         };
         second = day("start") + QStringLiteral(" → ") + day("end") + QStringLiteral(" · ");
     }
-    second += text("Bronnen", "Sources", "المصادر")() + QStringLiteral(": ") +
+    second += l10n::tr("Bronnen", "Sources", "المصادر") + QStringLiteral(": ") +
               QString::number(js::count(card, QStringLiteral("sourceCount")));
     const QString status = js::str(card, QStringLiteral("status"));
     if (!status.isEmpty()) second += QStringLiteral(" · ") + status;
@@ -303,7 +299,7 @@ Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, boo
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomHolder);
 
     connect(missing_, &QPushButton::clicked, this,
-            [this] { act(&Chat::send, text("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")()); });
+            [this] { act(&Chat::send, l10n::tr("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")); });
     connect(input_, &QLineEdit::returnPressed, this, &Chat::sendTyped);
     connect(send_, &QToolButton::clicked, this, &Chat::sendTyped);
     connect(camera_, &QToolButton::clicked, this, [this] { camera(); });
@@ -334,8 +330,8 @@ Job Chat::start() {
     if (found.isEmpty()) {
         const QJsonObject made = co_await documents::createConversation(api_, org_, locale);
         found = js::text(made, QStringLiteral("id"));
-        if (found.isEmpty()) throw Problem(text("Het gesprek kon niet worden gestart.", "The conversation could not be started.",
-                                                "تعذّر بدء المحادثة."));
+        if (found.isEmpty()) throw Problem(l10n::Text{QStringLiteral("Het gesprek kon niet worden gestart."), QStringLiteral("The conversation could not be started."),
+                                                QStringLiteral("تعذّر بدء المحادثة.")});
     }
     conversation_ = found;
     co_await reload();
@@ -381,14 +377,14 @@ Job Chat::photoFlow(std::optional<QList<PickedFile>> dropped) {
         co_return;
     }
     const QList<Choice> choices{Choice{l10n::words::cancel()(), QVariant()},
-                                Choice{text("Akkoord en doorgaan", "Agree and continue", "موافق ومتابعة")(), QVariant(true), true}};
+                                Choice{l10n::tr("Akkoord en doorgaan", "Agree and continue", "موافق ومتابعة"), QVariant(true), true}};
     const QVariant consent = co_await ask(
-        this, text("Factuur lezen", "Read invoice", "قراءة الفاتورة")(),
-        text("Je foto wordt versleuteld opgeslagen op de Quorvel-server en naar OpenAI gestuurd om te lezen. Controleer het "
+        this, l10n::tr("Factuur lezen", "Read invoice", "قراءة الفاتورة"),
+        l10n::tr("Je foto wordt versleuteld opgeslagen op de Quorvel-server en naar OpenAI gestuurd om te lezen. Controleer het "
              "resultaat voordat je verdergaat.",
              "Your photo is stored encrypted on the Quorvel server and sent to OpenAI for reading. Check the result before "
              "further processing.",
-             "تُحفظ صورتك مشفّرة على خادم Quorvel وتُرسل إلى OpenAI لقراءتها. راجع النتيجة قبل المتابعة.")(),
+             "تُحفظ صورتك مشفّرة على خادم Quorvel وتُرسل إلى OpenAI لقراءتها. راجع النتيجة قبل المتابعة."),
         choices);
     if (!consent.toBool()) co_return;
     QList<PickedFile> files;
@@ -403,7 +399,7 @@ Job Chat::photoFlow(std::optional<QList<PickedFile>> dropped) {
     for (const PickedFile& file : files) {
         const QJsonObject document = co_await api_.upload(org_, file);
         const QString id = js::text(document, QStringLiteral("id"));
-        if (id.isEmpty()) throw Problem(text("Het bestand is niet opgeslagen.", "The file was not saved.", "لم يُحفظ الملف."));
+        if (id.isEmpty()) throw Problem(l10n::Text{QStringLiteral("Het bestand is niet opgeslagen."), QStringLiteral("The file was not saved."), QStringLiteral("لم يُحفظ الملف.")});
         co_await documents::attachDocument(api_, org_, conversation_, id);
         last = id;
     }
@@ -452,8 +448,8 @@ void Chat::openNextAction(const QString& code) {
         return;
     }
     if (auto* bar = messenger())
-        bar->say(text("Deze stap vind je bij ‘Overstappen van boekhouder’.", "You find this step under ‘Switching accountant’.",
-                      "تجد هذه الخطوة في ‘تغيير المحاسب’.")());
+        bar->say(l10n::tr("Deze stap vind je bij ‘Overstappen van boekhouder’.", "You find this step under ‘Switching accountant’.",
+                      "تجد هذه الخطوة في ‘تغيير المحاسب’."));
 }
 
 void Chat::scrollToEnd() {
@@ -500,13 +496,13 @@ QWidget* Chat::bubble(const QJsonObject& message) {
         boxLayout->setContentsMargins(12, 10, 12, 10);
         boxLayout->setSpacing(6);
         auto* heading = paragraph("strong");
-        heading->setText(text("Volgende stap", "Next step", "الخطوة التالية")());
+        heading->setText(l10n::tr("Volgende stap", "Next step", "الخطوة التالية"));
         boxLayout->addWidget(heading);
         auto* source = serviceText("nextStepSource", "muted");
         const QString asOf = js::str(next, QStringLiteral("asOf"));
-        source->setText(text("Uit de bestanden van deze organisatie · volledigheid niet gecontroleerd · ",
+        source->setText(l10n::tr("Uit de bestanden van deze organisatie · volledigheid niet gecontroleerd · ",
                              "From this organization’s files · completeness unverified · ",
-                             "من ملفات هذه المنشأة · الاكتمال غير مُتحقَّق منه · ")() +
+                             "من ملفات هذه المنشأة · الاكتمال غير مُتحقَّق منه · ") +
                         maybeLeftToRight(asOf));
         boxLayout->addWidget(source);
         natural = std::max(natural, naturalWidth(source) + 56);
@@ -524,8 +520,8 @@ QWidget* Chat::bubble(const QJsonObject& message) {
             } else {
                 auto* note = paragraph("muted");
                 note->setObjectName(QStringLiteral("askOwner"));
-                note->setText(text("Vraag de eigenaar om deze stap te doen.", "Ask the owner to complete this step.",
-                                   "اطلب من المالك إكمال هذه الخطوة.")());
+                note->setText(l10n::tr("Vraag de eigenaar om deze stap te doen.", "Ask the owner to complete this step.",
+                                   "اطلب من المالك إكمال هذه الخطوة."));
                 boxLayout->addWidget(note);
                 natural = std::max(natural, naturalWidth(note) + 56);
             }
@@ -536,7 +532,7 @@ QWidget* Chat::bubble(const QJsonObject& message) {
     const QString document = documentOf(message);
     if (!document.isEmpty()) {
         auto* button = linkButton("reviewInvoice");
-        button->setText(text("Factuur bekijken", "Review invoice", "مراجعة الفاتورة")());
+        button->setText(l10n::tr("Factuur bekijken", "Review invoice", "مراجعة الفاتورة"));
         button->setEnabled(!busy());
         connect(button, &QPushButton::clicked, this, [this, document] { act(&Chat::openReview, document); });
         layout->addWidget(button, 0, Qt::AlignLeading);
@@ -555,13 +551,13 @@ QWidget* Chat::bubble(const QJsonObject& message) {
 }
 
 void Chat::render() {
-    setTitle(text("Je slimme boekhouder", "Your smart accountant", "محاسبك الذكي")());
-    headline_->setText(text("Vraag het gewoon", "Just ask", "اسأل فقط")());
-    intro_->setText(text("Vraag naar cijfers uit je boeken of maak een foto van een factuur. Je ziet de periode, de bron en de "
+    setTitle(l10n::tr("Je slimme boekhouder", "Your smart accountant", "محاسبك الذكي"));
+    headline_->setText(l10n::tr("Vraag het gewoon", "Just ask", "اسأل فقط"));
+    intro_->setText(l10n::tr("Vraag naar cijfers uit je boeken of maak een foto van een factuur. Je ziet de periode, de bron en de "
                          "volledigheid.",
                          "Ask about ledger figures or photograph an invoice. You will see the period, source and completeness.",
-                         "اسأل عن أرقام دفاترك أو صوّر فاتورة. سترى الفترة والمصدر ومدى الاكتمال.")());
-    missing_->setText(text("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")());
+                         "اسأل عن أرقام دفاترك أو صوّر فاتورة. سترى الفترة والمصدر ومدى الاكتمال."));
+    missing_->setText(l10n::tr("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟"));
     missing_->setEnabled(!busy() && !conversation_.isEmpty());
 
     while (QLayoutItem* item = list_->takeAt(0)) {
@@ -575,15 +571,15 @@ void Chat::render() {
 
     progress_->setVisible(busy());
     camera_->setIcon(chatIcon(ChatGlyph::camera, theme::brand));
-    camera_->setToolTip(text("Foto maken", "Take a photo", "التقط صورة")());
+    camera_->setToolTip(l10n::tr("Foto maken", "Take a photo", "التقط صورة"));
     camera_->setAccessibleName(camera_->toolTip());
     gallery_->setIcon(chatIcon(ChatGlyph::gallery, theme::brand));
-    gallery_->setToolTip(text("Kies een opgeslagen afbeelding", "Choose a saved image", "اختر صورة محفوظة")());
+    gallery_->setToolTip(l10n::tr("Kies een opgeslagen afbeelding", "Choose a saved image", "اختر صورة محفوظة"));
     gallery_->setAccessibleName(gallery_->toolTip());
     send_->setIcon(chatIcon(ChatGlyph::send, theme::brand, l10n::rightToLeft()));
-    send_->setToolTip(text("Versturen", "Send", "إرسال")());
+    send_->setToolTip(l10n::tr("Versturen", "Send", "إرسال"));
     send_->setAccessibleName(send_->toolTip());
-    input_->setPlaceholderText(text("Typ je vraag…", "Type your question…", "اكتب سؤالك…")());
+    input_->setPlaceholderText(l10n::tr("Typ je vraag…", "Type your question…", "اكتب سؤالك…"));
     input_->setAccessibleName(input_->placeholderText());
     for (QToolButton* button : {camera_, gallery_, send_}) button->setEnabled(!busy());
 }
@@ -631,8 +627,8 @@ void Chat::dropEvent(QDropEvent* event) {
     // One file that cannot go stops the whole drop, so that nothing is sent half.
     if (tooLarge) showError(l10n::formal(l10n::key::imageTooLarge));
     else if (refused)
-        showError(text("Stuur een foto (JPEG of PNG) of een PDF.", "Send a photo (JPEG or PNG) or a PDF.",
-                       "أرسل صورة (JPEG أو PNG) أو ملف PDF."));
+        showError(l10n::Text{QStringLiteral("Stuur een foto (JPEG of PNG) of een PDF."), QStringLiteral("Send a photo (JPEG or PNG) or a PDF."),
+                       QStringLiteral("أرسل صورة (JPEG أو PNG) أو ملف PDF.")});
     else if (!files.isEmpty()) sendFiles(files);
 }
 

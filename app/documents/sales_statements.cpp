@@ -29,10 +29,6 @@ namespace {
 
 using l10n::Text;
 
-Text text(const char* nl, const char* en, const char* ar) {
-    return {QString::fromUtf8(nl), QString::fromUtf8(en), QString::fromUtf8(ar)};
-}
-
 bool payout(const QJsonObject& statement) {
     return js::str(statement, QStringLiteral("kind")) == QLatin1String("PLATFORM_PAYOUT");
 }
@@ -80,32 +76,32 @@ Qt::Alignment readingSide() {
 
 QString checkText(const QString& code) {
     if (code == QLatin1String("PAYOUT_MISMATCH"))
-        return text("Uitbetaling klopt niet met omzet min kosten", "Payout does not match sales minus fees",
-                    "المبلغ المدفوع لا يطابق المبيعات ناقص الرسوم")();
+        return l10n::tr("Uitbetaling klopt niet met omzet min kosten", "Payout does not match sales minus fees",
+                    "المبلغ المدفوع لا يطابق المبيعات ناقص الرسوم");
     if (code == QLatin1String("FEE_VAT_MISMATCH"))
-        return text("Btw op de kosten klopt niet", "VAT on the fees does not add up",
-                    "ضريبة القيمة المضافة على الرسوم غير صحيحة")();
+        return l10n::tr("Btw op de kosten klopt niet", "VAT on the fees does not add up",
+                    "ضريبة القيمة المضافة على الرسوم غير صحيحة");
     if (code == QLatin1String("VAT_SPLIT_MISMATCH"))
-        return text("9% en 21% tellen niet op tot het totaal", "9% and 21% do not add up to the total",
-                    "مبلغا 9% و21% لا يساويان المجموع")();
+        return l10n::tr("9% en 21% tellen niet op tot het totaal", "9% and 21% do not add up to the total",
+                    "مبلغا 9% و21% لا يساويان المجموع");
     if (code == QLatin1String("PAYMENT_SPLIT_MISMATCH") || code == QLatin1String("CHANNEL_TOTAL_MISMATCH"))
-        return text("Contant, pin en online tellen niet op", "Cash, card and online do not add up",
-                    "النقد والبطاقة والدفع الإلكتروني لا تساوي المجموع")();
+        return l10n::tr("Contant, pin en online tellen niet op", "Cash, card and online do not add up",
+                    "النقد والبطاقة والدفع الإلكتروني لا تساوي المجموع");
     if (code == QLatin1String("OVERLAPS_BOOKED_STATEMENT"))
-        return text("Deze periode is al geboekt uit een ander overzicht", "This period is already booked from another statement",
-                    "هذه الفترة مُرحَّلة بالفعل من كشف آخر")();
+        return l10n::tr("Deze periode is al geboekt uit een ander overzicht", "This period is already booked from another statement",
+                    "هذه الفترة مُرحَّلة بالفعل من كشف آخر");
     if (code == QLatin1String("OVERLAPS_DAILY_SALES"))
-        return text("De dagomzet van deze periode is al geboekt", "Daily sales are already booked for this period",
-                    "المبيعات اليومية لهذه الفترة مُرحَّلة بالفعل")();
+        return l10n::tr("De dagomzet van deze periode is al geboekt", "Daily sales are already booked for this period",
+                    "المبيعات اليومية لهذه الفترة مُرحَّلة بالفعل");
     if (code == QLatin1String("INVALID_PERIOD"))
-        return text("Periode niet goed gelezen", "Period not read correctly", "لم تُقرأ الفترة بشكل صحيح")();
+        return l10n::tr("Periode niet goed gelezen", "Period not read correctly", "لم تُقرأ الفترة بشكل صحيح");
     if (code == QLatin1String("REFUND_VAT_MISMATCH"))
-        return text("Btw op terugbetalingen klopt niet", "VAT on refunds does not add up",
-                    "ضريبة القيمة المضافة على المبالغ المستردة غير صحيحة")();
+        return l10n::tr("Btw op terugbetalingen klopt niet", "VAT on refunds does not add up",
+                    "ضريبة القيمة المضافة على المبالغ المستردة غير صحيحة");
     if (code == QLatin1String("PLATFORM_FEE_INVOICE"))
-        return text("Factuur voor platformkosten: de omzet staat al in je bestelsysteem",
+        return l10n::tr("Factuur voor platformkosten: de omzet staat al in je bestelsysteem",
                     "Platform fee invoice: the sales are already in your ordering system",
-                    "فاتورة رسوم المنصة: المبيعات موجودة بالفعل في نظام الطلبات لديك")();
+                    "فاتورة رسوم المنصة: المبيعات موجودة بالفعل في نظام الطلبات لديك");
     return code;
 }
 
@@ -119,7 +115,7 @@ QString statementTitle(const QJsonObject& statement) {
     const QJsonObject figures = figuresOf(statement);
     QString name = js::str(figures, QStringLiteral("brand"));
     if (name.isEmpty()) name = js::str(statement, QStringLiteral("platform"));
-    if (name.isEmpty()) name = text("Omzet", "Sales", "المبيعات")();
+    if (name.isEmpty()) name = l10n::tr("Omzet", "Sales", "المبيعات");
     auto day = [&](const char* key) {
         const QString value = js::str(statement, QLatin1String(key));
         return value.isEmpty() ? QStringLiteral("?") : maybeLeftToRight(value);
@@ -129,26 +125,26 @@ QString statementTitle(const QJsonObject& statement) {
 
 QList<CorrectableField> correctableFields(const QString& kind) {
     const CorrectableField grossTotal{QStringLiteral("grossTotal"),
-                                      text("Omzet incl. btw", "Sales incl. VAT", "المبيعات شاملة الضريبة")};
+                                      l10n::Text{QStringLiteral("Omzet incl. btw"), QStringLiteral("Sales incl. VAT"), QStringLiteral("المبيعات شاملة الضريبة")}};
     if (kind == QLatin1String("PLATFORM_PAYOUT"))
         return {grossTotal,
-                {QStringLiteral("fees"), text("Kosten excl. btw", "Fees excl. VAT", "الرسوم دون الضريبة")},
-                {QStringLiteral("feesVat"), text("Btw op kosten (21%)", "VAT on fees (21%)", "الضريبة على الرسوم (21%)")},
-                {QStringLiteral("refunds"), text("Terugbetaald aan klanten excl. btw", "Refunded to customers excl. VAT",
-                                                 "المبالغ المستردة للعملاء دون الضريبة")},
-                {QStringLiteral("refundsVat"), text("Btw op terugbetalingen (9%)", "VAT on refunds (9%)",
-                                                    "الضريبة على المبالغ المستردة (9%)")},
-                {QStringLiteral("extra9"), text("Extra omzet 9% excl. btw", "Extra sales 9% excl. VAT",
-                                                "مبيعات إضافية 9% دون الضريبة")},
-                {QStringLiteral("extra9Vat"), text("Btw op extra omzet (9%)", "VAT on extra sales (9%)",
-                                                   "الضريبة على المبيعات الإضافية (9%)")},
-                {QStringLiteral("other0"), text("Overig zonder btw (+ of -)", "Other without VAT (+ or -)",
-                                                "مبالغ أخرى دون ضريبة (+ أو -)")},
-                {QStringLiteral("tips"), text("Fooien", "Tips", "الإكراميات")},
-                {QStringLiteral("payout"), text("Uitbetaald", "Paid out", "المبلغ المدفوع")}};
+                {QStringLiteral("fees"), l10n::Text{QStringLiteral("Kosten excl. btw"), QStringLiteral("Fees excl. VAT"), QStringLiteral("الرسوم دون الضريبة")}},
+                {QStringLiteral("feesVat"), l10n::Text{QStringLiteral("Btw op kosten (21%)"), QStringLiteral("VAT on fees (21%)"), QStringLiteral("الضريبة على الرسوم (21%)")}},
+                {QStringLiteral("refunds"), l10n::Text{QStringLiteral("Terugbetaald aan klanten excl. btw"), QStringLiteral("Refunded to customers excl. VAT"),
+                                                 QStringLiteral("المبالغ المستردة للعملاء دون الضريبة")}},
+                {QStringLiteral("refundsVat"), l10n::Text{QStringLiteral("Btw op terugbetalingen (9%)"), QStringLiteral("VAT on refunds (9%)"),
+                                                    QStringLiteral("الضريبة على المبالغ المستردة (9%)")}},
+                {QStringLiteral("extra9"), l10n::Text{QStringLiteral("Extra omzet 9% excl. btw"), QStringLiteral("Extra sales 9% excl. VAT"),
+                                                QStringLiteral("مبيعات إضافية 9% دون الضريبة")}},
+                {QStringLiteral("extra9Vat"), l10n::Text{QStringLiteral("Btw op extra omzet (9%)"), QStringLiteral("VAT on extra sales (9%)"),
+                                                   QStringLiteral("الضريبة على المبيعات الإضافية (9%)")}},
+                {QStringLiteral("other0"), l10n::Text{QStringLiteral("Overig zonder btw (+ of -)"), QStringLiteral("Other without VAT (+ or -)"),
+                                                QStringLiteral("مبالغ أخرى دون ضريبة (+ أو -)")}},
+                {QStringLiteral("tips"), l10n::Text{QStringLiteral("Fooien"), QStringLiteral("Tips"), QStringLiteral("الإكراميات")}},
+                {QStringLiteral("payout"), l10n::Text{QStringLiteral("Uitbetaald"), QStringLiteral("Paid out"), QStringLiteral("المبلغ المدفوع")}}};
     return {grossTotal,
-            {QStringLiteral("gross9"), text("waarvan 9%", "of which 9%", "منها 9%")},
-            {QStringLiteral("gross21"), text("waarvan 21%", "of which 21%", "منها 21%")}};
+            {QStringLiteral("gross9"), l10n::Text{QStringLiteral("waarvan 9%"), QStringLiteral("of which 9%"), QStringLiteral("منها 9%")}},
+            {QStringLiteral("gross21"), l10n::Text{QStringLiteral("waarvan 21%"), QStringLiteral("of which 21%"), QStringLiteral("منها 21%")}}};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,7 +226,7 @@ Job SalesStatementCard::correct() {
     if (busy()) co_return;
     const QJsonObject figures = figuresOf(statement_);
     auto* dialog = new AwaitedDialog(this);
-    const QString heading = text("Bedragen verbeteren", "Correct the amounts", "تصحيح المبالغ")();
+    const QString heading = l10n::tr("Bedragen verbeteren", "Correct the amounts", "تصحيح المبالغ");
     dialog->setWindowTitle(heading);
     dialog->setObjectName(QStringLiteral("correctionDialog"));
     auto* title = new QLabel(heading);
@@ -252,7 +248,7 @@ Job SalesStatementCard::correct() {
         inputs.append({field.key, input});
     }
     dialog->addButton(l10n::words::cancel()(), QVariant());
-    dialog->addButton(text("Controleren", "Check", "تحقّق")(), QVariant(true), true);
+    dialog->addButton(l10n::tr("Controleren", "Check", "تحقّق"), QVariant(true), true);
     const QVariant answer = co_await dialog->ask();
     if (!answer.toBool()) co_return;
     QJsonObject sent;
@@ -295,27 +291,27 @@ void SalesStatementCard::render() {
         ++row;
     };
     auto money = [&](const char* key) { return statementMoney(figures.value(QLatin1String(key))); };
-    addRow(text("Omzet incl. btw", "Sales incl. VAT", "المبيعات شاملة الضريبة")(), money("grossTotal"));
+    addRow(l10n::tr("Omzet incl. btw", "Sales incl. VAT", "المبيعات شاملة الضريبة"), money("grossTotal"));
     if (present(figures, "gross9") || present(figures, "gross21"))
-        addRow(text("waarvan 9% / 21%", "of which 9% / 21%", "منها 9% / 21%")(), money("gross9") + " / " + money("gross21"));
+        addRow(l10n::tr("waarvan 9% / 21%", "of which 9% / 21%", "منها 9% / 21%"), money("gross9") + " / " + money("gross21"));
     if (!isPayout) {
         for (const QJsonObject& channel : js::objects(js::array(figures, QStringLiteral("channels"))))
             addRow(QStringLiteral("  ") + js::str(channel, QStringLiteral("channel")),
                    statementMoney(channel.value(QStringLiteral("total"))), "channel");
     } else {
-        addRow(text("Platformkosten + btw", "Platform fees + VAT", "رسوم المنصة + الضريبة")(),
+        addRow(l10n::tr("Platformkosten + btw", "Platform fees + VAT", "رسوم المنصة + الضريبة"),
                money("fees") + " + " + money("feesVat"));
         if (present(figures, "extra9") || present(figures, "extra9Vat"))
-            addRow(text("Extra omzet 9% + btw", "Extra sales 9% + VAT", "مبيعات إضافية 9% + الضريبة")(),
+            addRow(l10n::tr("Extra omzet 9% + btw", "Extra sales 9% + VAT", "مبيعات إضافية 9% + الضريبة"),
                    money("extra9") + " + " + money("extra9Vat"));
         if (present(figures, "other0"))
-            addRow(text("Overig zonder btw", "Other without VAT", "مبالغ أخرى دون ضريبة")(), money("other0"));
+            addRow(l10n::tr("Overig zonder btw", "Other without VAT", "مبالغ أخرى دون ضريبة"), money("other0"));
         if (present(figures, "refunds") || present(figures, "refundsVat"))
-            addRow(text("Terugbetaald + btw", "Refunded + VAT", "المبالغ المستردة + الضريبة")(),
+            addRow(l10n::tr("Terugbetaald + btw", "Refunded + VAT", "المبالغ المستردة + الضريبة"),
                    money("refunds") + " + " + money("refundsVat"));
         if (present(figures, "tips"))
-            addRow(text("Fooien (voor personeel)", "Tips (for staff)", "الإكراميات (للموظفين)")(), money("tips"));
-        addRow(text("Uitbetaald", "Paid out", "المبلغ المدفوع")(), money("payout"));
+            addRow(l10n::tr("Fooien (voor personeel)", "Tips (for staff)", "الإكراميات (للموظفين)"), money("tips"));
+        addRow(l10n::tr("Uitbetaald", "Paid out", "المبلغ المدفوع"), money("payout"));
     }
 
     while (QLayoutItem* item = checks_->takeAt(0)) {
@@ -333,18 +329,18 @@ void SalesStatementCard::render() {
     const bool proposed = state_ == QLatin1String("PROPOSED") && checks.isEmpty();
     const bool assumed = js::flag(statement_, QStringLiteral("vatSplitAssumed"));
     const bool posted = state_ == QLatin1String("POSTED");
-    allFood_->setText(text("Het overzicht noemt geen btw-tarief. Alles is eten (9%).",
+    allFood_->setText(l10n::tr("Het overzicht noemt geen btw-tarief. Alles is eten (9%).",
                            "The statement shows no VAT rate. Everything is food (9%).",
-                           "لا يذكر الكشف أي نسبة ضريبة. كل المبيعات طعام (9%).")());
+                           "لا يذكر الكشف أي نسبة ضريبة. كل المبيعات طعام (9%)."));
     allFood_->setVisible(proposed && assumed);
     allFood_->setEnabled(!busy());
-    book_->setText(text("Omzet boeken", "Book sales", "ترحيل المبيعات")());
+    book_->setText(l10n::tr("Omzet boeken", "Book sales", "ترحيل المبيعات"));
     book_->setVisible(proposed);
     book_->setEnabled(!busy() && (!assumed || confirmAll9_));
-    correct_->setText(text("Bedragen verbeteren", "Correct the amounts", "تصحيح المبالغ")());
+    correct_->setText(l10n::tr("Bedragen verbeteren", "Correct the amounts", "تصحيح المبالغ"));
     correct_->setVisible(state_ == QLatin1String("NEEDS_REVIEW"));
     correct_->setEnabled(!busy());
-    booked_->setText(text("Geboekt", "Booked", "مُرحَّل")());
+    booked_->setText(l10n::tr("Geboekt", "Booked", "مُرحَّل"));
     booked_->setVisible(posted);
     const char* role = posted ? "card-success" : "card";
     if (frame_->property("role").toString() != QLatin1String(role)) theme::setRole(frame_, role);
@@ -420,12 +416,12 @@ Job SalesStatementsPage::load() {
 }
 
 void SalesStatementsPage::render() {
-    setTitle(text("Omzetoverzichten", "Sales statements", "كشوف المبيعات")());
-    intro_->setText(text("Kassarapporten en uitbetalingen van platforms die we lazen. Controleer de bedragen en boek de omzet.",
+    setTitle(l10n::tr("Omzetoverzichten", "Sales statements", "كشوف المبيعات"));
+    intro_->setText(l10n::tr("Kassarapporten en uitbetalingen van platforms die we lazen. Controleer de bedragen en boek de omzet.",
                          "Till reports and platform payouts we read. Check the amounts and book the sales.",
-                         "تقارير الصندوق ودفعات المنصات التي قرأناها. راجع المبالغ ثم رحّل المبيعات.")());
+                         "تقارير الصندوق ودفعات المنصات التي قرأناها. راجع المبالغ ثم رحّل المبيعات."));
     progress_->setVisible(loading_ && !loaded_);
-    empty_->setText(text("Nog geen omzetoverzichten.", "No sales statements yet.", "لا توجد كشوف مبيعات بعد.")());
+    empty_->setText(l10n::tr("Nog geen omzetoverzichten.", "No sales statements yet.", "لا توجد كشوف مبيعات بعد."));
     empty_->setVisible(loaded_ && order_.isEmpty());
 }
 

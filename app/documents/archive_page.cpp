@@ -53,10 +53,13 @@ QString searched(const QJsonObject& item) {
            QLatin1Char(' ') + js::str(item, QStringLiteral("date"));
 }
 
+// A text from outside set apart, so that it keeps its own direction inside a line of the other.
+QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+
 QString detailLine(const QJsonObject& item) {
     QStringList parts;
     const QString subtitle = js::str(item, QStringLiteral("subtitle"));
-    if (!subtitle.isEmpty()) parts << subtitle;
+    if (!subtitle.isEmpty()) parts << isolated(subtitle);
     const QString date = js::str(item, QStringLiteral("date"));
     if (!date.isEmpty()) parts << l10n::ltr(date);
     parts << statusLabel(js::str(item, QStringLiteral("status")))();
@@ -377,7 +380,7 @@ public:
         const int top = card.center().y() - block / 2;
         const QRect titleRect(textLeft, top, qMax(10, textRight - textLeft), titleLines * titleLine);
         p->setPen(theme::onSurface);
-        drawLines(*p, QStyle::visualRect(dir, card, titleRect), title, 2, dir);
+        drawLines(*p, QStyle::visualRect(dir, card, titleRect), QChar(0x2068) + title + QChar(0x2069), 2, dir);
         p->setFont(detailFont);
         p->setPen(index.data(ArchiveModel::WarningRole).toBool() ? theme::warning : theme::muted);
         const QRect detailRect(textLeft, titleRect.bottom() + 5, titleRect.width(), detailLine);
@@ -392,6 +395,17 @@ public:
         p->restore();
     }
 };
+
+QIcon reloadIcon(const QColor& colour) {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 3.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawArc(QRectF(10, 10, 28, 28), 100 * 16, 290 * 16);
+    p.drawPolyline(QPolygonF{{27, 4}, {22, 10}, {28, 15}});
+    return QIcon(pixmap);
+}
 
 }  // namespace
 
@@ -412,7 +426,7 @@ ArchivePage::ArchivePage(Api& api, QString org, QString group, QWidget* parent)
     reload_ = new QToolButton;
     reload_->setObjectName(QStringLiteral("archiveReload"));
     reload_->setAutoRaise(true);
-    reload_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    reload_->setIcon(reloadIcon(theme::seed));
     reload_->setIconSize(QSize(20, 20));
     connect(reload_, &QToolButton::clicked, this, [this] { reload(); });
     searchRow->addWidget(search_, 1);

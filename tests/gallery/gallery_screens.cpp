@@ -21,6 +21,13 @@
 #include "core/l10n.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
+#include "core/json.h"
+#include "documents/archive_page.h"
+#include "documents/document_viewer.h"
+#include "platform/desktop_platform.h"
+#include <QPageSize>
+#include <QHash>
+#include <QPdfWriter>
 #include "books/book_format.h"
 #include "books/official_sources.h"
 #include "books/profit_chart.h"
@@ -200,6 +207,77 @@ void typeInto(QWidget& window, const char* name, const QString& text) {
         }
 }
 }  // namespace account_gallery
+
+namespace archive_gallery {
+QString org(Api& api) {
+    return testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject().value(
+        QStringLiteral("id")).toVariant().toString();
+}
+QJsonObject item(const char* group, const char* title, const char* subtitle, const char* date, const char* status,
+                 qint64 cents, const char* mime = "application/pdf") {
+    QJsonObject record{{"group", group}, {"title", title},  {"status", status},
+                       {"mime", mime},   {"path", "/documents/1"}, {"fileName", "document.pdf"}};
+    if (subtitle) record.insert("subtitle", subtitle);
+    if (date) record.insert("date", date);
+    if (cents) record.insert("amountCents", cents);
+    return record;
+}
+// A bakery's archive over two months, one document of every kind.
+QJsonObject archive() {
+    const QJsonArray items{
+        item("PURCHASES", "Meelfabriek De Molen B.V.", "F-2026-0412", "2026-11-28", "BOOKED", 48625),
+        item("RECEIPTS", "Buurtsuper De Hoek", nullptr, "2026-11-21", "TO_REVIEW", 1845, "image/png"),
+        item("SALES", "Snelbezorgd", "2026-11-01 – 2026-11-30", "2026-11-30", "TO_REVIEW", 184000),
+        item("PURCHASES", "Energiebedrijf Polderstroom", "NL-77120", "2026-10-31", "BOOKED", 21780),
+        item("PAYROLL", "Loonstrook oktober – J. de Vries", nullptr, "2026-10-25", "SIGNED", 0),
+        item("OFFICIAL", "Voorlopige aanslag inkomstenbelasting 2026 van de Belastingdienst, tweede termijn", nullptr,
+             "2026-10-12", "FILED", 0),
+        item("OTHER", "huurcontract-winkelpand.pdf", nullptr, nullptr, "FILED", 0)};
+    const QJsonObject counts{{"ALL", 7}, {"PURCHASES", 2}, {"RECEIPTS", 1}, {"SALES", 1},
+                             {"OFFICIAL", 1}, {"PAYROLL", 1}, {"OTHER", 1}};
+    return {{"items", items}, {"counts", counts}};
+}
+// A two-page invoice, uploaded once; the viewer's record of it.
+QJsonObject invoice(Api& api, const QString& business) {
+    static QHash<QString, QJsonObject> uploads;
+    if (uploads.contains(business)) return uploads.value(business);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < 2; ++page) {
+        if (page > 0) writer.newPage();
+        QFont font = painter.font();
+        font.setPointSize(22);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QPointF(50, 80), QStringLiteral("Meelfabriek De Molen B.V."));
+        font.setPointSize(10);
+        font.setBold(false);
+        painter.setFont(font);
+        painter.drawText(QPointF(50, 110), QStringLiteral("Factuur F-2026-0412 · 28 november 2026 · pagina %1 van 2").arg(page + 1));
+        for (int line = 0; line < 24; ++line)
+            painter.drawText(QPointF(50, 160 + line * 18),
+                             QStringLiteral("%1 zakken tarwebloem type 550, 25 kg").arg(line + 2) +
+                                 QStringLiteral("          € %1,50").arg(18 * (line + 2)));
+        painter.drawLine(QPointF(50, 600), QPointF(545, 600));
+        painter.drawText(QPointF(50, 625), QStringLiteral("Totaal inclusief 9% btw: € 486,25"));
+    }
+    painter.end();
+    // Handed in as evidence: earlier screens of the gallery leave canned answers on the documents path.
+    const QJsonObject uploaded = testing::await(api.uploadHandoverEvidence(
+        business, bytes, QStringLiteral("factuur-de-molen.pdf"), QStringLiteral("OTHER"), QStringLiteral("RECEIVED")));
+    const QJsonObject record{{"path", "/handover-evidence/" + js::text(uploaded, QStringLiteral("id"))},
+                             {"mime", "application/pdf"},
+                             {"fileName", "factuur-de-molen.pdf"},
+                             {"title", "Meelfabriek De Molen B.V. – F-2026-0412"}};
+    uploads.insert(business, record);
+    return record;
+}
+}  // namespace archive_gallery
 
 namespace ledger_gallery {
 // The id of the signed-in account's first business.
@@ -479,6 +557,20 @@ std::vector<GalleryScreen> galleryScreens() {
                            stack.push(new TeamPage(api, account_gallery::firstBusiness(api)));
                            return nullptr;
                        }, 800});
+    // The archive of a bakery, and an invoice of two pages in the viewer.
+    screens.push_back({"archive", "demo@quorvel.test", [](Api& api, testing::ServiceProcess& service, PageStack& stack) -> QWidget* {
+                           const QString business = archive_gallery::org(api);
+                           service.fault(QStringLiteral("/organizations/") + business + QStringLiteral("/archive"), 200,
+                                         archive_gallery::archive(), 1, QStringLiteral("GET"));
+                           stack.push(new ArchivePage(api, business));
+                           return nullptr;
+                       }, 800});
+    screens.push_back({"document-viewer", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack& stack) -> QWidget* {
+                           platform().pdf_ = desktopPdfRasterizer();
+                           const QString business = archive_gallery::org(api);
+                           stack.push(new DocumentViewer(api, business, archive_gallery::invoice(api, business)));
+                           return nullptr;
+                       }, 1500});
     // The books, each on its own, against the test seed's books (the period: this year).
     screens.push_back({"book-purchases", "demo@quorvel.test", [](Api& api, testing::ServiceProcess&, PageStack&) -> QWidget* {
                            return new PurchasesBook(api, ledger_gallery::org(api));

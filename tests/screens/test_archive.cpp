@@ -200,7 +200,7 @@ private slots:
         // The second line joins subtitle, date and status; the amount stands at the end.
         const QModelIndex molen = page->model()->index(1, 0);
         QCOMPARE(molen.data(documents::ArchiveModel::DetailRole).toString(),
-                 QStringLiteral("F-2025-031 · \u20662025-03-14\u2069 · Booked"));
+                 QStringLiteral("\u2068F-2025-031\u2069 · \u20662025-03-14\u2069 · Booked"));
         QVERIFY(molen.data(documents::ArchiveModel::AmountRole).toString().contains(QStringLiteral("121,00")));
         QVERIFY(page->model()->index(2, 0).data(documents::ArchiveModel::WarningRole).toBool());
 

@@ -630,7 +630,10 @@ void Home::render() {
     welcomeClose_->setAccessibleName(l10n::words::close()());
     welcomeClose_->setToolTip(welcomeClose_->accessibleName());
     overline_->setText(l10n::tr("JOUW OVERZICHT", "YOUR OVERVIEW", "نظرتك العامة"));
+    // A name in Latin letters still starts on the reading side of an Arabic screen.
+    const Qt::Alignment start = (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     name_->setText(name);
+    name_->setAlignment(start);
     subtitle_->setText(demo() ? previewText()
                               : l10n::tr("Cijfers van alleen deze organisatie", "Figures for this organization only",
                                          "أرقام هذه المنشأة فقط"));
@@ -645,6 +648,7 @@ void Home::render() {
     personalTop_->setVisible(isPersonal);
     personalBottom_->setVisible(isPersonal);
     personalTitle_->setText(name);
+    personalTitle_->setAlignment(start);
     personalSubtitle_->setText(l10n::tr("Je documenten, op één plek", "Your documents, in one place", "مستنداتك في مكان واحد"));
     scanTitle_->setText(l10n::tr("Scannen. Controleren. Bewaren.", "Scan. Check. Save.", "امسح. راجع. احفظ."));
     scanText_->setText(l10n::tr("Maak een foto of kies een bestand. Quorvel leest het en laat je het resultaat controleren.",
@@ -674,6 +678,7 @@ void Home::render() {
         title->setTextFormat(Qt::PlainText);
         theme::setRole(title, "strong");
         title->setText(js::str(document, QStringLiteral("original_name"), l10n::tr("Document", "Document", "مستند")));
+        title->setAlignment(start);
         auto* state = paragraph("muted");
         state->setText(js::str(document, QStringLiteral("ai_state")) == QLatin1String("READY_FOR_REVIEW")
                            ? l10n::tr("Gelezen · controleer de gegevens", "Read · check the details", "تمت القراءة · راجع التفاصيل")

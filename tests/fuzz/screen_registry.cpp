@@ -15,6 +15,8 @@
 #include "books/sales_book.h"
 #include "books/statement_books.h"
 #include "books/vat_book.h"
+#include "documents/review.h"
+#include "test_helpers.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/settings.h"
@@ -50,6 +52,22 @@ QString org(const ScreenContext& c) { return js::text(c.business, QStringLiteral
 
 QWidget* home(ScreenContext& c, QJsonObject organization) {
     return screenFactories().home(c.api, organization, [] {}, {});
+}
+
+// The review card of a freshly uploaded invoice, attached to the conversation as the chat does.
+QWidget* reviewCard(ScreenContext& c) {
+    const QString base = QStringLiteral("/organizations/") + org(c);
+    const QByteArray invoice = "%PDF-1.4\n(Soort: Factuur)\n(Leverancier: Drukkerij Vorm)\n(Factuurnummer: V-7)\n"
+                               "(Netto 21%: 10,00)\n(Btw 21%: 2,10)\n(Totaal: 12,10)\n%%EOF\n";
+    const QString conversation = js::text(
+        testing::await(c.api.request(base + "/conversations", "POST", QJsonObject{{"locale", "en"}})).toObject(), "id");
+    const QString document = js::text(testing::await(c.api.upload(org(c), PickedFile{"invoice.pdf", invoice})), "id");
+    testing::await(c.api.request(base + "/conversations/" + conversation + "/attachments", "POST",
+                                 QJsonObject{{"documentId", document}}));
+    const QJsonObject record =
+        testing::await(c.api.request(base + "/conversations/" + conversation + "/documents/" + document + "/review"))
+            .toObject();
+    return new Review(c.api, org(c), conversation, record, [] {}, false);
 }
 
 QJsonObject personal(QJsonObject organization) {
@@ -142,6 +160,8 @@ const std::vector<ScreenEntry>& screenRegistry() {
          [](ScreenContext& c) { return alone(c, new DpaConsentCard(c.api, c.business)); }},
         {"team", "demo@quorvel.test", 800, {shown("/organizations/{org}/members")},
          [](ScreenContext& c) { return pushed(c, new TeamPage(c.api, c.business)); }},
+        {"review", "demo@quorvel.test", 800, {shown("/organizations/{org}/accounts"), silent("/config")},
+         [](ScreenContext& c) { return alone(c, reviewCard(c)); }},
         {"sales-statements", "demo@quorvel.test", 800, {shown("/organizations/{org}/sales-statements", sampleStatements)},
          [](ScreenContext& c) { return pushed(c, new SalesStatementsPage(c.api, org(c))); },
          // The failed checks of a statement are in the error colour too; a failed load shows on the page.

@@ -8,8 +8,13 @@
 #include "screen_session.h"
 #include "ui/theme.h"
 
+#include <QDropEvent>
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -82,6 +87,23 @@ class TestChat : public QObject, ScreenSession {
         if (!QTest::qWaitFor([&] { return !chat->conversationId().isEmpty() && !chat->busy(); }, 20000))
             qWarning("the conversation did not load");
         return chat;
+    }
+    // Drops local files on the chat as the desktop does.
+    static void drop(Chat* chat, const QList<QPair<QString, QByteArray>>& files, const QTemporaryDir& dir) {
+        QList<QUrl> urls;
+        for (const auto& [name, bytes] : files) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly)) qWarning("cannot write %s", qPrintable(name));
+            file.write(bytes);
+            urls << QUrl::fromLocalFile(file.fileName());
+        }
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chat, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent event(QPointF(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chat, &event);
     }
     AwaitedDialog* consentDialog() {
         AwaitedDialog* dialog = nullptr;
@@ -229,6 +251,33 @@ private slots:
         QTRY_COMPARE(chat->errorShown(), QString("Invoice reading is temporarily unavailable. Please try again later."));
         QVERIFY(!openDialog());
         QCOMPARE(picker->asked, 0);
+        QCOMPARE(archived(), documents);
+    }
+
+    // A dropped invoice goes the picked one's way, consent included, without the picker.
+    void droppedInvoiceIsReadAfterConsent() {
+        QTemporaryDir dir;
+        auto* chat = openChat();
+        const int documents = archived();
+        drop(chat, {{"factuur.pdf", invoice("F-500")}}, dir);
+        auto* dialog = consentDialog();
+        QVERIFY(dialog);
+        dialogButton(dialog, "Agree and continue")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(chat->review() && !chat->busy(), 15000);
+        QCOMPARE(picker->asked, 0);
+        QCOMPARE(archived(), documents + 1);
+        QVERIFY(chat->errorShown().isEmpty());
+    }
+
+    // A drop holding anything but photos and PDFs sends nothing at all.
+    void droppedOtherFilesAreRefused() {
+        QTemporaryDir dir;
+        auto* chat = openChat();
+        const int documents = archived();
+        drop(chat, {{"factuur.pdf", invoice("F-600")}, {"notes.txt", "Soort: Factuur"}}, dir);
+        QCOMPARE(chat->errorShown(), QString("Send a photo (JPEG or PNG) or a PDF."));
+        QTest::qWait(200);
+        QVERIFY(!openDialog());
         QCOMPARE(archived(), documents);
     }
 

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QPushButton>
@@ -350,6 +351,47 @@ private slots:
         QCOMPARE(sources.size(), 3);
         for (const QString& line : sources)
             QCOMPARE(line, QString("From this organization’s files · completeness unverified · 2026-02-01"));
+    }
+
+    // The chat closed while a call is held by the service: the answer lands on nothing (AddressSanitizer
+    // turns any touch of the gone screen into a failure).
+    void chatGoneWhileCallIsHeld_data() {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a question") << "/messages";
+        QTest::newRow("a photo's upload") << "/documents";
+        QTest::newRow("the review") << "/review";
+    }
+    void chatGoneWhileCallIsHeld() {
+        QFETCH(QString, held);
+        picker->image = PickedFile{"bon.jpg", invoice("F-700")};
+        QPointer<Chat> chat = openChat();
+        const QString conversation = "/conversations/" + chat->conversationId();
+        const QString path = held == "/documents" ? this->path("/documents")
+                             : held == "/messages" ? this->path(conversation + "/messages")
+                                                   : QString();
+        if (held == "/review") {
+            // Held on the review of the document the photo makes: the next document's id.
+            const QJsonObject uploaded = await(api->upload(org, PickedFile{"x.pdf", invoice("F-701")}));
+            const QString next = QString::number(js::integer(uploaded, "id") + 1);
+            service->delay(this->path(conversation + "/documents/" + next + "/review"), 700);
+        } else {
+            service->delay(path, 700);
+        }
+        if (held == "/messages") {
+            child<QLineEdit>("messageInput")->setText("What is my profit?");
+            QTest::keyClick(child<QLineEdit>("messageInput"), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(child<QToolButton>("camera"), Qt::LeftButton);
+            auto* dialog = consentDialog();
+            QVERIFY(dialog);
+            dialogButton(dialog, "Agree and continue")->click();
+        }
+        QTest::qWait(held == "/review" ? 400 : 150);
+        QVERIFY(chat && chat->busy());
+        window.reset();
+        QVERIFY(!chat);
+        QTest::qWait(1000);
+        QCoreApplication::processEvents();
     }
 
     void nextActionLabels_data() {

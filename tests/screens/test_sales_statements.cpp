@@ -284,6 +284,24 @@ private slots:
         QCOMPARE(page->cards().size(), 2);
     }
 
+    // The page closed while the booking is held by the service: the answer lands on nothing.
+    void pageGoneWhileBookingIsHeld() {
+        const QString id = js::text(upload(QStringList{"Soort: Omzetrapport"} + kFebruary +
+                                           QStringList{"Omzet incl. btw: 100,00", "Waarvan 9%: 100,00"}),
+                                    "id");
+        auto* page = openPage(1);
+        QPointer<SalesStatementCard> card = cardOf(page, id);
+        service->delay("/organizations/" + org + "/sales-statements/" + id + "/book", 700);
+        QTest::mouseClick(card->findChild<QPushButton*>("bookSales"), Qt::LeftButton);
+        QTest::qWait(150);
+        QVERIFY(card && card->busy());
+        window.reset();
+        QVERIFY(!card);
+        QTest::qWait(1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(js::str(serviceHolds(id), "state"), QString("POSTED"));
+    }
+
     void emptyListSaysSo() {
         auto* page = openPage(0);
         QTRY_VERIFY(page->findChild<QLabel*>("empty")->isVisible());

@@ -477,6 +477,54 @@ private slots:
         QCOMPARE(service->call("GET", path("/accounts"), {}, bearer).status, 500);
     }
 
+    // "Retry reading" is offered for a reading that failed, and only once the service said that
+    // automatic reading is on; a retry asks for a new reading.
+    void retryReadingFollowsTheReader_data() {
+        QTest::addColumn<int>("configStatus");  // 0: the service's own answer
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("reader on") << 0 << "" << true;
+        QTest::newRow("reader off") << 200 << "none" << false;
+        QTest::newRow("reader unknown") << 500 << "" << false;
+    }
+    void retryReadingFollowsTheReader() {
+        QFETCH(int, configStatus);
+        QFETCH(QString, provider);
+        QFETCH(bool, offered);
+        // Not a PDF or image: the reading fails.
+        const QString document = attach("plain notes, no document");
+        QCOMPARE(js::text(record(document)["analysis"].toObject(), "state"), QString("FAILED"));
+        if (configStatus) service->fault("/config", configStatus, QJsonObject{{"aiProvider", provider}}, 1, "GET");
+        open(document);
+        QTRY_VERIFY_WITH_TIMEOUT(visible("retryReading") == offered, kAnswerMs);
+        for (int i = 0; i < 20; ++i) QTest::qWait(10);
+        QCOMPARE(visible("retryReading"), offered);
+        QVERIFY(visible("reviewForm"));
+        if (!offered) return;
+        clickButton(part<QPushButton>("retryReading"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QCOMPARE(actions, 1);
+        QCOMPARE(part<QLabel>("readingStatus")->text(), QString("Synthetic simulation; not AI reading"));
+    }
+
+    // "Not a purchase invoice" turns the proposal down and leaves the form.
+    void rejectingTheProposalShowsTheForm() {
+        const QString document = attach(invoiceWith("Groothandel Afwijzing", "GA-1", {{"9", "10,00", "0,90"}}, "10,90"));
+        open(document);
+        QTRY_VERIFY_WITH_TIMEOUT(visible("proposalCard"), kAnswerMs);
+        clickButton(card->findChild<QPushButton*>("rejectProposal"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QCOMPARE(actions, 1);
+        QVERIFY(!visible("proposalCard"));
+        QVERIFY(visible("reviewForm"));
+        QVERIFY(visible("saveDraft"));
+        QCOMPARE(js::text(service->call("GET", path("/documents/" + document + "/proposal"), {}, bearer).json.toObject(), "state"),
+                 QString("REJECTED"));
+        QCOMPARE(invoicesOf(document).size(), 0);
+    }
+
     // A typed value survives a newer record of the same document.
     void newerRecordKeepsTypedValues() {
         const QString document = attach(invoiceWithoutAmounts("Drukkerij Test", "DT-5"));

@@ -525,6 +525,23 @@ private slots:
         QCOMPARE(invoicesOf(document).size(), 0);
     }
 
+    // The card closed while its call is on the way: the answer lands on nothing, and the chat is not
+    // called back.
+    void cardClosedDuringACall() {
+        const QString document = attach(invoiceWithoutAmounts("Drukkerij Test", "DT-6"));
+        open(document);
+        fillForm({"10", "2,10", "12,10"}, "INPUT_21");
+        service->delay(path("/invoices"), 600);
+        clickButton(part<QPushButton>("saveDraft"));
+        QVERIFY(card->busy());
+        window.reset();
+        QVERIFY(!card);
+        drain(*service, path("/invoices"));
+        service->delay(path("/invoices"), 0);
+        for (int i = 0; i < 10; ++i) QTest::qWait(20);
+        QCOMPARE(actions, 0);
+    }
+
     // A typed value survives a newer record of the same document.
     void newerRecordKeepsTypedValues() {
         const QString document = attach(invoiceWithoutAmounts("Drukkerij Test", "DT-5"));

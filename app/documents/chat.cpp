@@ -538,7 +538,15 @@ QWidget* Chat::bubble(const QJsonObject& message) {
         layout->addWidget(button, 0, Qt::AlignLeading);
     }
 
-    frame->setMinimumWidth(std::min(natural, kBubbleWidth));
+    const int width = std::min(natural, kBubbleWidth);
+    frame->setMinimumWidth(width);
+    // A wrapping label asks for the height of its narrowest form, which would leave the list far
+    // taller than its bubbles: each asks for its height at the width it gets.
+    for (QLabel* label : frame->findChildren<QLabel*>()) {
+        const bool inBox = label->parentWidget() != frame;
+        const int inner = width - 28 - (inBox ? 26 : 0);
+        if (label->wordWrap() && inner > 0) label->setMinimumHeight(label->heightForWidth(inner));
+    }
 
     auto* row = new QWidget;
     row->setObjectName(own ? QStringLiteral("ownMessage") : QStringLiteral("assistantMessage"));
@@ -547,6 +555,8 @@ QWidget* Chat::bubble(const QJsonObject& message) {
     if (own) rowLayout->addStretch(1);
     rowLayout->addWidget(frame, 0);
     if (!own) rowLayout->addStretch(1);
+    // The bubble keeps its width whatever the window's, so its height is known here.
+    row->setMinimumHeight(frame->minimumSizeHint().height());
     return row;
 }
 

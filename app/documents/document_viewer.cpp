@@ -344,6 +344,12 @@ bool DocumentViewer::eventFilter(QObject* watched, QEvent* event) {
 
 void DocumentViewer::firstShown() { act(&DocumentViewer::load); }
 
+void DocumentViewer::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    // Back on top of its stack: the pages in view are drawn again once the page is laid out.
+    QTimer::singleShot(0, this, [this] { schedule(); });
+}
+
 Job DocumentViewer::load() {
     const QByteArray bytes = co_await documents::documentFile(api_, org_, record_);
     if (isPdf(record_)) {
@@ -371,7 +377,7 @@ void DocumentViewer::schedule() {
     if (first < 0) return;
     // Pictures far from what is seen are let go, so that a long document keeps memory modest.
     for (int page : view_->picturePages())
-        if (page < first - 2 || page > last + 3) view_->dropPicture(page);
+        if (page < first - 1 || page > last + 2) view_->dropPicture(page);
     if (!drawing_) drawPages();
 }
 
@@ -390,7 +396,7 @@ Job DocumentViewer::drawPages() {
         QImage picture = co_await pages->renderPage(next, size);
         picture.setDevicePixelRatio(1.0);
         const auto [nowFirst, nowLast] = view_->visiblePages();
-        if (next >= nowFirst - 2 && next <= nowLast + 3 && size == view_->wantedSize(next)) view_->setPicture(next, picture);
+        if (next >= nowFirst - 1 && next <= nowLast + 2 && size == view_->wantedSize(next)) view_->setPicture(next, picture);
         // A picture that cannot be drawn stays a blank sheet and is not asked again.
         if (picture.isNull()) view_->setPicture(next, QImage());
     }

@@ -54,6 +54,7 @@ protected:
     void firstShown() override;
     void render() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Job load();

@@ -17,6 +17,7 @@
 #include "books/vat_book.h"
 #include "documents/review.h"
 #include "test_helpers.h"
+#include "documents/archive_page.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/settings.h"
@@ -136,6 +137,17 @@ const QString kLookup = QStringLiteral(
     "&fl=weergavenaam,huisletter,huisnummertoevoeging");
 const QString kSuggest = QStringLiteral("/bzk/locatieserver/search/v3_1/suggest?q=Molenweg&fq=type:adres&rows=6");
 
+// An archive as the service answers it: items of several groups and months, one without a date.
+const QJsonObject sampleArchive{
+    {"items", QJsonArray{QJsonObject{{"id", "1"}, {"group", "PURCHASES"}, {"title", "Meelfabriek De Molen"}, {"subtitle", "F-2026-0412"},
+                                     {"date", "2026-11-28"}, {"status", "BOOKED"}, {"amountCents", 48625},
+                                     {"mime", "application/pdf"}, {"path", "/documents/1"}, {"fileName", "factuur.pdf"}},
+                         QJsonObject{{"id", "2"}, {"group", "RECEIPTS"}, {"title", "Buurtsuper De Hoek"}, {"date", "2026-10-02"},
+                                     {"status", "TO_REVIEW"}, {"mime", "image/png"}, {"path", "/documents/2"}, {"fileName", "bon.png"}},
+                         QJsonObject{{"id", "evidence-1"}, {"group", "OFFICIAL"}, {"title", "aanslag.pdf"}, {"status", "FILED"},
+                                     {"mime", "application/pdf"}, {"path", "/handover-evidence/1"}, {"fileName", "aanslag.pdf"}}}},
+    {"counts", QJsonObject{{"ALL", 3}, {"PURCHASES", 1}, {"RECEIPTS", 1}, {"OFFICIAL", 1}, {"PAYROLL", 0}}}};
+
 }  // namespace
 
 // One line per screen: name, account, window width, the loads, how it is opened (and, where it does
@@ -204,6 +216,8 @@ const std::vector<ScreenEntry>& screenRegistry() {
          [](ScreenContext& c) { return new BalanceBook(c.api, org(c)); }, {}, {"statementCode", "statementName"}},
         {"vat-book", "demo@quorvel.test", 1320, {shown("/organizations/{org}/vat/{today}")},
          [](ScreenContext& c) { return new VatBook(c.api, org(c)); }, {}, {"vatRange", "vatDue"}},
+        {"archive", "demo@quorvel.test", 800, {shown("/organizations/{org}/archive", sampleArchive)},
+         [](ScreenContext& c) { return pushed(c, new ArchivePage(c.api, org(c))); }},
     };
     return screens;
 }

@@ -315,7 +315,7 @@ void Chat::firstShown() { begin(); }
 
 Job Chat::begin() {
     co_await act(&Chat::start);
-    if (cameraAtStart_ && !conversation_.isEmpty()) co_await camera();
+    if (cameraAtStart_ && !conversation_.isEmpty()) camera();
 }
 
 Job Chat::start() {
@@ -365,9 +365,9 @@ Job Chat::send(QString message) {
     co_await reload();
 }
 
-Job Chat::camera() { co_await act(&Chat::photoFlow, std::optional<QList<PickedFile>>()); }
+Job Chat::camera() { return act(&Chat::photoFlow, std::optional<QList<PickedFile>>()); }
 
-Job Chat::sendFiles(QList<PickedFile> files) { co_await act(&Chat::photoFlow, std::optional<QList<PickedFile>>(files)); }
+Job Chat::sendFiles(QList<PickedFile> files) { return act(&Chat::photoFlow, std::optional<QList<PickedFile>>(files)); }
 
 Job Chat::photoFlow(std::optional<QList<PickedFile>> dropped) {
     if (conversation_.isEmpty()) co_return;

@@ -256,7 +256,7 @@ Job SalesStatementCard::correct() {
         const QString typed = input ? input->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')) : QString();
         sent.insert(key, typed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(typed));
     }
-    co_await act(&SalesStatementCard::sendCorrection, sent);
+    act(&SalesStatementCard::sendCorrection, sent);
 }
 
 Job SalesStatementCard::sendCorrection(QJsonObject figures) {

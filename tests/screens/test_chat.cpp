@@ -237,6 +237,20 @@ private slots:
         QCOMPARE(picker->asked, 1);
     }
 
+    // Opened straight into taking a photo: once the conversation is there, the consent is asked.
+    void cameraAtStartAsksForConsent() {
+        picker->image = PickedFile{"bon.jpg", invoice("F-250")};
+        stack = showOnStack(window, new QWidget, 900, 900);
+        auto* chat = new Chat(*api, org, true, true, false, false, std::nullopt);
+        stack->push(chat);
+        auto* dialog = consentDialog();
+        QVERIFY(dialog);
+        QVERIFY(!chat->conversationId().isEmpty());
+        dialogButton(dialog, "Agree and continue")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(chat->review() && !chat->busy(), 15000);
+        QCOMPARE(picker->asked, 1);
+    }
+
     // While the service reads with another provider, the flow stops before asking anything.
     void readerOffAsksNothing() {
         endSession();

@@ -8,7 +8,15 @@ namespace quorvel::service {
 
 namespace {
 
-constexpr std::size_t kMaxMessageBytes = 4000;
+// The longest message, in characters: what the client's input field allows, whatever the script.
+constexpr std::size_t kMaxMessageCharacters = 4000;
+
+std::size_t utf8Characters(const std::string& text) {
+    std::size_t count = 0;
+    for (const unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
 
 const std::string& pick(const std::string& locale, const std::string& nl, const std::string& en, const std::string& ar) {
     return locale == "en" ? en : locale == "ar" ? ar : nl;
@@ -369,7 +377,7 @@ void installChat(Service& svc) {
         const std::string text = it->get<std::string>();
         const auto first = text.find_first_not_of(" \t\r\n");
         if (first == std::string::npos) throw HttpError{400, "MESSAGE_REQUIRED"};
-        if (text.size() > kMaxMessageBytes) throw HttpError{413, "MESSAGE_TOO_LONG"};
+        if (utf8Characters(text) > kMaxMessageCharacters) throw HttpError{413, "MESSAGE_TOO_LONG"};
         const std::string message = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
         addMessage(ctx.db, conv, "user", ctx.user->id, message, nullptr, ctx.svc.nowIso());
         const Answer answer = assistantAnswer(ctx.db, ctx.org, conversationLocale(ctx.db, conv), message,
@@ -405,7 +413,9 @@ void installChat(Service& svc) {
             if (attached.step()) return {{"attached", false}, {"documentId", std::to_string(*doc)}};
         }
         const std::string locale = conversationLocale(ctx.db, conv);
-        addMessage(ctx.db, conv, "user", ctx.user->id, "📎 " + fileName, nullptr, ctx.svc.nowIso());
+        // Plain words rather than a pictogram: not every desktop font has one.
+        addMessage(ctx.db, conv, "user", ctx.user->id, pick(locale, "Bijlage: ", "Attachment: ", "مرفق: ") + fileName,
+                   nullptr, ctx.svc.nowIso());
         addMessage(ctx.db, conv, "assistant", std::nullopt, aboutDocument(ctx.db, *doc, locale),
                    {{"documentId", std::to_string(*doc)}}, ctx.svc.nowIso());
         ctx.res.status = 201;

@@ -659,6 +659,11 @@ private slots:
         QCOMPARE(a.call("POST", "/conversations", {{"locale", "de"}}).status, 400);
         QCOMPARE(a.call("GET", "/conversations").body.size(), std::size_t(2));
         QCOMPARE(a.call("POST", "/conversations/" + a.conv + "/messages", {{"message", "   "}}).status, 400);
+        // The length limit counts characters, so an Arabic question as long as the field allows goes through.
+        std::string arabic;
+        for (int i = 0; i < 4000; ++i) arabic += "\xD8\xB3";  // U+0633, two bytes each
+        QCOMPARE(a.call("POST", "/conversations/" + a.conv + "/messages", {{"message", arabic}}).status, 201);
+        QCOMPARE(a.call("POST", "/conversations/" + a.conv + "/messages", {{"message", arabic + "x"}}).status, 413);
         // A document joins a conversation once.
         const std::string doc = a.upload(hashedPdf(5));
         QCOMPARE(a.call("POST", "/conversations/" + a.conv + "/attachments", {{"documentId", doc}}).status, 201);

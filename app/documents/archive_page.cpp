@@ -32,19 +32,21 @@ namespace documents {
 
 namespace {
 
-QString tr3(const char* nl, const char* en, const char* ar) {
-    return l10n::tr(QString::fromUtf8(nl), QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 QString monthName(int month) {
-    static const char* const nl[] = {"Januari", "Februari", "Maart",     "April",   "Mei",      "Juni",
-                                     "Juli",    "Augustus", "September", "Oktober", "November", "December"};
-    static const char* const en[] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-    static const char* const ar[] = {"يناير",  "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
-                                     "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
-    const int at = month >= 1 && month <= 12 ? month - 1 : 0;
-    return tr3(nl[at], en[at], ar[at]);
+    switch (month) {
+    case 2: return l10n::tr("Februari", "February", "فبراير");
+    case 3: return l10n::tr("Maart", "March", "مارس");
+    case 4: return l10n::tr("April", "April", "أبريل");
+    case 5: return l10n::tr("Mei", "May", "مايو");
+    case 6: return l10n::tr("Juni", "June", "يونيو");
+    case 7: return l10n::tr("Juli", "July", "يوليو");
+    case 8: return l10n::tr("Augustus", "August", "أغسطس");
+    case 9: return l10n::tr("September", "September", "سبتمبر");
+    case 10: return l10n::tr("Oktober", "October", "أكتوبر");
+    case 11: return l10n::tr("November", "November", "نوفمبر");
+    case 12: return l10n::tr("December", "December", "ديسمبر");
+    default: return l10n::tr("Januari", "January", "يناير");
+    }
 }
 
 // The searched text of an item: "{title} {subtitle} {date}", absent parts empty.
@@ -81,31 +83,25 @@ const QStringList& archiveGroups() {
 }
 
 l10n::Text archiveGroupLabel(const QString& group) {
-    auto text = [](const char* nl, const char* en, const char* ar) {
-        return l10n::Text{QString::fromUtf8(nl), QString::fromUtf8(en), QString::fromUtf8(ar)};
-    };
-    if (group == QLatin1String("ALL")) return text("Alles", "All", "الكل");
-    if (group == QLatin1String("PURCHASES")) return text("Inkoopfacturen", "Purchase invoices", "فواتير الشراء");
-    if (group == QLatin1String("RECEIPTS")) return text("Bonnen", "Receipts", "الإيصالات");
-    if (group == QLatin1String("SALES")) return text("Omzet", "Sales", "المبيعات");
-    if (group == QLatin1String("OFFICIAL")) return text("Officiële brieven", "Official letters", "الرسائل الرسمية");
-    if (group == QLatin1String("PAYROLL")) return text("Personeel", "Staff", "الموظفون");
-    return text("Overig", "Other", "أخرى");
+    if (group == QLatin1String("ALL")) return {QStringLiteral("Alles"), QStringLiteral("All"), QStringLiteral("الكل")};
+    if (group == QLatin1String("PURCHASES")) return {QStringLiteral("Inkoopfacturen"), QStringLiteral("Purchase invoices"), QStringLiteral("فواتير الشراء")};
+    if (group == QLatin1String("RECEIPTS")) return {QStringLiteral("Bonnen"), QStringLiteral("Receipts"), QStringLiteral("الإيصالات")};
+    if (group == QLatin1String("SALES")) return {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")};
+    if (group == QLatin1String("OFFICIAL")) return {QStringLiteral("Officiële brieven"), QStringLiteral("Official letters"), QStringLiteral("الرسائل الرسمية")};
+    if (group == QLatin1String("PAYROLL")) return {QStringLiteral("Personeel"), QStringLiteral("Staff"), QStringLiteral("الموظفون")};
+    return {QStringLiteral("Overig"), QStringLiteral("Other"), QStringLiteral("أخرى")};
 }
 
 l10n::Text statusLabel(const QString& status) {
-    auto text = [](const char* nl, const char* en, const char* ar) {
-        return l10n::Text{QString::fromUtf8(nl), QString::fromUtf8(en), QString::fromUtf8(ar)};
-    };
-    if (status == QLatin1String("BOOKED")) return text("Geboekt", "Booked", "مُسجَّل");
-    if (status == QLatin1String("TO_REVIEW")) return text("Te controleren", "To check", "للمراجعة");
-    if (status == QLatin1String("SIGNED")) return text("Ondertekend", "Signed", "موقَّع");
-    if (status == QLatin1String("DRAFT")) return text("Concept", "Draft", "مسودة");
-    return text("Gearchiveerd", "Filed", "محفوظ");
+    if (status == QLatin1String("BOOKED")) return {QStringLiteral("Geboekt"), QStringLiteral("Booked"), QStringLiteral("مُسجَّل")};
+    if (status == QLatin1String("TO_REVIEW")) return {QStringLiteral("Te controleren"), QStringLiteral("To check"), QStringLiteral("للمراجعة")};
+    if (status == QLatin1String("SIGNED")) return {QStringLiteral("Ondertekend"), QStringLiteral("Signed"), QStringLiteral("موقَّع")};
+    if (status == QLatin1String("DRAFT")) return {QStringLiteral("Concept"), QStringLiteral("Draft"), QStringLiteral("مسودة")};
+    return {QStringLiteral("Gearchiveerd"), QStringLiteral("Filed"), QStringLiteral("محفوظ")};
 }
 
 QString monthHeader(const QString& date) {
-    if (date.size() < 7) return tr3("Geen datum", "No date", "بلا تاريخ");
+    if (date.size() < 7) return l10n::tr("Geen datum", "No date", "بلا تاريخ");
     bool ok = false;
     const int month = date.mid(5, 2).toInt(&ok);
     return monthName(ok ? month : 1) + QLatin1Char(' ') + date.left(4);

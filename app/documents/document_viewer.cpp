@@ -368,7 +368,8 @@ Job DocumentViewer::load() {
     bytes_ = bytes;
     loadedEmpty_ = bytes.isEmpty();
     render();
-    schedule();
+    // The pages in view are known once the new content is laid out.
+    QTimer::singleShot(0, this, [this] { schedule(); });
 }
 
 void DocumentViewer::schedule() {

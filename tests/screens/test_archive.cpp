@@ -18,6 +18,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -412,6 +413,44 @@ private slots:
         QVERIFY(!viewer->findChild<QToolButton*>("save")->isEnabled());
         QVERIFY(!viewer->findChild<QToolButton*>("share")->isEnabled());
         QVERIFY(!viewer->findChild<QProgressBar*>("documentLoading")->isVisible());
+    }
+
+    // A page closed while its call is held by the service, or while pages are drawn on their
+    // thread, ends quietly when the answer arrives (AddressSanitizer watches every touch).
+    void goneWhileWaiting_data() {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("archive") << "archive";
+        QTest::newRow("download") << "download";
+        QTest::newRow("drawing") << "";
+    }
+    void goneWhileWaiting() {
+        QFETCH(QString, held);
+        const QJsonObject upload = uploaded(QStringLiteral("lang.pdf"), makePdf(held.isEmpty() ? 30 : 1));
+        const QString document = "/organizations/" + org + "/documents/" + js::text(upload, "id");
+        QPointer<Page> page;
+        if (held == "archive") {
+            service->delay(archivePath(), 700);
+            page = new ArchivePage(*api, org);
+            stack = showOnStack(window, page, 800, 900);
+        } else {
+            if (held == "download") service->delay(document, 700);
+            page = showViewer({{"path", "/documents/" + js::text(upload, "id")}, {"mime", "application/pdf"},
+                               {"fileName", "lang.pdf"}, {"title", "Lang"}});
+        }
+        if (held.isEmpty()) {
+            // Once the first page is drawn, a jump to the end asks for the last ones at once.
+            auto* viewer = qobject_cast<DocumentViewer*>(page.data());
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->pageDrawn(0), 10000);
+            viewer->scrollArea()->verticalScrollBar()->setValue(viewer->scrollArea()->verticalScrollBar()->maximum());
+        } else {
+            QTest::qWait(150);
+            QVERIFY(page->busy());
+        }
+        window.reset();
+        stack = nullptr;
+        QVERIFY(!page);
+        QTest::qWait(held.isEmpty() ? 300 : 900);
+        if (!held.isEmpty()) service->delay(held == "archive" ? archivePath() : document, 0);
     }
 
     // A download that fails replaces the content by its failure.

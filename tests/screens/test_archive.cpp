@@ -3,6 +3,7 @@
 // viewer lays out every page of a PDF made here and draws them as they come into view, shows a file
 // it cannot picture by its name, saves through the save dialog (falling back to sharing) and
 // refuses a record whose path leads outside the business.
+#include "books/book_widgets.h"
 #include "documents/archive_page.h"
 #include "documents/document_viewer.h"
 #include "core/json.h"
@@ -413,6 +414,19 @@ private slots:
         QVERIFY(!viewer->findChild<QToolButton*>("save")->isEnabled());
         QVERIFY(!viewer->findChild<QToolButton*>("share")->isEnabled());
         QVERIFY(!viewer->findChild<QProgressBar*>("documentLoading")->isVisible());
+    }
+
+    // The books open an entry's source document in the viewer, on the page stack they stand on.
+    void booksOpenSourceDocumentsInTheViewer() {
+        const QJsonObject upload = uploaded(QStringLiteral("bron.pdf"), makePdf(1));
+        auto* base = new QWidget;
+        stack = showOnStack(window, base, 800, 900);
+        installDocumentOpener();
+        await(books::openDocument(base, *api, org, js::text(upload, "id")));
+        books::setDocumentOpener({});
+        auto* viewer = qobject_cast<DocumentViewer*>(stack->top());
+        QVERIFY(viewer);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->pageCount(), 1, 10000);
     }
 
     // A page closed while its call is held by the service, or while pages are drawn on their

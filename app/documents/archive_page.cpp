@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "documents/archive_calls.h"
 #include "documents/document_viewer.h"
+#include "documents/sales_statements.h"
 #include "ui/form.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -425,7 +426,13 @@ ArchivePage::ArchivePage(Api& api, QString org, QString group, QWidget* parent)
     reload_->setIcon(reloadIcon(theme::seed));
     reload_->setIconSize(QSize(20, 20));
     connect(reload_, &QToolButton::clicked, this, [this] { reload(); });
+    // Till reports and payouts waiting to be booked have a page of their own.
+    sales_ = secondaryButton("salesStatements");
+    connect(sales_, &QPushButton::clicked, this, [this] {
+        if (auto* pages = stack()) pages->push(new SalesStatementsPage(api_, org_));
+    });
     searchRow->addWidget(search_, 1);
+    searchRow->addWidget(sales_);
     searchRow->addWidget(reload_);
     body()->addLayout(searchRow);
 
@@ -563,6 +570,7 @@ void ArchivePage::render() {
     reload_->setToolTip(l10n::tr("Opnieuw laden (F5)", "Reload (F5)", "إعادة التحميل (F5)"));
     reload_->setAccessibleName(reload_->toolTip());
     reload_->setEnabled(!busy());
+    sales_->setText(l10n::tr("Omzetoverzichten", "Sales statements", "كشوف المبيعات"));
     renderChips();
     if (language_ != appLanguage().value()) {
         language_ = appLanguage().value();

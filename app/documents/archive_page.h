@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QProgressBar;
+class QPushButton;
 class QToolButton;
 
 namespace quorvel {
@@ -96,6 +97,7 @@ private:
 
     QLineEdit* search_;
     QToolButton* reload_;
+    QPushButton* sales_;
     QWidget* chips_;
     QList<Chip*> chipButtons_;
     QProgressBar* progress_;

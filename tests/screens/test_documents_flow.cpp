@@ -11,6 +11,7 @@
 #include "documents/archive_page.h"
 #include "documents/chat.h"
 #include "documents/review.h"
+#include "documents/sales_statements.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "home/home_tiles.h"
@@ -244,7 +245,14 @@ private slots:
         auto home = showHome(1320);
         QTRY_VERIFY_WITH_TIMEOUT(home->shell(), kAnswerMs);
         openSection(home->shell(), "documents");
-        QVERIFY(waitFor<ArchivePage>());
+        auto* archive = waitFor<ArchivePage>();
+        QVERIFY(archive);
+        // The sales statements waiting to be booked are one step further.
+        auto* sales = archive->findChild<QPushButton*>("salesStatements");
+        QVERIFY(sales);
+        QCOMPARE(sales->text(), QString("Sales statements"));
+        QTest::mouseClick(sales, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<SalesStatementsPage*>(archive->stack()->top()));
     }
 };
 

@@ -477,7 +477,7 @@ std::vector<GalleryScreen> galleryScreens() {
                                QJsonObject{{"id", 2}, {"original_name", "energie-december.pdf"}, {"ai_state", "PROCESSING"}}};
                            service.fault(QStringLiteral("/organizations/") + org.value(QStringLiteral("id")).toVariant().toString() +
                                              QStringLiteral("/documents"),
-                                         200, documents, 5);
+                                         200, documents, 1, QStringLiteral("GET"));
                            return screenFactories().home(api, org, [] {}, {});
                        }, 800});
     screens.push_back({"account-menu", "demo@quorvel.test",

@@ -42,9 +42,9 @@ using bench::ms;
 using bench::status;
 
 QList<QJsonObject> makeRows(int count) {
-    static const char* parties[] = {"Albert Heijn", "Bakkerij de Vries", "Belastingdienst", "KPN", "Vattenfall",
-                                    "Shell Station A2", "Hanos Groothandel", "Makro Amsterdam", "Bol.com", "Coolblue",
-                                    "Gemeente Utrecht", "NS Reizigers", "Ziggo", "Praxis", "Kantoorboekhandel Jansen"};
+    static const char* parties[] = {"Supermarkt De Hoek", "Bakkerij de Vries", "Belastingdienst", "Telecom Lijnzicht", "Energiebedrijf Polderstroom",
+                                    "Tankstation A2", "Horecagroothandel Vissering", "Groothandel Amstelhal", "Webwinkel Kantoorplein", "Elektronica Blauwzee",
+                                    "Gemeente Utrecht", "Spoorreizen Noord", "Kabelnet Oost", "Bouwmarkt Hamer", "Kantoorboekhandel Jansen"};
     static const char* words[] = {"factuur", "levering", "abonnement", "huur", "energie", "brandstof", "kantoor",
                                   "inkoop", "retour", "termijn", "januari", "februari", "maart", "april", "service"};
     static const char* states[] = {"BOOKED", "OPEN", "REVIEW_DUPLICATE"};

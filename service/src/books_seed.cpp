@@ -294,7 +294,7 @@ void seedDemoBooks(Store& db, std::int64_t org, DemoTrade which, const Day& toda
     for (Day day = first; !(last < day); day = day.plusDays(1)) {
         // Money moves first: card payouts on Mondays, the till to the bank on the first of the month.
         if (day.weekday() == 0 && pendingCards > 0) {
-            books.bankLine(day, "Worldline", "Uitbetaling pinbetalingen", pendingCards, "1150");
+            books.bankLine(day, "Betaalnet Pinservice", "Uitbetaling pinbetalingen", pendingCards, "1150");
             pendingCards = 0;
         }
         if (day.day == 1 && cashInTill > 40'000) {
@@ -339,11 +339,11 @@ void seedDemoBooks(Store& db, std::int64_t org, DemoTrade which, const Day& toda
             buy(day, "Backwaren Import GmbH", "DE-" + std::to_string(++invoiceNumber), "7000", 145'000, 9, true);
         if (day.day == 1) {
             buy(day, "Vastgoed Centrum BV", "HUUR-" + day.iso().substr(0, 7), "4000", trade.rent, 21, false);
-            books.bankLine(day, "ING Bank", "Kosten zakelijke rekening", -1'850, "4600");
+            books.bankLine(day, "Huisbank Zakelijk", "Kosten zakelijke rekening", -1'850, "4600");
         }
-        if (day.day == 5) buy(day, "Vattenfall", "VF" + std::to_string(++invoiceNumber), "4100", dice.between(18'000, 42'000), 21, false);
+        if (day.day == 5) buy(day, "Energiebedrijf Polderstroom", "PS" + std::to_string(++invoiceNumber), "4100", dice.between(18'000, 42'000), 21, false);
         if (day.day == 15 && day.month % 3 == 1)
-            buy(day, "Interpolis", "POL-" + std::to_string(++invoiceNumber), "4200", 38'000, 0, false);
+            buy(day, "Verzekeraar Dijkzicht", "POL-" + std::to_string(++invoiceNumber), "4200", 38'000, 0, false);
         if (day.day == 25) books.bankLine(day, "Privérekening eigenaar", "Privéopname", -200'000, "0510");
 
         // The first quarter: filed on 20 April, paid on 28 April.
@@ -354,9 +354,9 @@ void seedDemoBooks(Store& db, std::int64_t org, DemoTrade which, const Day& toda
     }
 
     // Not booked yet: they wait in the bank review.
-    books.bankLine(last, "Bol.com", "Bestelling 4021-883", -3'499, "", "OPEN");
+    books.bankLine(last, "Webwinkel Kantoorplein", "Bestelling 4021-883", -3'499, "", "OPEN");
     books.bankLine(last, "Onbekend", "Overboeking NL91ABNA0417164300", 12'000, "", "OPEN");
-    books.bankLine(last, "ING Bank", "Kosten zakelijke rekening", -1'850, "", "REVIEW_DUPLICATE");
+    books.bankLine(last, "Huisbank Zakelijk", "Kosten zakelijke rekening", -1'850, "", "REVIEW_DUPLICATE");
 
     if (which == DemoTrade::Bakery) seedDemoDocuments(db, org, first, today, now);
 }
@@ -376,16 +376,16 @@ void seedTestBooks(Store& db, std::int64_t org, const std::string& now) {
     books.pay(office, Day{2025, 12, 28}, 24'200);
     books.file(quarterOf(Day{2025, 12, 1}), "TEST-Q4-2025", Day{2026, 1, 20}, std::nullopt);
 
-    books.bankLine(Day{2026, 1, 5}, "Worldline", "Uitbetaling pinbetalingen", 121'000, "1150");
+    books.bankLine(Day{2026, 1, 5}, "Betaalnet Pinservice", "Uitbetaling pinbetalingen", 121'000, "1150");
     books.salesDay(Day{2026, 1, 10}, "Kassa", 10'900, 12'100, 3'000, 20'000, 0);
     books.purchase(Day{2026, 1, 15}, "Meelfabriek Holland", "MF-1001", "7000", 10'000, 9);
     // 100.00 gross: 82.64 net and 17.36 VAT as invoiced.
     const std::int64_t print = books.purchase(Day{2026, 2, 3}, "Drukkerij Snel", "DS-17", "4400", 8'264, 21, false, 1'736);
     books.creditNote(print, Day{2026, 2, 10}, "4400", 3'306, 21);
     books.pay(print, Day{2026, 2, 20}, 6'000);
-    books.bankLine(Day{2026, 2, 25}, "ING Bank", "Kosten zakelijke rekening", -1'850, "4600");
+    books.bankLine(Day{2026, 2, 25}, "Huisbank Zakelijk", "Kosten zakelijke rekening", -1'850, "4600");
     books.bankLine(Day{2026, 3, 2}, "Onbekend", "Overboeking", 7'500, "", "OPEN");
-    books.bankLine(Day{2026, 3, 3}, "ING Bank", "Kosten zakelijke rekening", -1'850, "", "REVIEW_DUPLICATE");
+    books.bankLine(Day{2026, 3, 3}, "Huisbank Zakelijk", "Kosten zakelijke rekening", -1'850, "", "REVIEW_DUPLICATE");
 }
 
 // `lines` journal lines spread over one year, in four kinds of entries (takings, purchases,

@@ -248,7 +248,7 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("status");
-        const QByteArray csvRow("2026-01-02;Albert Heijn;-12,50\n");
+        const QByteArray csvRow("2026-01-02;Supermarkt De Hoek;-12,50\n");
         QByteArray atLimit = csvRow.repeated(2'097'152 / csvRow.size() + 1).left(2'097'152);
         QTest::newRow("CSV with a control byte") << QByteArray("BANK_STATEMENT") << QByteArray("bank.csv")
                                                  << QByteArray("datum;bedrag\n2026-01-02;\x01-12,50\n") << 415;

@@ -118,7 +118,7 @@ QWidget* purchasesTable(ScreenContext& c) {
 }
 
 const QJsonArray sampleDocuments{
-    QJsonObject{{"id", 1}, {"original_name", "bon-albert-heijn.jpg"}, {"ai_state", "READY_FOR_REVIEW"}, {"size", 48213}},
+    QJsonObject{{"id", 1}, {"original_name", "bon-buurtsuper-de-hoek.jpg"}, {"ai_state", "READY_FOR_REVIEW"}, {"size", 48213}},
     QJsonObject{{"id", 2}, {"original_name", "energie-december.pdf"}, {"ai_state", "PROCESSING"}, {"size", 90112}}};
 
 // Sales statements as the service lists them: a payout and a till report with its channels.

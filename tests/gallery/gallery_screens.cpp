@@ -473,7 +473,7 @@ std::vector<GalleryScreen> galleryScreens() {
                            QJsonObject org = businessWithOverview(api, service);
                            org.insert(QStringLiteral("legal_form"), QStringLiteral("PERSONAL_PILOT"));
                            const QJsonArray documents{
-                               QJsonObject{{"id", 1}, {"original_name", "bon-albert-heijn.jpg"}, {"ai_state", "READY_FOR_REVIEW"}},
+                               QJsonObject{{"id", 1}, {"original_name", "bon-buurtsuper-de-hoek.jpg"}, {"ai_state", "READY_FOR_REVIEW"}},
                                QJsonObject{{"id", 2}, {"original_name", "energie-december.pdf"}, {"ai_state", "PROCESSING"}}};
                            service.fault(QStringLiteral("/organizations/") + org.value(QStringLiteral("id")).toVariant().toString() +
                                              QStringLiteral("/documents"),

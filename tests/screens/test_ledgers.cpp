@@ -471,7 +471,7 @@ private slots:
         view->view()->setFocus();
         QTest::keyClick(view->view(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(view->searchField()->hasFocus());
-        QTest::keyClicks(view->searchField(), "vattenfall");
+        QTest::keyClicks(view->searchField(), "polderstroom");
         QVERIFY(model->visibleCount() > 0);
         QVERIFY(model->visibleCount() < all);
         QTest::keyClicks(view->searchField(), "-no-such-entry");

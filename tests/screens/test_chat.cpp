@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "documents/chat.h"
 #include "documents/review.h"
+#include "printed_documents.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 
@@ -24,14 +25,6 @@ using namespace quorvel::testing;
 
 namespace {
 
-QByteArray pdfWith(const QStringList& lines) {
-    QByteArray text = "BT /F1 10 Tf 50 780 Td 14 TL\n";
-    for (const QString& line : lines) text += "(" + line.toUtf8() + ") Tj T*\n";
-    text += "ET\n";
-    return "%PDF-1.4\n1 0 obj\n<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text +
-           "endstream\nendobj\ntrailer\n<< >>\n%%EOF\n";
-}
-
 QByteArray invoice(const QString& number) {
     return pdfWith({"Soort: Factuur", "Leverancier: Drukkerij De Letter", "Factuurnummer: " + number,
                     "Factuurdatum: 03-02-2026", "Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"});
@@ -48,13 +41,6 @@ public:
     std::optional<PickedFile> image;
     int asked = 0;
 };
-
-QStringList visibleTexts(const QWidget* root, const QString& name) {
-    QStringList texts;
-    for (const QLabel* label : root->findChildren<QLabel*>(name))
-        if (label->isVisibleTo(root)) texts << label->text();
-    return texts;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "home/home_tiles.h"
+#include "printed_documents.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -36,15 +37,6 @@ using namespace quorvel::testing;
 namespace {
 
 constexpr int kAnswerMs = 20000;
-
-// A PDF whose printed lines the stand-in reads as they stand.
-QByteArray pdfWith(const QStringList& lines) {
-    QByteArray text = "BT /F1 10 Tf 50 780 Td 14 TL\n";
-    for (const QString& line : lines) text += "(" + line.toUtf8() + ") Tj T*\n";
-    text += "ET\n";
-    return "%PDF-1.4\n1 0 obj\n<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text +
-           "endstream\nendobj\ntrailer\n<< >>\n%%EOF\n";
-}
 
 class FakeImagePicker : public FilePicker {
 public:

@@ -4,6 +4,7 @@
 // makes a statement bookable, a failed booking keeps the statement, and a reload keeps each card.
 #include "core/json.h"
 #include "documents/sales_statements.h"
+#include "printed_documents.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -19,15 +20,6 @@ using namespace quorvel::testing;
 
 namespace {
 
-// A PDF whose text lines are the given ones, as a till or a platform prints them.
-QByteArray pdfWith(const QStringList& lines) {
-    QByteArray text = "BT /F1 10 Tf 50 780 Td 14 TL\n";
-    for (const QString& line : lines) text += "(" + line.toUtf8() + ") Tj T*\n";
-    text += "ET\n";
-    return "%PDF-1.4\n1 0 obj\n<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text +
-           "endstream\nendobj\ntrailer\n<< >>\n%%EOF\n";
-}
-
 const QStringList kFebruary{"Periode van: 01-02-2026", "Periode tot en met: 28-02-2026"};
 
 // A payout without VAT rates whose figures add up.
@@ -35,13 +27,6 @@ QStringList payoutThatAddsUp() {
     return QStringList{"Soort: Uitbetaling", "Platform: Bestelplatform Snelbezorgd"} + kFebruary +
            QStringList{"Omzet incl. btw: 1.840,00", "Commissie: 276,00", "Btw op commissie: 57,96", "Terugbetaald: 22,94",
                        "Btw op terugbetaald: 2,06", "Fooien: 35,50", "Uitbetaald: 1.516,54"};
-}
-
-QStringList visibleTexts(const QWidget* root, const QString& name) {
-    QStringList texts;
-    for (const QLabel* label : root->findChildren<QLabel*>(name))
-        if (label->isVisibleTo(root)) texts << label->text();
-    return texts;
 }
 
 }  // namespace

@@ -331,8 +331,11 @@ Job Login::signIn() {
     const QString identifier = identifier_->text().trimmed();
     const QString password = password_->text();
 
-    QJsonObject response = registration ? co_await signin::continueWith(api_, identifier, password, false)
-                                        : co_await signin::login(api_, identifier, password);
+    QJsonObject response;
+    if (registration)
+        response = co_await signin::continueWith(api_, identifier, password, false);
+    else
+        response = co_await signin::login(api_, identifier, password);
 
     if (registration && response.value(QStringLiteral("exists")) == QJsonValue(false)) {
         const bool create = co_await confirmNewAccount(this, identifier);

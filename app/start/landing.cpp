@@ -20,7 +20,8 @@ QCoro::Task<Landing> land(Api& api, bool checkOnboarding, QString preferred) {
     if (!response.isArray()) throw std::runtime_error("the business list is not a list");
     const QJsonArray list = response.toArray();
     if (list.isEmpty()) {
-        landing.kind = (co_await isBookkeeper(api)) ? Landing::Office : Landing::NoBusiness;
+        const bool bookkeeper = co_await isBookkeeper(api);
+        landing.kind = bookkeeper ? Landing::Office : Landing::NoBusiness;
         co_return landing;
     }
     if (!preferred.isEmpty()) {

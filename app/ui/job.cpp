@@ -2,9 +2,12 @@
 
 namespace quorvel::job_detail {
 
-bool& binding() {
-    static bool on = true;
-    return on;
+Relay relayTo(std::coroutine_handle<> job, QPointer<QObject> owner) {
+    if (owner)
+        job.resume();
+    else
+        job.destroy();
+    co_return;
 }
 
 }  // namespace quorvel::job_detail

@@ -18,11 +18,19 @@
 // counts as ended without a failure.
 //
 // Rules: only member functions of QObjects return Job; work that returns a value is a free
-// QCoro::Task over `Api&` that touches no widget; screen code never catches (...), which would
-// also catch the private signal that ends a job.
+// QCoro::Task over `Api&` that touches no widget.
 //
-// GCC 12: a lambda written inside a co_await expression may destroy its captures twice, and a
-// braced list there fails to compile. Name the lambda (or the list) in a variable first.
+// How a job ends when its object is gone: the awaitable is handed a relay, a tiny coroutine of its
+// own, in place of the job. When the awaitable answers it resumes the relay, and the relay either
+// resumes the job (object still there) or destroys the job's suspended frame: the locals are
+// destroyed as at the end of a scope, nothing is thrown, and the promise counts the job as ended.
+//
+// GCC 12 destroys objects it never made in three coroutine shapes: a co_await inside a conditional
+// expression (the untaken branch's awaitable and result are destroyed too), a lambda inside a
+// co_await expression (its captures are destroyed twice) and a braced temporary there (destroyed
+// twice). Unoptimised builds may hide it; optimised ones corrupt the heap. Write each co_await as a
+// plain statement or the initialiser of a local, an `if`/`else` in place of `?:`, and name lambdas
+// and braced values in variables first; test_coroutine_shapes fails on these shapes.
 #pragma once
 
 #include <QCoreApplication>
@@ -42,19 +50,12 @@ namespace quorvel {
 
 namespace job_detail {
 
-// Thrown into a job when its object is gone; not a std::exception, so `catch (const
-// std::exception&)` in a flow never stops it.
-struct Gone {};
-
-// Whether bound jobs check their object (always, but for the test that shows what happens
-// without the check).
-bool& binding();
-
 struct State {
     bool done = false;
     std::exception_ptr failure;
     std::coroutine_handle<> waiter;
     void finish() {
+        if (done) return;
         done = true;
         if (auto next = std::exchange(waiter, {})) {
             QMetaObject::invokeMethod(
@@ -73,8 +74,25 @@ decltype(auto) awaiterOf(A&& awaitable) {
         return std::forward<A>(awaitable);
 }
 
-// Wraps one awaitable of a job: suspends and resumes as the awaitable does, then ends the job if
-// its object went away meanwhile.
+// The coroutine an awaitable resumes in place of a job: it starts suspended, and when resumed it
+// carries on with the job or, once the job's object is gone, destroys the job's frame. It frees
+// itself when it ends.
+struct Relay {
+    struct promise_type {
+        Relay get_return_object() noexcept { return Relay{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_never final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+// Resumes the job if its owner is still there, otherwise ends it by destroying its frame.
+Relay relayTo(std::coroutine_handle<> job, QPointer<QObject> owner);
+
+// Wraps one awaitable of a job: suspends as the awaitable does, but is resumed through a relay
+// that ends the job if its object went away meanwhile.
 template <class A>
 class BoundAwait {
     using Stored = std::conditional_t<std::is_lvalue_reference_v<A>, A, std::remove_cvref_t<A>>;
@@ -84,15 +102,30 @@ public:
     BoundAwait(QObject* owner, A&& awaitable)
         : owner_(owner), awaitable_(std::forward<A>(awaitable)), inner_(awaiterOf(awaitable_)) {}
 
-    bool await_ready() { return inner_.await_ready(); }
-    template <class H>
-    decltype(auto) await_suspend(H handle) {
-        return inner_.await_suspend(handle);
+    // An object already gone never lets the job run on, not even past a ready awaitable.
+    bool await_ready() { return owner_ && inner_.await_ready(); }
+
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> job) {
+        if (!owner_) {
+            // Nothing of this awaiter may be touched after the frame that holds it is destroyed.
+            job.destroy();
+            return std::noop_coroutine();
+        }
+        const std::coroutine_handle<> relay = relayTo(job, owner_).handle;
+        using Result = decltype(inner_.await_suspend(relay));
+        if constexpr (std::is_void_v<Result>) {
+            inner_.await_suspend(relay);
+            return std::noop_coroutine();
+        } else if constexpr (std::is_same_v<Result, bool>) {
+            if (inner_.await_suspend(relay)) return std::noop_coroutine();
+            relay.destroy();  // answered at once: the job goes on, its object is still there
+            return job;
+        } else {
+            return inner_.await_suspend(relay);
+        }
     }
-    decltype(auto) await_resume() {
-        if (!owner_ && binding()) throw Gone{};
-        return inner_.await_resume();
-    }
+
+    decltype(auto) await_resume() { return inner_.await_resume(); }
 
 private:
     QPointer<QObject> owner_;
@@ -116,15 +149,10 @@ public:
             return {};
         }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept {
-            try {
-                throw;
-            } catch (const job_detail::Gone&) {
-                // The object went away while the job waited: it ends here, quietly.
-            } catch (...) {
-                state->failure = std::current_exception();
-            }
-        }
+        // A job whose object went away is destroyed at its suspension point and never gets here;
+        // its promise's destructor counts it as ended.
+        ~promise_type() { state->finish(); }
+        void unhandled_exception() noexcept { state->failure = std::current_exception(); }
         template <class A>
         auto await_transform(A&& awaitable) {
             return job_detail::BoundAwait<A>(owner.data(), std::forward<A>(awaitable));

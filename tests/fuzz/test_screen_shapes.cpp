@@ -54,7 +54,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_SHAPES_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_SHAPES_SANITIZED 1
+#endif
+#endif
+#ifdef QUORVEL_SHAPES_SANITIZED
 #include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <csignal>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,9 +81,30 @@ namespace {
 
 // What a crash prints: the case that was running.
 char runningCase[512] = "no case yet";
-void sayRunningCase() {
+[[maybe_unused]] void sayRunningCase() {
     std::fprintf(stderr, "\n== the shape fuzzer died in %s\n", runningCase);
     std::fflush(stderr);
+}
+
+#ifndef QUORVEL_SHAPES_SANITIZED
+// Without a sanitizer (the release build) a fatal signal names the case, then dies as it would
+// have: the default action, re-raised. Only async-signal-safe calls here.
+void onFatalSignal(int signal) {
+    static const char head[] = "\n== the shape fuzzer died in ";
+    (void)!::write(STDERR_FILENO, head, sizeof head - 1);
+    (void)!::write(STDERR_FILENO, runningCase, std::strlen(runningCase));
+    (void)!::write(STDERR_FILENO, "\n", 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+#endif
+
+void nameTheCaseOnDeath() {
+#ifdef QUORVEL_SHAPES_SANITIZED
+    nameTheCaseOnDeath();
+#else
+    for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, onFatalSignal);
+#endif
 }
 
 QString env(const char* name, const QString& fallback = {}) {
@@ -341,7 +374,7 @@ void keepFailure(const ScreenEntry& entry, const Case& c, const QStringList& fou
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("QUORVEL_SHAPE_THEME")) theme::apply(app);
-    __sanitizer_set_death_callback(sayRunningCase);
+    nameTheCaseOnDeath();
 
     const int cases = env("QUORVEL_SHAPE_CASES", QStringLiteral("25")).toInt();
     const std::uint64_t seed = env("QUORVEL_SHAPE_SEED", QString::number(QDateTime::currentMSecsSinceEpoch())).toULongLong();

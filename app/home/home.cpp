@@ -379,14 +379,22 @@ void Home::firstShown() {
 
 Job Home::refresh() {
     refreshStatus();
+    // A refresh asked for while a read is on its way (a page closed before home's first answer)
+    // is not dropped: the running load reads once more when its answer is in.
+    readAgain_ = true;
     return act(&Home::load);
 }
 
 Job Home::load() {
-    if (personal()) {
-        documents_ = co_await home::documents(api_, org_);
-    } else {
-        overview_ = co_await home::ownerOverview(api_, org_);
+    while (readAgain_) {
+        readAgain_ = false;
+        if (personal()) {
+            QList<QJsonObject> documents = co_await home::documents(api_, org_);
+            documents_ = std::move(documents);
+        } else {
+            QJsonObject overview = co_await home::ownerOverview(api_, org_);
+            overview_ = std::move(overview);
+        }
     }
 }
 

@@ -90,6 +90,7 @@ private:
     Callback backToOffice_;
 
     std::optional<QJsonObject> overview_;
+    bool readAgain_ = false;
     QString status_;
     bool admin_ = false;
     bool bankAvailable_ = false;

@@ -194,12 +194,22 @@ private slots:
         QTRY_COMPARE(vat->findChild<QLabel*>("vatAmount-5b")->text(), "€ " + jsonText(held["boxes"].toObject()["5b"]));
     }
 
-    // The narrow home: "Ask your accountant" opens the chat, and home reads its overview again after it.
+    // The narrow home: "Ask your accountant" opens the chat, and home reads its overview again after it,
+    // also when the chat is closed before home's first answer came in.
+    void askYourAccountantOpensTheChat_data() {
+        QTest::addColumn<bool>("firstAnswerHeld");
+        QTest::newRow("after home's first answer") << false;
+        QTest::newRow("while home's first answer is on its way") << true;
+    }
     void askYourAccountantOpensTheChat() {
+        QFETCH(bool, firstAnswerHeld);
+        if (firstAnswerHeld) service->delay(path("/owner-overview"), 1500);
         auto home = showHome(800);
         auto* ask = waitFor<QPushButton>("askAccountant");
         QVERIFY(ask);
         QTRY_VERIFY(ask->isVisible());
+        if (firstAnswerHeld) QVERIFY(home->busy());
+        else QTRY_VERIFY_WITH_TIMEOUT(!home->busy() && home->overview(), kAnswerMs);
         QCOMPARE(ask->text(), QString("Ask your accountant"));
         QTest::mouseClick(ask, Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<Chat*>(stack->top()));

@@ -86,6 +86,36 @@ QCoro::Task<QString> failing() {
     throw std::runtime_error("it broke");
 }
 
+// Counts the objects a job keeps in its frame.
+struct Tally {
+    int made = 0;
+    int destroyed = 0;
+};
+struct Held {
+    Tally* tally;
+    explicit Held(Tally* t) : tally(t) { ++tally->made; }
+    Held(const Held& other) : tally(other.tally) { ++tally->made; }
+    ~Held() { ++tally->destroyed; }
+};
+
+// A job that waits on another job of the same screen, each with a local in its frame.
+class HoldingScreen : public Screen {
+public:
+    explicit HoldingScreen(Tally* t) : tally(t) {}
+    Tally* tally;
+    int reached = 0;
+    Job inner() {
+        Held local(tally);
+        co_await later(1);
+        ++reached;
+    }
+    Job outer() {
+        Held local(tally);
+        co_await inner();
+        ++reached;
+    }
+};
+
 template <class T>
 T* topLevel() {
     for (auto* w : QApplication::topLevelWidgets())
@@ -313,6 +343,26 @@ private slots:
         delete screen;
         await((job));
         QVERIFY(job.done());
+    }
+
+    // A job whose screen went away ends where it waits: what it holds is destroyed exactly once, the
+    // job that waited on it ends too, and nothing after either wait runs.
+    void aGoneScreensJobsLetGoOfWhatTheyHold() {
+        Tally tally;
+        auto* screen = new HoldingScreen(&tally);
+        Job job = screen->outer();
+        QCOMPARE(tally.made, 2);
+        delete screen;
+        await((job));
+        QVERIFY(job.done());
+        QCOMPARE(tally.destroyed, 2);
+
+        // The same screen kept: both jobs run to their ends.
+        Tally kept;
+        HoldingScreen alive(&kept);
+        await(alive.outer());
+        QCOMPARE(alive.reached, 2);
+        QCOMPARE(kept.destroyed, kept.made);
     }
 
     void whenAllWaitsForEveryLoad() {

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test.
+# Sets up, builds (the release build with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
+# every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The compile cache keyed on paths relative to the checkout, so a clone in another folder reuses it.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 cmake --preset ci
 cmake --build --preset ci -j "$(nproc)"
 # The Windows host: cross-built with MinGW, its self-test run under Wine.

@@ -101,7 +101,7 @@ void onFatalSignal(int signal) {
 
 void nameTheCaseOnDeath() {
 #ifdef QUORVEL_SHAPES_SANITIZED
-    nameTheCaseOnDeath();
+    __sanitizer_set_death_callback(sayRunningCase);
 #else
     for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, onFatalSignal);
 #endif

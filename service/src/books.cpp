@@ -61,8 +61,29 @@ std::optional<Day> parseDay(const std::string& text) {
     return d;
 }
 
+namespace {
+
+std::int64_t floorDivide(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The last Sunday of a month (weekday 6), going back from its last day.
+Day lastSunday(int year, int month) {
+    const Day last{year, month, daysIn(year, month)};
+    return last.plusDays(-((last.weekday() + 1) % 7));
+}
+
+}  // namespace
+
 Day dayOf(std::chrono::system_clock::time_point t) {
-    return fromSerial(std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count() / 86400);
+    const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+    const int year = fromSerial(floorDivide(seconds, 86400)).year;
+    const auto at1utc = [](const Day& d) { return d.serial() * 86400 + 3600; };
+    const bool summer = seconds >= at1utc(lastSunday(year, 3)) && seconds < at1utc(lastSunday(year, 10));
+    return fromSerial(floorDivide(seconds + (summer ? 2 : 1) * 3600, 86400));
+}
+
+std::string dayOfInstant(const std::string& isoInstant) {
+    if (const auto at = parseIsoTime(isoInstant)) return dayOf(*at).iso();
+    return isoInstant.substr(0, 10);
 }
 
 Quarter quarterOf(const Day& day) {

@@ -27,7 +27,13 @@ struct Day {
 };
 // A valid YYYY-MM-DD day, or none.
 std::optional<Day> parseDay(const std::string& text);
+// The day an instant falls on in the Netherlands (Europe/Amsterdam), as the client's
+// amsterdamToday: UTC+1, and UTC+2 from 01:00 UTC on the last Sunday of March up to 01:00 UTC on
+// the last Sunday of October. The service's "today" is always this day, never the UTC date.
 Day dayOf(std::chrono::system_clock::time_point t);
+// The Dutch day of a stored instant ("YYYY-MM-DDTHH:MM:SSZ"); the text's first ten characters
+// when it is no such instant.
+std::string dayOfInstant(const std::string& isoInstant);
 
 // The calendar quarter that holds a day: its first and last day.
 struct Quarter {

@@ -489,7 +489,7 @@ void installReview(Service& svc) {
                    auto row = ctx.db.prepare("SELECT content, created_at FROM documents WHERE id = ? AND org_id = ?");
                    row.bind(1, doc).bind(2, ctx.org);
                    if (!row.step()) throw HttpError{404, "NOT_FOUND"};
-                   const auto received = parseDay(row.text(1).substr(0, 10));
+                   const auto received = parseDay(dayOfInstant(row.text(1)));
                    storeReading(ctx.db, doc, readDocument(row.blob(0), received ? *received : dayOf(ctx.svc.now())),
                                 ctx.svc.nowIso());
                    bumpRevision(ctx.db, doc);

@@ -453,6 +453,8 @@ std::string accountText(Store& db, std::int64_t org, const std::string& code, co
     return std::move(j.out);
 }
 
+// The purchases book: the booked invoices (entry POSTED or REVERSED) of the period. An invoice
+// whose entry is still a draft waits for its approval and counts nowhere, as in the journal.
 json purchaseInvoices(Store& db, std::int64_t org, const Period& p, const std::string& lang) {
     auto rows = db.prepare(
         std::string("SELECT p.id, p.invoice_date, p.supplier, p.invoice_number, "
@@ -464,7 +466,7 @@ json purchaseInvoices(Store& db, std::int64_t org, const Period& p, const std::s
         "(SELECT MAX(b.booking_date) FROM bank_allocations x JOIN bank_lines b ON b.id = x.bank_line_id "
         "WHERE x.purchase_invoice_id = p.id), p.document_id "
         "FROM purchase_invoices p JOIN journal_entries e ON e.id = p.entry_id "
-        "WHERE p.org_id = ?2 AND p.invoice_date BETWEEN ?3 AND ?4 ORDER BY p.invoice_date, p.id");
+        "WHERE p.org_id = ?2 AND e.status <> 'DRAFT' AND p.invoice_date BETWEEN ?3 AND ?4 ORDER BY p.invoice_date, p.id");
     rows.bind(1, lang).bind(2, org).bind(3, p.from.iso()).bind(4, p.to.iso());
     json list = json::array();
     while (rows.step()) {

@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+#include <zip.h>
+
 using namespace quorvel::service;
 using namespace quorvel::service::testing;
 
@@ -113,6 +115,32 @@ json invoiceBody(const std::string& doc, const json& account, const std::string&
             {"net", net},          {"vat", vat},                     {"gross", gross},
             {"lines", {{{"description", "Inkopen"}, {"expenseAccountId", account}, {"net", net}, {"vat", vat},
                         {"taxCode", taxCode}}}}};
+}
+
+const auto kMarch16 = std::chrono::system_clock::from_time_t(1'773'662'400);  // 2026-03-16T12:00:00Z
+
+// One file of a ZIP archive, read with libzip; "" when it is not there.
+std::string zippedFile(const std::string& bytes, const std::string& name) {
+    std::string content;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        if (source) zip_source_free(source);
+        zip_error_fini(&error);
+        return content;
+    }
+    zip_stat_t st;
+    if (zip_stat(archive, name.c_str(), 0, &st) == 0) {
+        content.assign(static_cast<std::size_t>(st.size), '\0');
+        zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
+        if (!file || zip_fread(file, content.data(), st.size) != static_cast<zip_int64_t>(st.size)) content.clear();
+        if (file) zip_fclose(file);
+    }
+    zip_close(archive);
+    zip_error_fini(&error);
+    return content;
 }
 
 int countIn(const json& list, const std::function<bool(const json&)>& match) {
@@ -298,6 +326,10 @@ private slots:
         QCOMPARE(second.message(), std::string("INVOICE_EXISTS"));
         // The review names the one invoice, so the next try continues from it.
         QCOMPARE(textOf(a.review(doc)["invoice"], "id"), textOf(first.body, "id"));
+        // Once approved, the purchases book lists it once.
+        const std::string journal = textOf(a.call("POST", "/invoices/" + textOf(first.body, "id") + "/draft", json::object()).body, "id");
+        a.call("POST", "/conversations/" + a.conv + "/journals/" + journal + "/link", json::object());
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-one").status, 200);
         const Reply book = a.call("GET", "/books/purchase-invoices?from=2026-01-01&to=2026-12-31");
         QCOMPARE(countIn(book.body, [&](const json& i) { return textOf(i, "invoice_number") == "INV-1"; }), 1);
         // The store refuses a second one as well, whatever the route does.
@@ -348,6 +380,60 @@ private slots:
         // The assistant says so in the conversation.
         const json messages = memberOf(a.call("GET", "/conversations/" + a.conv).body, "messages");
         QVERIFY(textOf(messages.back(), "body").find("Geboekt") != std::string::npos);
+    }
+
+    // An invoice whose entry is still a draft is in none of the books: not in the purchases book
+    // (so neither in its totals nor its CSV) nor in the export, as in the journal and the VAT
+    // return; its document stays to check until the entry is posted. An automatic posting that is
+    // undone leaves its document to check again.
+    void draftInvoiceCountsNowhereUntilApproved() {
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        auto toCheck = [&] {
+            return centsOf(memberOf(a.call("GET", "/owner-overview").body, "missing"), "unreviewedDocuments");
+        };
+        auto listed = [&](const std::string& number) {
+            const Reply book = a.call("GET", "/books/purchase-invoices?from=2026-01-01&to=2026-12-31");
+            return countIn(book.body, [&](const json& i) { return textOf(i, "invoice_number") == number; });
+        };
+        auto exported = [&](const std::string& number) {
+            const Reply zip = a.call("GET", "/export.zip");
+            return zippedFile(zip.raw, "books/purchase-invoices.csv").find(number) != std::string::npos;
+        };
+        const std::int64_t before = toCheck();
+        const std::string doc = a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10",
+                                                    {"Netto 21%: 1000,00", "Btw 21%: 210,00", "Totaal: 1210,00"}));
+        QCOMPARE(toCheck(), before + 1);
+        const std::string journal = a.draft(invoiceBody(doc, a.accountId("4300"), "1000.00", "210.00", "1210.00", "INPUT_21"));
+        QVERIFY(!journal.empty());
+        QCOMPARE(listed("INV-1"), 0);
+        QVERIFY(!exported("INV-1"));
+        QCOMPARE(toCheck(), before + 1);
+
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-1").status, 200);
+        QCOMPARE(listed("INV-1"), 1);
+        QVERIFY(exported("INV-1"));
+        QCOMPARE(toCheck(), before);
+
+        const std::string other = a.upload(invoicePdf("Leverancier Test", "INV-2", "2026-03-11",
+                                                      {"Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"}));
+        QCOMPARE(toCheck(), before + 1);
+        {
+            std::lock_guard guard(fx->service().lock());
+            Transaction tx(fx->service().store());
+            QVERIFY(autoPostProposal(fx->service().store(), std::stoll(a.base.substr(15)), std::stoll(other),
+                                     fx->service().nowIso()));
+            tx.commit();
+        }
+        QCOMPARE(toCheck(), before);
+        QCOMPARE(a.call("POST", "/documents/" + other + "/proposal/undo", json::object()).status, 200);
+        QCOMPARE(toCheck(), before + 1);
+        // The reversed invoice stays in the book, marked so.
+        const Reply book = a.call("GET", "/books/purchase-invoices?from=2026-03-01&to=2026-03-31");
+        QCOMPARE(countIn(book.body, [](const json& i) {
+                     return textOf(i, "invoice_number") == "INV-2" && textOf(i, "status") == "REVERSED";
+                 }),
+                 1);
     }
 
     void approvalRefusals_data() {

@@ -403,14 +403,7 @@ json reviewRecord(Store& db, std::int64_t org, std::int64_t document) {
     return record;
 }
 
-std::string money(std::int64_t cents, const std::string& locale) {
-    std::string text = decimalText(cents);
-    if (locale == "nl") {
-        for (char& c : text)
-            if (c == '.') c = ',';
-    }
-    return "€ " + text;
-}
+std::string money(std::int64_t cents, const std::string& locale) { return moneyText(cents, locale); }
 
 }  // namespace
 

@@ -414,6 +414,9 @@ private slots:
         QCOMPARE(listed("INV-1"), 1);
         QVERIFY(exported("INV-1"));
         QCOMPARE(toCheck(), before);
+        // The assistant writes the amount as Dutch does.
+        const json messages = memberOf(a.call("GET", "/conversations/" + a.conv).body, "messages");
+        QVERIFY2(textOf(messages.back(), "body").find("€ 1.210,00") != std::string::npos, textOf(messages.back(), "body").c_str());
 
         const std::string other = a.upload(invoicePdf("Leverancier Test", "INV-2", "2026-03-11",
                                                       {"Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"}));
@@ -816,6 +819,59 @@ private slots:
             QCOMPARE(centsOf(card, "amountCents"), std::int64_t(cents));
         }
         QCOMPARE(textOf(memberOf(payload, "nextAction"), "code"), nextAction.toStdString());
+    }
+
+    // Amounts inside an answer are written as its language writes money: Dutch and Arabic as the
+    // client does ("€ 133.198,76"; in Arabic kept left to right), English in English.
+    void moneyTextFollowsTheLanguage_data() {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        const QString lri = QChar(0x2066), pdi = QChar(0x2069);
+        QTest::newRow("nl") << qint64(13319876) << "nl" << "€ 133.198,76";
+        QTest::newRow("ar") << qint64(13319876) << "ar" << lri + "€ 133.198,76" + pdi;
+        QTest::newRow("en") << qint64(13319876) << "en" << "€ 133,198.76";
+        QTest::newRow("nl, a million") << qint64(100000000) << "nl" << "€ 1.000.000,00";
+        QTest::newRow("nl, under a thousand") << qint64(99999) << "nl" << "€ 999,99";
+        QTest::newRow("nl, a thousand") << qint64(100000) << "nl" << "€ 1.000,00";
+        QTest::newRow("nl, nothing") << qint64(0) << "nl" << "€ 0,00";
+        QTest::newRow("nl, a negative cent") << qint64(-5) << "nl" << "-€ 0,05";
+        QTest::newRow("en, negative") << qint64(-123456) << "en" << "-€ 1,234.56";
+    }
+    void moneyTextFollowsTheLanguage() {
+        QFETCH(qint64, cents);
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(moneyText(cents, locale.toStdString())), text);
+    }
+
+    void answersWriteAmountsAsTheirLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("Dutch") << "nl" << "Wat zijn mijn grootste kosten?" << "€ 133.198,76";
+        QTest::newRow("Arabic") << "ar" << "ما هي أكبر مصاريفي؟" << QChar(0x2066) + QString("€ 133.198,76") + QChar(0x2069);
+        QTest::newRow("English") << "en" << "What are my largest costs?" << "€ 133,198.76";
+    }
+    void answersWriteAmountsAsTheirLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, question);
+        QFETCH(QString, amount);
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        QCOMPARE(a.call("POST", "/books/journals", {{"date", "2026-03-10"}, {"memo", "Verbouwing"},
+                                                     {"lines", {{{"code", "4900"}, {"debitCents", 13319876}},
+                                                                {{"code", "1100"}, {"creditCents", 13319876}}}}})
+                     .status,
+                 201);
+        const std::string conv = textOf(a.call("POST", "/conversations", {{"locale", locale.toStdString()}}).body, "id");
+        const Reply answer = a.call("POST", "/conversations/" + conv + "/messages", {{"message", question.toStdString()}});
+        QCOMPARE(answer.status, 201);
+        const json reply = answer.member("messages").back();
+        const std::string body = textOf(reply, "body");
+        QCOMPARE(centsOf(memberOf(reply, "payload")["cards"][0], "amountCents"), std::int64_t(13319876));
+        QVERIFY2(body.find(amount.toStdString()) != std::string::npos, body.c_str());
+        if (locale != "en") QVERIFY2(body.find("133,198.76") == std::string::npos, body.c_str());
     }
 
     // ------------------------------------------------------------------------------------------

@@ -143,6 +143,14 @@ std::string zippedFile(const std::string& bytes, const std::string& name) {
     return content;
 }
 
+// The last day of the month `offset` months after the month of `day`.
+Day monthEnd(const Day& day, int offset) {
+    const int index = day.month - 1 + offset;
+    const Day first{day.year + index / 12, index % 12 + 1, 1};
+    const int next = first.month % 12 + 1;
+    return Day{first.year + (first.month == 12), next, 1}.plusDays(-1);
+}
+
 int countIn(const json& list, const std::function<bool(const json&)>& match) {
     int n = 0;
     if (list.is_array())
@@ -437,6 +445,152 @@ private slots:
                      return textOf(i, "invoice_number") == "INV-2" && textOf(i, "status") == "REVERSED";
                  }),
                  1);
+    }
+
+    // A business asset is written off month by month once its invoice is posted: one entry at the
+    // end of each month from the invoice's month (4800 against the asset account), equal amounts
+    // to the cent with the rounding remainder in the last month, adding up to what the asset
+    // account took; each month's profit and loss shows its part. Reversing the invoice reverses the
+    // depreciation, each month netting out.
+    void businessAssetIsWrittenOffMonthly_data() {
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<QString>("gross");
+        QTest::addColumn<QString>("taxCode");
+        QTest::addColumn<int>("deductible");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<qint64>("cost");
+        QTest::newRow("VAT deducted, 36 months") << "999.99" << "210.00" << "1209.99" << "INPUT_21" << 100 << 36 << qint64(99999);
+        QTest::newRow("half the VAT deducted") << "1000.00" << "210.00" << "1210.00" << "INPUT_21" << 50 << 12 << qint64(110500);
+        QTest::newRow("VAT not deductible, 7 months") << "1000.00" << "210.00" << "1210.00" << "COST_VAT_21" << 100 << 7
+                                                        << qint64(121000);
+        QTest::newRow("one month") << "450.00" << "94.50" << "544.50" << "INPUT_21" << 100 << 1 << qint64(45000);
+        QTest::newRow("less than a cent a month") << "0.05" << "0.01" << "0.06" << "INPUT_21" << 100 << 12 << qint64(5);
+    }
+    void businessAssetIsWrittenOffMonthly() {
+        QFETCH(QString, net);
+        QFETCH(QString, vat);
+        QFETCH(QString, gross);
+        QFETCH(QString, taxCode);
+        QFETCH(int, deductible);
+        QFETCH(int, months);
+        QFETCH(qint64, cost);
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        const std::string doc = a.upload(invoicePdf("Computerwinkel", "LAPTOP-1", "2026-03-10", {"Totaal: 1,00"}));
+        json body = invoiceBody(doc, a.accountId("0210"), net.toStdString(), vat.toStdString(), gross.toStdString(),
+                                taxCode.toStdString(), "LAPTOP-1");
+        body["lines"][0]["assetMonths"] = months;
+        if (deductible != 100) body["lines"][0]["deductiblePercent"] = deductible;
+        const std::string journal = a.draft(body);
+        QVERIFY(!journal.empty());
+        const std::string all = "?from=2026-01-01&to=2080-12-31";
+        auto depreciation = [&] {
+            std::vector<json> entries;
+            for (const json& e : memberOf(a.call("GET", "/books/journals" + all).body, "journals"))
+                if (textOf(e, "source") == "DEPRECIATION" && textOf(e, "memo").rfind("Afschrijving", 0) == 0)
+                    entries.push_back(e);
+            return entries;
+        };
+        QVERIFY(depreciation().empty());  // a draft books nothing yet
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-asset").status, 200);
+
+        // The schedule: equal parts, the last one taking the remainder; a month with nothing to
+        // write off gets no entry.
+        const Day invoiceDay{2026, 3, 10};
+        const std::int64_t monthly = cost / months;
+        std::map<std::string, std::int64_t> expected;
+        for (int i = 0; i < months; ++i) {
+            const std::int64_t part = i + 1 < months ? monthly : cost - monthly * (months - 1);
+            if (part > 0) expected[monthEnd(invoiceDay, i).iso()] = part;
+        }
+        std::map<std::string, std::int64_t> booked;
+        std::int64_t total = 0;
+        for (const json& e : depreciation()) {
+            const std::string day = textOf(e, "date");
+            QVERIFY2(!booked.count(day), day.c_str());
+            QCOMPARE_JSON(memberOf(e, "documentId"), json(std::stoll(doc)));
+            QCOMPARE(textOf(e, "status"), std::string("POSTED"));
+            const json lines = memberOf(e, "lines");
+            QCOMPARE(lines.size(), std::size_t(2));
+            QCOMPARE(textOf(lines[0], "code"), std::string("4800"));
+            QCOMPARE(textOf(lines[1], "code"), std::string("0210"));
+            QCOMPARE(centsOf(lines[1], "creditCents"), centsOf(lines[0], "debitCents"));
+            booked[day] = centsOf(lines[0], "debitCents");
+            total += booked[day];
+        }
+        QCOMPARE(booked, expected);
+        QCOMPARE(total, std::int64_t(cost));
+        // Each month's profit and loss carries its part; the asset is written off to nothing.
+        for (const auto& [day, part] : expected) {
+            const Reply tb = a.call("GET", "/books/trial-balance?from=" + day.substr(0, 8) + "01&to=" + day);
+            std::int64_t debit = 0;
+            for (const json& account : memberOf(tb.body, "accounts"))
+                if (textOf(account, "code") == "4800") debit = centsOf(account, "debitCents");
+            QCOMPARE(debit, part);
+        }
+        const Reply ledger = a.call("GET", "/books/accounts/0210" + all);
+        QCOMPARE(centsOf(ledger.body, "closingCents"), std::int64_t(0));
+
+        // Reversed: the asset and every month's depreciation net out.
+        QCOMPARE(a.call("POST", "/books/journals/" + journal + "/reverse", json::object()).status, 201);
+        for (const json& e : depreciation()) QCOMPARE(textOf(e, "status"), std::string("REVERSED"));
+        for (const auto& [day, part] : expected) {
+            const Reply tb = a.call("GET", "/books/trial-balance?from=" + day.substr(0, 8) + "01&to=" + day);
+            for (const json& account : memberOf(tb.body, "accounts"))
+                if (textOf(account, "code") == "4800") QCOMPARE(centsOf(account, "debitCents"), centsOf(account, "creditCents"));
+        }
+        QCOMPARE(centsOf(a.call("GET", "/books/accounts/0210" + all).body, "closingCents"), std::int64_t(0));
+        QCOMPARE(centsOf(a.call("GET", "/books/accounts/4800" + all).body, "closingCents"), std::int64_t(0));
+    }
+
+    // A month in a filed VAT quarter takes no entry: its part goes into the next open month, and the
+    // total is still the asset's amount.
+    void depreciationPassesOverFiledQuarters() {
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        const std::string doc = a.upload(invoicePdf("Computerwinkel", "SRV-9", "2025-09-15", {"Totaal: 1,00"}));
+        json body = invoiceBody(doc, a.accountId("0210"), "600.01", "0.00", "600.01", "NO_VAT", "SRV-9");
+        body["invoiceDate"] = body["vatDate"] = "2025-09-15";
+        body["lines"][0]["assetMonths"] = 6;
+        const std::string journal = a.draft(body);
+        QVERIFY(!journal.empty());
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-srv").status, 200);
+        std::map<std::string, std::pair<std::int64_t, std::string>> booked;
+        for (const json& e : memberOf(a.call("GET", "/books/journals?from=2025-01-01&to=2026-12-31").body, "journals"))
+            if (textOf(e, "source") == "DEPRECIATION")
+                booked[textOf(e, "date")] = {centsOf(memberOf(e, "lines")[0], "debitCents"), textOf(e, "memo")};
+        // Q4 2025 is filed in the test books: October to December go with January.
+        const std::map<std::string, std::pair<std::int64_t, std::string>> expected = {
+            {"2025-09-30", {10000, "Afschrijving 1/6: Leverancier Test SRV-9"}},
+            {"2026-01-31", {40000, "Afschrijving 2-5/6: Leverancier Test SRV-9"}},
+            {"2026-02-28", {10001, "Afschrijving 6/6: Leverancier Test SRV-9"}}};
+        QCOMPARE(booked, expected);
+    }
+
+    void depreciationIsForBusinessAssets_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QByteArray>("months");  // JSON
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("a cost") << "4300" << QByteArray("12") << 422 << "ASSET_ACCOUNT_REQUIRED";
+        QTest::newRow("no months") << "0210" << QByteArray("0") << 400 << "INVALID_ASSET_MONTHS";
+        QTest::newRow("months as text") << "0210" << QByteArray("\"12\"") << 400 << "INVALID_ASSET_MONTHS";
+        QTest::newRow("more than fifty years") << "0210" << QByteArray("601") << 400 << "INVALID_ASSET_MONTHS";
+    }
+    void depreciationIsForBusinessAssets() {
+        QFETCH(QString, account);
+        QFETCH(QByteArray, months);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        Business a(*fx);
+        const std::string doc = a.upload(invoicePdf("Computerwinkel", "X-1", "2026-03-10", {"Totaal: 1,00"}));
+        json body = invoiceBody(doc, a.accountId(account.toStdString()), "100.00", "21.00", "121.00", "INPUT_21");
+        body["lines"][0]["assetMonths"] = json::parse(months.toStdString());
+        const Reply refused = a.call("POST", "/invoices", body);
+        QCOMPARE(refused.status, status);
+        QCOMPARE(refused.message(), code.toStdString());
+        QVERIFY(memberOf(a.review(doc), "invoice").is_null());
     }
 
     void approvalRefusals_data() {

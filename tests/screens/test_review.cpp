@@ -353,6 +353,20 @@ private slots:
         QCOMPARE(js::text(invoices.first(), "status"), QString("POSTED"));
         QVERIFY2(js::text(invoices.first(), "accounts").contains(accountCode),
                  qPrintable(js::text(invoices.first(), "accounts")));
+        // "Depreciate over months" reaches the books: the asset (1,200.00; its VAT deducted) is
+        // written off at the end of each of 36 months from the invoice's, 33.33 a month and the
+        // remainder (33.45) in the last.
+        const QMap<QString, qint64> written = depreciationOf(document);
+        QCOMPARE(written.size(), asAsset ? 36 : 0);
+        if (asAsset) {
+            const QDate invoiceDay = QDate::fromString(js::text(invoices.first(), "invoice_date"), Qt::ISODate);
+            QMap<QString, qint64> expected;
+            for (int i = 0; i < 36; ++i) {
+                const QDate month = invoiceDay.addMonths(i);
+                expected[QDate(month.year(), month.month(), month.daysInMonth()).toString(Qt::ISODate)] = i < 35 ? 3333 : 3345;
+            }
+            QCOMPARE(written, expected);
+        }
         QCOMPARE(actions, 2);
         QVERIFY(!visible("reviewForm"));
         QVERIFY(!visible("saveDraft"));

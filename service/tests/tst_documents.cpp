@@ -392,14 +392,10 @@ private slots:
 
     // An invoice whose entry is still a draft is in none of the books: not in the purchases book
     // (so neither in its totals nor its CSV) nor in the export, as in the journal and the VAT
-    // return; its document stays to check until the entry is posted. An automatic posting that is
-    // undone leaves its document to check again.
-    void draftInvoiceCountsNowhereUntilApproved() {
+    // return; once approved it is in both.
+    void draftInvoiceIsInNoBookUntilApproved() {
         QVERIFY(fx->pinClock(kMarch16));
         Business a(*fx);
-        auto toCheck = [&] {
-            return centsOf(memberOf(a.call("GET", "/owner-overview").body, "missing"), "unreviewedDocuments");
-        };
         auto listed = [&](const std::string& number) {
             const Reply book = a.call("GET", "/books/purchase-invoices?from=2026-01-01&to=2026-12-31");
             return countIn(book.body, [&](const json& i) { return textOf(i, "invoice_number") == number; });
@@ -408,23 +404,35 @@ private slots:
             const Reply zip = a.call("GET", "/export.zip");
             return zippedFile(zip.raw, "books/purchase-invoices.csv").find(number) != std::string::npos;
         };
-        const std::int64_t before = toCheck();
         const std::string doc = a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10",
                                                     {"Netto 21%: 1000,00", "Btw 21%: 210,00", "Totaal: 1210,00"}));
-        QCOMPARE(toCheck(), before + 1);
         const std::string journal = a.draft(invoiceBody(doc, a.accountId("4300"), "1000.00", "210.00", "1210.00", "INPUT_21"));
         QVERIFY(!journal.empty());
         QCOMPARE(listed("INV-1"), 0);
         QVERIFY(!exported("INV-1"));
-        QCOMPARE(toCheck(), before + 1);
-
         QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-1").status, 200);
         QCOMPARE(listed("INV-1"), 1);
         QVERIFY(exported("INV-1"));
+    }
+
+    // A document stays to check until a posted entry refers to it (its draft waits for approval);
+    // an automatic posting that is undone leaves it to check again, and its reversed invoice stays
+    // in the book, marked so.
+    void documentStaysToCheckUntilPosted() {
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        auto toCheck = [&] {
+            return centsOf(memberOf(a.call("GET", "/owner-overview").body, "missing"), "unreviewedDocuments");
+        };
+        const std::int64_t before = toCheck();
+        const std::string doc = a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10",
+                                                    {"Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"}));
+        QCOMPARE(toCheck(), before + 1);
+        const std::string journal = a.draft(invoiceBody(doc, a.accountId("4300"), "100.00", "21.00", "121.00", "INPUT_21"));
+        QVERIFY(!journal.empty());
+        QCOMPARE(toCheck(), before + 1);
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-1").status, 200);
         QCOMPARE(toCheck(), before);
-        // The assistant writes the amount as Dutch does.
-        const json messages = memberOf(a.call("GET", "/conversations/" + a.conv).body, "messages");
-        QVERIFY2(textOf(messages.back(), "body").find("€ 1.210,00") != std::string::npos, textOf(messages.back(), "body").c_str());
 
         const std::string other = a.upload(invoicePdf("Leverancier Test", "INV-2", "2026-03-11",
                                                       {"Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"}));
@@ -439,7 +447,6 @@ private slots:
         QCOMPARE(toCheck(), before);
         QCOMPARE(a.call("POST", "/documents/" + other + "/proposal/undo", json::object()).status, 200);
         QCOMPARE(toCheck(), before + 1);
-        // The reversed invoice stays in the book, marked so.
         const Reply book = a.call("GET", "/books/purchase-invoices?from=2026-03-01&to=2026-03-31");
         QCOMPARE(countIn(book.body, [](const json& i) {
                      return textOf(i, "invoice_number") == "INV-2" && textOf(i, "status") == "REVERSED";
@@ -997,6 +1004,27 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(moneyText(cents, locale.toStdString())), text);
+    }
+
+    // The assistant's note that an invoice is posted, in the conversation's language.
+    void postedNoteWritesTheAmountAsItsLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("Dutch") << "nl" << "€ 1.210,00";
+        QTest::newRow("Arabic") << "ar" << QChar(0x2066) + QString("€ 1.210,00") + QChar(0x2069);
+        QTest::newRow("English") << "en" << "€ 1,210.00";
+    }
+    void postedNoteWritesTheAmountAsItsLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, amount);
+        Business a(*fx);
+        a.conv = textOf(a.call("POST", "/conversations", {{"locale", locale.toStdString()}}).body, "id");
+        const std::string doc = a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10", {"Totaal: 1210,00"}));
+        const std::string journal = a.draft(invoiceBody(doc, a.accountId("4300"), "1000.00", "210.00", "1210.00", "INPUT_21"));
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-note").status, 200);
+        const json messages = memberOf(a.call("GET", "/conversations/" + a.conv).body, "messages");
+        const std::string body = textOf(messages.back(), "body");
+        QVERIFY2(body.find(amount.toStdString()) != std::string::npos, body.c_str());
     }
 
     void answersWriteAmountsAsTheirLanguage_data() {

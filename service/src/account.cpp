@@ -174,9 +174,10 @@ void installAccount(Service& svc) {
     svc.member("GET", "/business-profile", Roles::any(), [](Ctx& ctx) -> json { return businessProfile(ctx); });
 
     svc.member("POST", "/business-profile", Roles::owner(), [](Ctx& ctx) -> json {
-        if (const auto name = field(ctx, "name"); name && !name->empty()) {
-            checkIdentityEditable(ctx);
+        // A name sent is the new name: a blank one is refused, never passed over as if it were saved.
+        if (const auto name = field(ctx, "name")) {
             if (name->size() < 3) throw HttpError{422, "INVALID_NAME"};
+            checkIdentityEditable(ctx);
             ctx.db.prepare("UPDATE organizations SET name = ? WHERE id = ?").bind(1, *name).bind(2, ctx.org).run();
         }
         if (const auto address = field(ctx, "address", 300); address && !address->empty())

@@ -61,8 +61,29 @@ std::optional<Day> parseDay(const std::string& text) {
     return d;
 }
 
+namespace {
+
+std::int64_t floorDivide(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The last Sunday of a month (weekday 6), going back from its last day.
+Day lastSunday(int year, int month) {
+    const Day last{year, month, daysIn(year, month)};
+    return last.plusDays(-((last.weekday() + 1) % 7));
+}
+
+}  // namespace
+
 Day dayOf(std::chrono::system_clock::time_point t) {
-    return fromSerial(std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count() / 86400);
+    const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+    const int year = fromSerial(floorDivide(seconds, 86400)).year;
+    const auto at1utc = [](const Day& d) { return d.serial() * 86400 + 3600; };
+    const bool summer = seconds >= at1utc(lastSunday(year, 3)) && seconds < at1utc(lastSunday(year, 10));
+    return fromSerial(floorDivide(seconds + (summer ? 2 : 1) * 3600, 86400));
+}
+
+std::string dayOfInstant(const std::string& isoInstant) {
+    if (const auto at = parseIsoTime(isoInstant)) return dayOf(*at).iso();
+    return isoInstant.substr(0, 10);
 }
 
 Quarter quarterOf(const Day& day) {
@@ -127,6 +148,7 @@ const ChartAccount kChart[] = {
     {"4400", "Reclame en verkoopkosten", "Advertising and selling costs", "الإعلان ومصاريف البيع", "EXPENSE", nullptr},
     {"4500", "Autokosten", "Car costs", "مصاريف السيارة", "EXPENSE", nullptr},
     {"4600", "Bankkosten", "Bank charges", "الرسوم البنكية", "EXPENSE", nullptr},
+    {"4800", "Afschrijvingen", "Depreciation", "الإهلاك", "EXPENSE", nullptr},
     {"4900", "Overige kosten", "Other costs", "مصاريف أخرى", "EXPENSE", nullptr},
     {"6000", "Inkoop levensmiddelen", "Food purchases", "مشتريات المواد الغذائية", "EXPENSE", nullptr},
     {"6100", "Algemene kosten", "General costs", "مصاريف عامة", "EXPENSE", nullptr},
@@ -185,6 +207,12 @@ std::int64_t Journal::accountId(const std::string& code) const {
 void Journal::checkOpen(const std::string& date) const {
     for (const auto& [first, last] : filed_)
         if (first <= date && date <= last) throw HttpError{409, "PERIOD_FILED"};
+}
+
+bool Journal::isOpen(const std::string& date) const {
+    for (const auto& [first, last] : filed_)
+        if (first <= date && date <= last) return false;
+    return true;
 }
 
 std::int64_t Journal::add(const EntryIn& entry) {
@@ -432,6 +460,8 @@ std::string accountText(Store& db, std::int64_t org, const std::string& code, co
     return std::move(j.out);
 }
 
+// The purchases book: the booked invoices (entry POSTED or REVERSED) of the period. An invoice
+// whose entry is still a draft waits for its approval and counts nowhere, as in the journal.
 json purchaseInvoices(Store& db, std::int64_t org, const Period& p, const std::string& lang) {
     auto rows = db.prepare(
         std::string("SELECT p.id, p.invoice_date, p.supplier, p.invoice_number, "
@@ -443,7 +473,7 @@ json purchaseInvoices(Store& db, std::int64_t org, const Period& p, const std::s
         "(SELECT MAX(b.booking_date) FROM bank_allocations x JOIN bank_lines b ON b.id = x.bank_line_id "
         "WHERE x.purchase_invoice_id = p.id), p.document_id "
         "FROM purchase_invoices p JOIN journal_entries e ON e.id = p.entry_id "
-        "WHERE p.org_id = ?2 AND p.invoice_date BETWEEN ?3 AND ?4 ORDER BY p.invoice_date, p.id");
+        "WHERE p.org_id = ?2 AND e.status <> 'DRAFT' AND p.invoice_date BETWEEN ?3 AND ?4 ORDER BY p.invoice_date, p.id");
     rows.bind(1, lang).bind(2, org).bind(3, p.from.iso()).bind(4, p.to.iso());
     json list = json::array();
     while (rows.step()) {
@@ -669,6 +699,118 @@ void recordVatFiling(Store& db, Journal& journal, const Quarter& q, const std::s
     journal.noteFiled(q.first.iso(), q.last.iso());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Posting and depreciation
+
+void postDraft(Store& db, std::int64_t org, std::int64_t entry, const std::string& now) {
+    std::string date;
+    {
+        auto row = db.prepare("SELECT entry_date, status FROM journal_entries WHERE id = ? AND org_id = ?");
+        row.bind(1, entry).bind(2, org);
+        if (!row.step()) throw HttpError{404, "NOT_FOUND"};
+        if (row.text(1) != "DRAFT") throw HttpError{409, "NOT_DRAFT"};
+        date = row.text(0);
+    }
+    Journal journal(db, org, now);
+    journal.checkOpen(date);
+    db.prepare("UPDATE journal_entries SET status = 'POSTED' WHERE id = ?").bind(1, entry).run();
+    db.prepare("UPDATE journal_lines SET booked = 1 WHERE entry_id = ?").bind(1, entry).run();
+    bookDepreciation(db, journal, entry);
+}
+
+void bookDepreciation(Store& db, Journal& journal, std::int64_t invoiceEntry) {
+    struct Plan {
+        std::int64_t id, amount;
+        int months;
+        std::string account, date, supplier, number;
+        std::optional<std::int64_t> document;
+    };
+    std::vector<Plan> plans;
+    {
+        auto rows = db.prepare("SELECT d.id, d.amount_cents, d.months, a.code, p.invoice_date, p.supplier, "
+                               "p.invoice_number, p.document_id FROM asset_depreciations d "
+                               "JOIN purchase_invoices p ON p.id = d.purchase_invoice_id JOIN accounts a ON a.id = d.account_id "
+                               "WHERE p.entry_id = ? AND p.org_id = ? AND NOT EXISTS "
+                               "(SELECT 1 FROM journal_entries e WHERE e.depreciation_id = d.id) ORDER BY d.id");
+        rows.bind(1, invoiceEntry).bind(2, journal.org());
+        while (rows.step())
+            plans.push_back({rows.integer(0), rows.integer(1), static_cast<int>(rows.integer(2)), rows.text(3), rows.text(4),
+                             rows.text(5), rows.text(6),
+                             rows.isNull(7) ? std::nullopt : std::optional<std::int64_t>(rows.integer(7))});
+    }
+    auto link = db.prepare("UPDATE journal_entries SET depreciation_id = ? WHERE id = ?");
+    for (const Plan& plan : plans) {
+        const auto start = parseDay(plan.date);
+        if (!start || plan.months < 1 || plan.amount <= 0) continue;
+        const std::int64_t monthly = plan.amount / plan.months;
+        auto monthEnd = [&](int i) {
+            const int index = start->month - 1 + i;
+            const int year = start->year + index / 12, month = index % 12 + 1;
+            return Day{year, month, daysIn(year, month)};
+        };
+        auto book = [&](const Day& day, std::int64_t cents, int first, int last) {
+            const std::string months = first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+            EntryIn entry{day.iso(), "DEPRECIATION",
+                          "Afschrijving " + months + "/" + std::to_string(plan.months) + ": " + plan.supplier + " " + plan.number,
+                          "POSTED", plan.document, std::nullopt,
+                          {{"4800", cents, 0, "", ""}, {plan.account, 0, cents, "", ""}}};
+            link.reset().bind(1, plan.id).bind(2, journal.add(entry)).run();
+        };
+        // A month in a filed quarter passes its amount on to the next open month.
+        std::int64_t carried = 0;
+        int carriedFrom = 0;
+        for (int i = 0; i < plan.months; ++i) {
+            const std::int64_t cents = i + 1 < plan.months ? monthly : plan.amount - monthly * (plan.months - 1);
+            const Day day = monthEnd(i);
+            if (!journal.isOpen(day.iso())) {
+                if (!carried && !carriedFrom) carriedFrom = i + 1;
+                carried += cents;
+                continue;
+            }
+            const int first = carriedFrom ? carriedFrom : i + 1;
+            carriedFrom = 0;
+            if (carried + cents > 0) book(day, carried + cents, first, i + 1);
+            carried = 0;
+        }
+        // The last months all lay in filed quarters: the rest goes into the first open month after them.
+        for (int i = plan.months; carried > 0; ++i) {
+            const Day day = monthEnd(i);
+            if (!journal.isOpen(day.iso())) continue;
+            book(day, carried, carriedFrom, plan.months);
+            carried = 0;
+        }
+    }
+}
+
+void reverseDepreciation(Store& db, Journal& journal, std::int64_t invoiceEntry, const Day& date) {
+    std::vector<std::pair<std::int64_t, std::string>> entries;
+    {
+        auto rows = db.prepare("SELECT e.id, e.entry_date FROM journal_entries e "
+                               "JOIN asset_depreciations d ON d.id = e.depreciation_id "
+                               "JOIN purchase_invoices p ON p.id = d.purchase_invoice_id "
+                               "WHERE p.entry_id = ? AND e.org_id = ? AND e.status = 'POSTED' ORDER BY e.entry_date, e.id");
+        rows.bind(1, invoiceEntry).bind(2, journal.org());
+        while (rows.step()) entries.emplace_back(rows.integer(0), rows.text(1));
+    }
+    for (const auto& [id, day] : entries) {
+        EntryIn reversal;
+        reversal.date = std::max(day, date.iso());
+        reversal.source = "DEPRECIATION";
+        reversal.reversalOf = id;
+        {
+            auto memo = db.prepare("SELECT memo FROM journal_entries WHERE id = ?");
+            memo.bind(1, id);
+            reversal.memo = "Tegenboeking #" + std::to_string(id) + (memo.step() && !memo.isNull(0) ? ": " + memo.text(0) : "");
+        }
+        auto lines = db.prepare("SELECT a.code, l.debit_cents, l.credit_cents FROM journal_lines l "
+                                "JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ? ORDER BY l.id");
+        lines.bind(1, id);
+        while (lines.step()) reversal.lines.push_back({lines.text(0), lines.integer(2), lines.integer(1), "", ""});
+        journal.add(reversal);
+        db.prepare("UPDATE journal_entries SET status = 'REVERSED' WHERE id = ?").bind(1, id).run();
+    }
+}
+
 void installBooks(Service& svc) {
     svc.member("GET", "/books/journals", Roles::figures(), [](Ctx& ctx) -> json {
         ctx.bytes(journalText(ctx.db, ctx.org, period(ctx), language(ctx)), "application/json; charset=utf-8");
@@ -700,16 +842,13 @@ void installBooks(Service& svc) {
                [](Ctx& ctx) -> json { return entryRecord(ctx.db, ctx.org, ctx.id("entry")); });
 
     svc.member("POST", "/books/journals/{entry}/post", Roles::bookkeeping(), [](Ctx& ctx) -> json {
-        const json entry = entryRecord(ctx.db, ctx.org, ctx.id("entry"));
-        if (entry["status"] != "DRAFT") throw HttpError{409, "NOT_DRAFT"};
-        Journal(ctx.db, ctx.org, ctx.svc.nowIso()).checkOpen(entry["date"].get<std::string>());
-        ctx.db.prepare("UPDATE journal_entries SET status = 'POSTED' WHERE id = ?").bind(1, ctx.id("entry")).run();
-        ctx.db.prepare("UPDATE journal_lines SET booked = 1 WHERE entry_id = ?").bind(1, ctx.id("entry")).run();
+        postDraft(ctx.db, ctx.org, ctx.id("entry"), ctx.svc.nowIso());
         return entryRecord(ctx.db, ctx.org, ctx.id("entry"));
     });
 
     // Reverses a posted entry: it is marked REVERSED and a counter-entry with every side swapped is
     // posted on "date" (today when absent), so that the books show both and the balances net out.
+    // The depreciation of a business asset bought with it is reversed too (reverseDepreciation).
     svc.member("POST", "/books/journals/{entry}/reverse", Roles::bookkeeping(), [](Ctx& ctx) -> json {
         const std::int64_t id = ctx.id("entry");
         const json original = entryRecord(ctx.db, ctx.org, id);
@@ -726,8 +865,11 @@ void installBooks(Service& svc) {
             reversal.lines.push_back({line["code"].get<std::string>(), line["creditCents"].get<std::int64_t>(),
                                       line["debitCents"].get<std::int64_t>(),
                                       line.contains("vatCode") ? line["vatCode"].get<std::string>() : std::string(), ""});
-        const std::int64_t counter = Journal(ctx.db, ctx.org, ctx.svc.nowIso()).add(reversal);
+        Journal journal(ctx.db, ctx.org, ctx.svc.nowIso());
+        const std::int64_t counter = journal.add(reversal);
         ctx.db.prepare("UPDATE journal_entries SET status = 'REVERSED' WHERE id = ?").bind(1, id).run();
+        // A business asset reversed is no longer written off.
+        reverseDepreciation(ctx.db, journal, id, *parseDay(reversal.date));
         ctx.res.status = 201;
         return {{"reversed", entryRecord(ctx.db, ctx.org, id)}, {"reversal", entryRecord(ctx.db, ctx.org, counter)}};
     });

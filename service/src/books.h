@@ -27,7 +27,13 @@ struct Day {
 };
 // A valid YYYY-MM-DD day, or none.
 std::optional<Day> parseDay(const std::string& text);
+// The day an instant falls on in the Netherlands (Europe/Amsterdam), as the client's
+// amsterdamToday: UTC+1, and UTC+2 from 01:00 UTC on the last Sunday of March up to 01:00 UTC on
+// the last Sunday of October. The service's "today" is always this day, never the UTC date.
 Day dayOf(std::chrono::system_clock::time_point t);
+// The Dutch day of a stored instant ("YYYY-MM-DDTHH:MM:SSZ"); the text's first ten characters
+// when it is no such instant.
+std::string dayOfInstant(const std::string& isoInstant);
 
 // The calendar quarter that holds a day: its first and last day.
 struct Quarter {
@@ -72,6 +78,8 @@ public:
     std::int64_t accountId(const std::string& code) const;
     // Refuses a day that lies in a VAT quarter already filed.
     void checkOpen(const std::string& date) const;
+    // Whether a day lies outside every filed VAT quarter.
+    bool isOpen(const std::string& date) const;
     void noteFiled(const std::string& first, const std::string& last) { filed_.emplace_back(first, last); }
     std::int64_t org() const { return org_; }
 
@@ -98,6 +106,26 @@ json vatPeriod(Store& db, std::int64_t org, const Day& day, const Day& today);
 // (1530) and closes the quarter for posting.
 void recordVatFiling(Store& db, Journal& journal, const Quarter& q, const std::string& reference,
                      const std::string& filedAt, std::optional<std::int64_t> userId);
+
+// Posts a draft entry (409 PERIOD_FILED for a day in a filed quarter) and books what its posting
+// brings with it: the depreciation of the business assets on it (bookDepreciation).
+void postDraft(Store& db, std::int64_t org, std::int64_t entry, const std::string& now);
+
+// Business assets. A purchase invoice line booked on an asset account with "assetMonths" carries a
+// depreciation plan (asset_depreciations): the amount booked on the asset account (the net plus
+// any VAT that is not deducted) written off in equal monthly amounts, rounded down to the cent,
+// over the months given, the last month taking what the rounding left so that the entries add up
+// to the asset amount exactly. Each month's entry is dated on the month's last day, from the month
+// of the invoice date on: debit 4800 Afschrijvingen, credit the asset account, source
+// DEPRECIATION, the invoice's document, memo "Afschrijving {n}/{months}: {supplier} {number}".
+// A month in a filed VAT quarter cannot take an entry: its amount goes with the next open month.
+//
+// Books the plans of the invoice whose entry is `invoiceEntry` (once; a plan already booked is
+// left alone). Called when that entry is posted.
+void bookDepreciation(Store& db, Journal& journal, std::int64_t invoiceEntry);
+// Reverses the posted depreciation entries of the invoice whose entry is `invoiceEntry`, each on
+// `date` or, for a month still to come, on its own day, so that every month nets out.
+void reverseDepreciation(Store& db, Journal& journal, std::int64_t invoiceEntry, const Day& date);
 
 void installBooks(Service& svc);
 

@@ -22,18 +22,8 @@ const std::string& pick(const std::string& locale, const std::string& nl, const 
     return locale == "en" ? en : locale == "ar" ? ar : nl;
 }
 
-// An amount as the assistant writes it: "€ 1.234,56" in Dutch, "€ 1,234.56" otherwise.
-std::string money(std::int64_t cents, const std::string& locale) {
-    const std::string plain = decimalText(cents < 0 ? -cents : cents);
-    const std::string whole = plain.substr(0, plain.size() - 3), fraction = plain.substr(plain.size() - 2);
-    const char group = locale == "nl" ? '.' : ',', point = locale == "nl" ? ',' : '.';
-    std::string grouped;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i && (whole.size() - i) % 3 == 0) grouped.push_back(group);
-        grouped.push_back(whole[i]);
-    }
-    return std::string(cents < 0 ? "-" : "") + "€ " + grouped + point + fraction;
-}
+// An amount as the assistant writes it: as the answer's language writes money (moneyText).
+std::string money(std::int64_t cents, const std::string& locale) { return moneyText(cents, locale); }
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)

@@ -149,7 +149,7 @@ json archive(Store& db, std::int64_t org) {
         }
         if (title.empty()) title = fileName;
         if (!subtitle.empty() && subtitle != title) item["subtitle"] = subtitle;
-        if (!parseDay(date)) date = rows.text(4).substr(0, 10);
+        if (!parseDay(date)) date = dayOfInstant(rows.text(4));
         item["group"] = group;
         item["title"] = title;
         item["date"] = date;
@@ -162,7 +162,7 @@ json archive(Store& db, std::int64_t org) {
     while (evidence.step()) {
         static const std::set<std::string> official = {"TAX_LETTER", "VAT_RETURN", "VAT_RECEIPT", "KVK_EXTRACT"};
         static const std::set<std::string> payroll = {"PAYROLL", "PAYROLL_RETURN"};
-        const std::string kind = evidence.text(1), date = evidence.text(4).substr(0, 10);
+        const std::string kind = evidence.text(1), date = dayOfInstant(evidence.text(4));
         json item = {{"id", "evidence-" + std::to_string(evidence.integer(0))},
                      {"group", official.count(kind) ? "OFFICIAL" : payroll.count(kind) ? "PAYROLL"
                                                      : kind == "SALES_EXPORT"           ? "SALES"

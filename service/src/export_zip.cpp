@@ -137,9 +137,11 @@ std::string trialBalanceFile(Store& db, std::int64_t org, int year) {
 std::string purchaseInvoicesFile(Store& db, std::int64_t org) {
     CsvFile csv;
     csv.row({"Date", "Supplier", "Invoice number", "Net", "VAT", "Gross", "Credited", "Entry", "Document"});
-    auto rows = db.prepare("SELECT invoice_date, supplier, invoice_number, net_cents, vat_cents, gross_cents, "
-                           "credited_cents, entry_id, document_id FROM purchase_invoices WHERE org_id = ? "
-                           "ORDER BY invoice_date, id");
+    // The booked invoices, as the purchases book lists them: a draft waiting for approval is no part of the books.
+    auto rows = db.prepare("SELECT p.invoice_date, p.supplier, p.invoice_number, p.net_cents, p.vat_cents, p.gross_cents, "
+                           "p.credited_cents, p.entry_id, p.document_id FROM purchase_invoices p "
+                           "JOIN journal_entries e ON e.id = p.entry_id WHERE p.org_id = ? AND e.status <> 'DRAFT' "
+                           "ORDER BY p.invoice_date, p.id");
     rows.bind(1, org);
     while (rows.step()) {
         csv.text(rows.text(0)).text(rows.text(1)).text(rows.text(2)).amount(rows.integer(3)).amount(rows.integer(4))

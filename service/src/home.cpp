@@ -129,9 +129,11 @@ std::int64_t countOf(Store& db, const char* sql, std::int64_t org) {
 //   taxReserveCents          30% of that profit, rounded down to the cent; 0 for a loss;
 //   withdrawable.netCents    bankAndCashCents - knownDueCents - taxReserveCents (negative: a
 //                            shortfall); "cents" holds the same amount;
-//   missing                  unreviewedDocuments: uploaded documents still RECEIVED that no journal
-//                            entry refers to; openBankLines: bank lines not BOOKED (OPEN or
-//                            REVIEW_DUPLICATE);
+//   missing                  unreviewedDocuments: uploaded documents still RECEIVED that no posted
+//                            journal entry refers to (a document whose entry is a draft waits for
+//                            its approval, and one whose automatic posting was undone waits for a
+//                            review by hand: both still count); openBankLines: bank lines not
+//                            BOOKED (OPEN or REVIEW_DUPLICATE);
 //   asOf                     today (YYYY-MM-DD), the last day the figures include.
 json ownerOverview(Store& db, std::int64_t org, const Day& today) {
     const std::string to = today.iso();
@@ -155,7 +157,8 @@ json ownerOverview(Store& db, std::int64_t org, const Day& today) {
     const std::int64_t net = bank + cash - known - reserve;
     const std::int64_t unreviewed = countOf(db,
                                             "SELECT COUNT(*) FROM documents d WHERE d.org_id = ? AND d.status = 'RECEIVED' "
-                                            "AND NOT EXISTS (SELECT 1 FROM journal_entries e WHERE e.document_id = d.id)",
+                                            "AND NOT EXISTS (SELECT 1 FROM journal_entries e WHERE e.document_id = d.id "
+                                            "AND e.status = 'POSTED')",
                                             org);
     const std::int64_t openLines =
         countOf(db, "SELECT COUNT(*) FROM bank_lines WHERE org_id = ? AND status <> 'BOOKED'", org);

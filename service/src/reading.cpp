@@ -245,6 +245,22 @@ std::string decimalText(std::int64_t cents) {
     return text;
 }
 
+std::string moneyText(std::int64_t cents, const std::string& locale) {
+    const bool english = locale == "en";
+    const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    const std::string whole = std::to_string(magnitude / 100);
+    std::string text = cents < 0 ? "-€ " : "€ ";
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i && (whole.size() - i) % 3 == 0) text.push_back(english ? ',' : '.');
+        text.push_back(whole[i]);
+    }
+    char fraction[4];
+    std::snprintf(fraction, sizeof fraction, "%02u", static_cast<unsigned>(magnitude % 100));
+    text += (english ? "." : ",") + std::string(fraction);
+    if (locale == "ar") return "\xE2\x81\xA6" + text + "\xE2\x81\xA9";  // U+2066 LRI … U+2069 PDI
+    return text;
+}
+
 std::int64_t vatOnNet(std::int64_t netCents, int rate) {
     const std::int64_t scaled = netCents * rate;
     return scaled >= 0 ? (scaled + 50) / 100 : -((-scaled + 50) / 100);

@@ -46,6 +46,12 @@ std::optional<std::int64_t> parseDecimalCents(const std::string& text, bool allo
                                               bool allowNegative = false);
 // Cents as a decimal text with a point: 12345 -> "123.45", -5 -> "-0.05".
 std::string decimalText(std::int64_t cents);
+// An amount inside a sentence in `locale`, written as that language writes money. Dutch and
+// Arabic follow the client (euroCents, app/core/formats): "€ 133.198,76", "-€ 0,05", "." between
+// the thousands and "," before the cents; in Arabic the amount is isolated left to right
+// (U+2066 … U+2069), as the client's l10n::ltr does, so that the sign stays before the number.
+// English: "€ 133,198.76", "-€ 0.05".
+std::string moneyText(std::int64_t cents, const std::string& locale);
 
 // VAT at `rate` percent on a net amount, rounded half up to the cent.
 std::int64_t vatOnNet(std::int64_t netCents, int rate);

@@ -242,35 +242,50 @@ struct InvoiceIn {
     std::vector<LineIn2> lines;
 };
 
-std::vector<LineIn> journalLines(const InvoiceIn& in) {
+// The journal lines of one invoice line (the supplier's side is added once for the invoice).
+std::vector<LineIn> linesOf(const LineIn2& line) {
     std::vector<LineIn> out;
     auto add = [&](const std::string& code, std::int64_t debit, std::int64_t credit, const std::string& vat) {
         if (debit > 0 || credit > 0) out.push_back({code, debit, credit, vat, ""});
     };
-    for (const LineIn2& line : in.lines) {
-        const std::string& code = line.taxCode;
-        const int rate = rateOf(code);
-        if (code.rfind("INPUT_", 0) == 0) {
-            const std::int64_t deductible = line.vat * line.deductible / 100;
-            add(line.account.code, line.net, 0, "INPUT");
-            add(line.account.code, line.vat - deductible, 0, "");
-            add("1520", deductible, 0, "INPUT");
-        } else if (code == "NO_VAT") {
-            add(line.account.code, line.net, 0, "");
-        } else if (code.rfind("COST_VAT_", 0) == 0) {
-            add(line.account.code, line.net + line.vat, 0, "");
-        } else {
-            const std::string journalCode = reverseChargeCode(code);
-            const std::int64_t owed = vatOnNet(line.net, rate);
-            const std::int64_t deductible = owed * line.deductible / 100;
-            add(line.account.code, line.net, 0, journalCode);
-            add(line.account.code, owed - deductible, 0, "");
-            add("1520", deductible, 0, "INPUT");
-            add("1512", 0, owed, journalCode);
-        }
+    const std::string& code = line.taxCode;
+    const int rate = rateOf(code);
+    if (code.rfind("INPUT_", 0) == 0) {
+        const std::int64_t deductible = line.vat * line.deductible / 100;
+        add(line.account.code, line.net, 0, "INPUT");
+        add(line.account.code, line.vat - deductible, 0, "");
+        add("1520", deductible, 0, "INPUT");
+    } else if (code == "NO_VAT") {
+        add(line.account.code, line.net, 0, "");
+    } else if (code.rfind("COST_VAT_", 0) == 0) {
+        add(line.account.code, line.net + line.vat, 0, "");
+    } else {
+        const std::string journalCode = reverseChargeCode(code);
+        const std::int64_t owed = vatOnNet(line.net, rate);
+        const std::int64_t deductible = owed * line.deductible / 100;
+        add(line.account.code, line.net, 0, journalCode);
+        add(line.account.code, owed - deductible, 0, "");
+        add("1520", deductible, 0, "INPUT");
+        add("1512", 0, owed, journalCode);
     }
-    add("1600", 0, in.gross, "");
     return out;
+}
+
+std::vector<LineIn> journalLines(const InvoiceIn& in) {
+    std::vector<LineIn> out;
+    for (const LineIn2& line : in.lines)
+        for (LineIn& booked : linesOf(line)) out.push_back(std::move(booked));
+    if (in.gross > 0) out.push_back({"1600", 0, in.gross, "", ""});
+    return out;
+}
+
+// What a line puts on its own account: the net and the VAT that is not deducted. For a business
+// asset, the amount that is written off.
+std::int64_t costOf(const LineIn2& line) {
+    std::int64_t cost = 0;
+    for (const LineIn& booked : linesOf(line))
+        if (booked.code == line.account.code) cost += booked.debitCents;
+    return cost;
 }
 
 std::int64_t amountOf(const json& body, const char* key) {
@@ -334,6 +349,8 @@ InvoiceIn invoiceFromBody(Store& db, std::int64_t org, const json& body) {
             const json& m = l["assetMonths"];
             if (!m.is_number_integer() || m.get<std::int64_t>() < 1 || m.get<std::int64_t>() > 600)
                 throw HttpError{400, "INVALID_ASSET_MONTHS"};
+            // Only a business asset is written off; a cost is a cost in its month.
+            if (line.accountKind != "ASSET") throw HttpError{422, "ASSET_ACCOUNT_REQUIRED"};
             line.assetMonths = m.get<int>();
         }
         net += line.net;
@@ -359,6 +376,15 @@ std::int64_t createInvoice(Store& db, std::int64_t org, const InvoiceIn& in, con
         .bind(7, vatOnInvoice).bind(8, in.gross).bind(9, in.document)
         .run();
     const std::int64_t id = db.lastId();
+    // The depreciation plan of each business asset on it, booked when the entry is posted.
+    for (const LineIn2& line : in.lines) {
+        const std::int64_t cost = costOf(line);
+        if (!line.assetMonths || cost <= 0) continue;
+        db.prepare("INSERT INTO asset_depreciations(org_id, purchase_invoice_id, account_id, amount_cents, months) "
+                   "VALUES(?,?,?,?,?)")
+            .bind(1, org).bind(2, id).bind(3, line.account.id).bind(4, cost).bind(5, std::int64_t{*line.assetMonths})
+            .run();
+    }
     bumpRevision(db, in.document);
     return id;
 }
@@ -386,12 +412,6 @@ json journalRecord(Store& db, std::int64_t org, std::int64_t entry) {
     return record;
 }
 
-void postEntry(Store& db, std::int64_t org, std::int64_t entry, const std::string& date, const std::string& now) {
-    Journal(db, org, now).checkOpen(date);
-    db.prepare("UPDATE journal_entries SET status = 'POSTED' WHERE id = ?").bind(1, entry).run();
-    db.prepare("UPDATE journal_lines SET booked = 1 WHERE entry_id = ?").bind(1, entry).run();
-}
-
 json reviewRecord(Store& db, std::int64_t org, std::int64_t document) {
     json record = {{"documentId", std::to_string(document)},
                    {"analysis", analysisOf(db, org, document)},
@@ -403,14 +423,7 @@ json reviewRecord(Store& db, std::int64_t org, std::int64_t document) {
     return record;
 }
 
-std::string money(std::int64_t cents, const std::string& locale) {
-    std::string text = decimalText(cents);
-    if (locale == "nl") {
-        for (char& c : text)
-            if (c == '.') c = ',';
-    }
-    return "€ " + text;
-}
+std::string money(std::int64_t cents, const std::string& locale) { return moneyText(cents, locale); }
 
 }  // namespace
 
@@ -456,7 +469,7 @@ bool autoPostProposal(Store& db, std::int64_t org, std::int64_t document, const 
     }
     createInvoice(db, org, in, now);
     const auto invoice = invoiceOfDocument(db, org, document);
-    postEntry(db, org, invoice->entry, in.date, now);
+    postDraft(db, org, invoice->entry, now);
     db.prepare("UPDATE documents SET status = 'BOOKED' WHERE id = ?").bind(1, document).run();
     decide(db, document, "AUTO_POSTED", "", std::nullopt, now);
     return true;
@@ -489,7 +502,7 @@ void installReview(Service& svc) {
                    auto row = ctx.db.prepare("SELECT content, created_at FROM documents WHERE id = ? AND org_id = ?");
                    row.bind(1, doc).bind(2, ctx.org);
                    if (!row.step()) throw HttpError{404, "NOT_FOUND"};
-                   const auto received = parseDay(row.text(1).substr(0, 10));
+                   const auto received = parseDay(dayOfInstant(row.text(1)));
                    storeReading(ctx.db, doc, readDocument(row.blob(0), received ? *received : dayOf(ctx.svc.now())),
                                 ctx.svc.nowIso());
                    bumpRevision(ctx.db, doc);
@@ -527,8 +540,10 @@ void installReview(Service& svc) {
             lines.bind(1, invoice->entry);
             while (lines.step())
                 reversal.lines.push_back({lines.text(0), lines.integer(2), lines.integer(1), lines.text(3), ""});
-            Journal(ctx.db, ctx.org, ctx.svc.nowIso()).add(reversal);
+            Journal journal(ctx.db, ctx.org, ctx.svc.nowIso());
+            journal.add(reversal);
             ctx.db.prepare("UPDATE journal_entries SET status = 'REVERSED' WHERE id = ?").bind(1, invoice->entry).run();
+            reverseDepreciation(ctx.db, journal, invoice->entry, *parseDay(reversal.date));
         }
         if (invoice) ctx.db.prepare("UPDATE purchase_invoices SET document_id = NULL WHERE id = ?").bind(1, invoice->id).run();
         decide(ctx.db, doc, "UNDONE", "", ctx.user->id, ctx.svc.nowIso());
@@ -601,7 +616,7 @@ void installReview(Service& svc) {
         const std::int64_t doc = std::stoll(journal["documentId"].get<std::string>());
         if (revision->get<std::int64_t>() != revisionOf(ctx.db, doc)) throw HttpError{409, "STALE_REVISION"};
         if (journal["status"] != "DRAFT") throw HttpError{409, "NOT_DRAFT"};
-        postEntry(ctx.db, ctx.org, entry, journal["date"].get<std::string>(), ctx.svc.nowIso());
+        postDraft(ctx.db, ctx.org, entry, ctx.svc.nowIso());
         ctx.db.prepare("UPDATE documents SET status = 'BOOKED' WHERE id = ?").bind(1, doc).run();
         bumpRevision(ctx.db, doc);
         ctx.db.prepare("INSERT INTO approvals(org_id, idempotency_key, entry_id, revision, approved_by, approved_at) "

@@ -16,6 +16,11 @@
 //                          reckoned on N and owed (1512, code REVERSE_CHARGE, EU_PURCHASE or IMPORT:
 //                          boxes 2a, 4b, 4a) and deducted again as input VAT (its p %).
 // The supplier is owed the gross on 1600.
+//
+// A line on an asset account may carry "assetMonths" (1 to 600; on any other account it is refused,
+// 422 ASSET_ACCOUNT_REQUIRED): the cost it puts on that account is then written off over those
+// months once the invoice's entry is posted (the depreciation plan, books.h), and undoing the
+// posting reverses the depreciation with it.
 #pragma once
 
 #include "reading.h"

@@ -389,6 +389,25 @@ CREATE TABLE sales_statements (
 );
 CREATE INDEX sales_statements_org ON sales_statements(org_id, state);
 )sql",
+        // Business assets written off over their months: one plan per invoice line booked on an asset
+        // account with "assetMonths". Its monthly entries (4800 Afschrijvingen against the asset
+        // account) are booked when the invoice's entry is posted, and each names its plan. Businesses
+        // that already have a chart get the depreciation account.
+        R"sql(
+CREATE TABLE asset_depreciations (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  purchase_invoice_id INTEGER NOT NULL REFERENCES purchase_invoices(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  amount_cents INTEGER NOT NULL CHECK (amount_cents > 0),
+  months INTEGER NOT NULL CHECK (months BETWEEN 1 AND 600)
+);
+CREATE INDEX asset_depreciations_invoice ON asset_depreciations(purchase_invoice_id);
+ALTER TABLE journal_entries ADD COLUMN depreciation_id INTEGER REFERENCES asset_depreciations(id);
+CREATE INDEX journal_entries_depreciation ON journal_entries(depreciation_id) WHERE depreciation_id IS NOT NULL;
+INSERT OR IGNORE INTO accounts(org_id, code, name_nl, name_en, name_ar, kind)
+  SELECT DISTINCT org_id, '4800', 'Afschrijvingen', 'Depreciation', 'الإهلاك', 'EXPENSE' FROM accounts;
+)sql",
     };
     return list;
 }

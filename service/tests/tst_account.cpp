@@ -145,6 +145,16 @@ private slots:
         QCOMPARE(saved.status, 200);
         QCOMPARE(saved.member("name").get<std::string>(), std::string("Testbedrijf Twee"));
         QCOMPARE(saved.member("address").get<std::string>(), std::string("Molenweg 3, 3511CD Utrecht"));
+        // A blank (or too short) name is refused, and nothing of the request is saved: the page
+        // must not say "saved" while the name stayed as it was.
+        for (const char* name : {"", "   ", "ab"}) {
+            const Reply refused = fx->call("POST", base + "/business-profile", {{"name", name}, {"address", "Elders 1"}}, owner);
+            QCOMPARE(refused.status, 422);
+            QCOMPARE(refused.message(), std::string("INVALID_NAME"));
+        }
+        const Reply kept = fx->call("GET", base + "/business-profile", nullptr, owner);
+        QCOMPARE(kept.member("name").get<std::string>(), std::string("Testbedrijf Twee"));
+        QCOMPARE(kept.member("address").get<std::string>(), std::string("Molenweg 3, 3511CD Utrecht"));
         const Reply check = fx->call("POST", base + "/business-registry/check", {{"kvkNumber", " 1234 5678 "}}, owner);
         QCOMPARE(check.status, 200);
         QCOMPARE(check.member("kvkNumber").get<std::string>(), std::string("12345678"));

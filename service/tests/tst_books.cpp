@@ -323,6 +323,74 @@ private slots:
         QCOMPARE(late.message(), std::string("PERIOD_FILED"));
     }
 
+    // The service's day is the day in the Netherlands, as the client's amsterdamToday: UTC+1 in
+    // winter, UTC+2 from 01:00 UTC on the last Sunday of March to 01:00 UTC on the last Sunday of
+    // October (29 March and 25 October in 2026).
+    void dutchDayOfAnInstant_data() {
+        QTest::addColumn<QString>("instant");
+        QTest::addColumn<QString>("day");
+        QTest::newRow("winter, 23:30 UTC") << "2026-01-15T23:30:00Z" << "2026-01-16";
+        QTest::newRow("winter, 22:59 UTC") << "2026-01-15T22:59:59Z" << "2026-01-15";
+        QTest::newRow("summer, 22:30 UTC") << "2026-07-15T22:30:00Z" << "2026-07-16";
+        QTest::newRow("summer, 21:59 UTC") << "2026-07-15T21:59:59Z" << "2026-07-15";
+        QTest::newRow("before summer time, 23:30 UTC") << "2026-03-28T23:30:00Z" << "2026-03-29";
+        QTest::newRow("last Sunday of March, 00:59 UTC") << "2026-03-29T00:59:00Z" << "2026-03-29";
+        QTest::newRow("last Sunday of March, 22:00 UTC") << "2026-03-29T22:00:00Z" << "2026-03-30";
+        QTest::newRow("end of the first quarter") << "2026-03-31T22:30:00Z" << "2026-04-01";
+        QTest::newRow("last Sunday of October, 00:59 UTC") << "2026-10-25T00:59:00Z" << "2026-10-25";
+        QTest::newRow("last Sunday of October, 22:30 UTC") << "2026-10-25T22:30:00Z" << "2026-10-25";
+        QTest::newRow("last Sunday of October, 23:00 UTC") << "2026-10-25T23:00:00Z" << "2026-10-26";
+        QTest::newRow("new year's eve") << "2026-12-31T23:00:00Z" << "2027-01-01";
+        QTest::newRow("new year's eve, 22:59 UTC") << "2026-12-31T22:59:59Z" << "2026-12-31";
+    }
+    void dutchDayOfAnInstant() {
+        QFETCH(QString, instant);
+        QFETCH(QString, day);
+        const auto at = parseIsoTime(instant.toStdString());
+        QVERIFY(at);
+        QCOMPARE(QString::fromStdString(dayOf(*at).iso()), day);
+        // The overview's "As of" says the same day.
+        QVERIFY(fx->pinClock(*at));
+        QCOMPARE_JSON(memberOf(get("/owner-overview"), "asOf"), json(day.toStdString()));
+    }
+
+    // Around midnight the service's quarters, periods and default days are the Dutch ones: at 00:30
+    // on 1 April in Amsterdam (22:30 UTC on 31 March) the first quarter is over, and at 23:30 on
+    // 31 March (21:30 UTC) it is not.
+    void quartersTurnAtDutchMidnight_data() {
+        QTest::addColumn<QString>("instant");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("00:30 on 1 April in Amsterdam") << "2026-03-31T22:30:00Z" << "2026-04-01" << true;
+        QTest::newRow("23:30 on 31 March in Amsterdam") << "2026-03-31T21:30:00Z" << "2026-03-31" << false;
+    }
+    void quartersTurnAtDutchMidnight() {
+        QFETCH(QString, instant);
+        QFETCH(QString, today);
+        QFETCH(bool, ended);
+        QVERIFY(fx->pinClock(*parseIsoTime(instant.toStdString())));
+        QCOMPARE_JSON(get("/vat/2026-03-15")["ended"], json(ended));
+        // A reversal without a day is dated today.
+        const Reply posted = fx->call("POST", base + "/books/journals",
+                                      {{"date", "2026-03-31"}, {"lines", {line("4900", 100, 0), line("1000", 0, 100)}}}, token);
+        QCOMPARE(posted.status, 201);
+        const Reply reversed = fx->call("POST", base + "/books/journals/" + std::to_string(centsOf(posted.body, "id")) + "/reverse",
+                                        json::object(), token);
+        QCOMPARE(reversed.status, 201);
+        QCOMPARE_JSON(memberOf(reversed.body, "reversal")["date"], json(today.toStdString()));
+        // The assistant's VAT answer is about the quarter of today.
+        const std::string conv = fx->call("POST", base + "/conversations", {{"locale", "nl"}}, token).body.value("id", "");
+        const Reply answer = fx->call("POST", base + "/conversations/" + conv + "/messages", {{"message", "Hoeveel btw?"}}, token);
+        const json card = memberOf(answer.member("messages").back(), "payload")["cards"][0];
+        QCOMPARE_JSON(card["label"], json(ended ? "Btw Q2 2026" : "Btw Q1 2026"));
+        QCOMPARE_JSON(card["period"]["end"], json(ended ? "2026-06-30" : "2026-03-31"));
+        // Filing the first quarter's return waits for its end in the Netherlands.
+        const Reply filed = fx->call("POST", base + "/vat-filings",
+                                     {{"date", "2026-03-31"}, {"reference", "OB-2026-Q1"}, {"confirmSubmitted", true}}, token);
+        QCOMPARE(filed.status, ended ? 201 : 409);
+        if (!ended) QCOMPARE(filed.message(), std::string("PERIOD_NOT_ENDED"));
+    }
+
     // The lists the book pages read, with the fields they read.
     void bookLists() {
         const json invoices = get("/books/purchase-invoices?from=2026-01-01&to=2026-03-31");

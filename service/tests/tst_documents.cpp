@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+#include <zip.h>
+
 using namespace quorvel::service;
 using namespace quorvel::service::testing;
 
@@ -113,6 +115,40 @@ json invoiceBody(const std::string& doc, const json& account, const std::string&
             {"net", net},          {"vat", vat},                     {"gross", gross},
             {"lines", {{{"description", "Inkopen"}, {"expenseAccountId", account}, {"net", net}, {"vat", vat},
                         {"taxCode", taxCode}}}}};
+}
+
+const auto kMarch16 = std::chrono::system_clock::from_time_t(1'773'662'400);  // 2026-03-16T12:00:00Z
+
+// One file of a ZIP archive, read with libzip; "" when it is not there.
+std::string zippedFile(const std::string& bytes, const std::string& name) {
+    std::string content;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        if (source) zip_source_free(source);
+        zip_error_fini(&error);
+        return content;
+    }
+    zip_stat_t st;
+    if (zip_stat(archive, name.c_str(), 0, &st) == 0) {
+        content.assign(static_cast<std::size_t>(st.size), '\0');
+        zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
+        if (!file || zip_fread(file, content.data(), st.size) != static_cast<zip_int64_t>(st.size)) content.clear();
+        if (file) zip_fclose(file);
+    }
+    zip_close(archive);
+    zip_error_fini(&error);
+    return content;
+}
+
+// The last day of the month `offset` months after the month of `day`.
+Day monthEnd(const Day& day, int offset) {
+    const int index = day.month - 1 + offset;
+    const Day first{day.year + index / 12, index % 12 + 1, 1};
+    const int next = first.month % 12 + 1;
+    return Day{first.year + (first.month == 12), next, 1}.plusDays(-1);
 }
 
 int countIn(const json& list, const std::function<bool(const json&)>& match) {
@@ -298,6 +334,10 @@ private slots:
         QCOMPARE(second.message(), std::string("INVOICE_EXISTS"));
         // The review names the one invoice, so the next try continues from it.
         QCOMPARE(textOf(a.review(doc)["invoice"], "id"), textOf(first.body, "id"));
+        // Once approved, the purchases book lists it once.
+        const std::string journal = textOf(a.call("POST", "/invoices/" + textOf(first.body, "id") + "/draft", json::object()).body, "id");
+        a.call("POST", "/conversations/" + a.conv + "/journals/" + journal + "/link", json::object());
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-one").status, 200);
         const Reply book = a.call("GET", "/books/purchase-invoices?from=2026-01-01&to=2026-12-31");
         QCOMPARE(countIn(book.body, [&](const json& i) { return textOf(i, "invoice_number") == "INV-1"; }), 1);
         // The store refuses a second one as well, whatever the route does.
@@ -348,6 +388,216 @@ private slots:
         // The assistant says so in the conversation.
         const json messages = memberOf(a.call("GET", "/conversations/" + a.conv).body, "messages");
         QVERIFY(textOf(messages.back(), "body").find("Geboekt") != std::string::npos);
+    }
+
+    // An invoice whose entry is still a draft is in none of the books: not in the purchases book
+    // (so neither in its totals nor its CSV) nor in the export, as in the journal and the VAT
+    // return; once approved it is in both.
+    void draftInvoiceIsInNoBookUntilApproved() {
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        auto listed = [&](const std::string& number) {
+            const Reply book = a.call("GET", "/books/purchase-invoices?from=2026-01-01&to=2026-12-31");
+            return countIn(book.body, [&](const json& i) { return textOf(i, "invoice_number") == number; });
+        };
+        auto exported = [&](const std::string& number) {
+            const Reply zip = a.call("GET", "/export.zip");
+            return zippedFile(zip.raw, "books/purchase-invoices.csv").find(number) != std::string::npos;
+        };
+        const std::string doc = a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10",
+                                                    {"Netto 21%: 1000,00", "Btw 21%: 210,00", "Totaal: 1210,00"}));
+        const std::string journal = a.draft(invoiceBody(doc, a.accountId("4300"), "1000.00", "210.00", "1210.00", "INPUT_21"));
+        QVERIFY(!journal.empty());
+        QCOMPARE(listed("INV-1"), 0);
+        QVERIFY(!exported("INV-1"));
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-1").status, 200);
+        QCOMPARE(listed("INV-1"), 1);
+        QVERIFY(exported("INV-1"));
+    }
+
+    // A document stays to check until a posted entry refers to it (its draft waits for approval);
+    // an automatic posting that is undone leaves it to check again, and its reversed invoice stays
+    // in the book, marked so.
+    void documentStaysToCheckUntilPosted() {
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        auto toCheck = [&] {
+            return centsOf(memberOf(a.call("GET", "/owner-overview").body, "missing"), "unreviewedDocuments");
+        };
+        const std::int64_t before = toCheck();
+        const std::string doc = a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10",
+                                                    {"Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"}));
+        QCOMPARE(toCheck(), before + 1);
+        const std::string journal = a.draft(invoiceBody(doc, a.accountId("4300"), "100.00", "21.00", "121.00", "INPUT_21"));
+        QVERIFY(!journal.empty());
+        QCOMPARE(toCheck(), before + 1);
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-1").status, 200);
+        QCOMPARE(toCheck(), before);
+
+        const std::string other = a.upload(invoicePdf("Leverancier Test", "INV-2", "2026-03-11",
+                                                      {"Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"}));
+        QCOMPARE(toCheck(), before + 1);
+        {
+            std::lock_guard guard(fx->service().lock());
+            Transaction tx(fx->service().store());
+            QVERIFY(autoPostProposal(fx->service().store(), std::stoll(a.base.substr(15)), std::stoll(other),
+                                     fx->service().nowIso()));
+            tx.commit();
+        }
+        QCOMPARE(toCheck(), before);
+        QCOMPARE(a.call("POST", "/documents/" + other + "/proposal/undo", json::object()).status, 200);
+        QCOMPARE(toCheck(), before + 1);
+        const Reply book = a.call("GET", "/books/purchase-invoices?from=2026-03-01&to=2026-03-31");
+        QCOMPARE(countIn(book.body, [](const json& i) {
+                     return textOf(i, "invoice_number") == "INV-2" && textOf(i, "status") == "REVERSED";
+                 }),
+                 1);
+    }
+
+    // A business asset is written off month by month once its invoice is posted: one entry at the
+    // end of each month from the invoice's month (4800 against the asset account), equal amounts
+    // to the cent with the rounding remainder in the last month, adding up to what the asset
+    // account took; each month's profit and loss shows its part. Reversing the invoice reverses the
+    // depreciation, each month netting out.
+    void businessAssetIsWrittenOffMonthly_data() {
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<QString>("gross");
+        QTest::addColumn<QString>("taxCode");
+        QTest::addColumn<int>("deductible");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<qint64>("cost");
+        QTest::newRow("VAT deducted, 36 months") << "999.99" << "210.00" << "1209.99" << "INPUT_21" << 100 << 36 << qint64(99999);
+        QTest::newRow("half the VAT deducted") << "1000.00" << "210.00" << "1210.00" << "INPUT_21" << 50 << 12 << qint64(110500);
+        QTest::newRow("VAT not deductible, 7 months") << "1000.00" << "210.00" << "1210.00" << "COST_VAT_21" << 100 << 7
+                                                        << qint64(121000);
+        QTest::newRow("one month") << "450.00" << "94.50" << "544.50" << "INPUT_21" << 100 << 1 << qint64(45000);
+        QTest::newRow("less than a cent a month") << "0.05" << "0.01" << "0.06" << "INPUT_21" << 100 << 12 << qint64(5);
+    }
+    void businessAssetIsWrittenOffMonthly() {
+        QFETCH(QString, net);
+        QFETCH(QString, vat);
+        QFETCH(QString, gross);
+        QFETCH(QString, taxCode);
+        QFETCH(int, deductible);
+        QFETCH(int, months);
+        QFETCH(qint64, cost);
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        const std::string doc = a.upload(invoicePdf("Computerwinkel", "LAPTOP-1", "2026-03-10", {"Totaal: 1,00"}));
+        json body = invoiceBody(doc, a.accountId("0210"), net.toStdString(), vat.toStdString(), gross.toStdString(),
+                                taxCode.toStdString(), "LAPTOP-1");
+        body["lines"][0]["assetMonths"] = months;
+        if (deductible != 100) body["lines"][0]["deductiblePercent"] = deductible;
+        const std::string journal = a.draft(body);
+        QVERIFY(!journal.empty());
+        const std::string all = "?from=2026-01-01&to=2080-12-31";
+        auto depreciation = [&] {
+            std::vector<json> entries;
+            for (const json& e : memberOf(a.call("GET", "/books/journals" + all).body, "journals"))
+                if (textOf(e, "source") == "DEPRECIATION" && textOf(e, "memo").rfind("Afschrijving", 0) == 0)
+                    entries.push_back(e);
+            return entries;
+        };
+        QVERIFY(depreciation().empty());  // a draft books nothing yet
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-asset").status, 200);
+
+        // The schedule: equal parts, the last one taking the remainder; a month with nothing to
+        // write off gets no entry.
+        const Day invoiceDay{2026, 3, 10};
+        const std::int64_t monthly = cost / months;
+        std::map<std::string, std::int64_t> expected;
+        for (int i = 0; i < months; ++i) {
+            const std::int64_t part = i + 1 < months ? monthly : cost - monthly * (months - 1);
+            if (part > 0) expected[monthEnd(invoiceDay, i).iso()] = part;
+        }
+        std::map<std::string, std::int64_t> booked;
+        std::int64_t total = 0;
+        for (const json& e : depreciation()) {
+            const std::string day = textOf(e, "date");
+            QVERIFY2(!booked.count(day), day.c_str());
+            QCOMPARE_JSON(memberOf(e, "documentId"), json(std::stoll(doc)));
+            QCOMPARE(textOf(e, "status"), std::string("POSTED"));
+            const json lines = memberOf(e, "lines");
+            QCOMPARE(lines.size(), std::size_t(2));
+            QCOMPARE(textOf(lines[0], "code"), std::string("4800"));
+            QCOMPARE(textOf(lines[1], "code"), std::string("0210"));
+            QCOMPARE(centsOf(lines[1], "creditCents"), centsOf(lines[0], "debitCents"));
+            booked[day] = centsOf(lines[0], "debitCents");
+            total += booked[day];
+        }
+        QCOMPARE(booked, expected);
+        QCOMPARE(total, std::int64_t(cost));
+        // Each month's profit and loss carries its part; the asset is written off to nothing.
+        for (const auto& [day, part] : expected) {
+            const Reply tb = a.call("GET", "/books/trial-balance?from=" + day.substr(0, 8) + "01&to=" + day);
+            std::int64_t debit = 0;
+            for (const json& account : memberOf(tb.body, "accounts"))
+                if (textOf(account, "code") == "4800") debit = centsOf(account, "debitCents");
+            QCOMPARE(debit, part);
+        }
+        const Reply ledger = a.call("GET", "/books/accounts/0210" + all);
+        QCOMPARE(centsOf(ledger.body, "closingCents"), std::int64_t(0));
+
+        // Reversed: the asset and every month's depreciation net out.
+        QCOMPARE(a.call("POST", "/books/journals/" + journal + "/reverse", json::object()).status, 201);
+        for (const json& e : depreciation()) QCOMPARE(textOf(e, "status"), std::string("REVERSED"));
+        for (const auto& [day, part] : expected) {
+            const Reply tb = a.call("GET", "/books/trial-balance?from=" + day.substr(0, 8) + "01&to=" + day);
+            for (const json& account : memberOf(tb.body, "accounts"))
+                if (textOf(account, "code") == "4800") QCOMPARE(centsOf(account, "debitCents"), centsOf(account, "creditCents"));
+        }
+        QCOMPARE(centsOf(a.call("GET", "/books/accounts/0210" + all).body, "closingCents"), std::int64_t(0));
+        QCOMPARE(centsOf(a.call("GET", "/books/accounts/4800" + all).body, "closingCents"), std::int64_t(0));
+    }
+
+    // A month in a filed VAT quarter takes no entry: its part goes into the next open month, and the
+    // total is still the asset's amount.
+    void depreciationPassesOverFiledQuarters() {
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        const std::string doc = a.upload(invoicePdf("Computerwinkel", "SRV-9", "2025-09-15", {"Totaal: 1,00"}));
+        json body = invoiceBody(doc, a.accountId("0210"), "600.01", "0.00", "600.01", "NO_VAT", "SRV-9");
+        body["invoiceDate"] = body["vatDate"] = "2025-09-15";
+        body["lines"][0]["assetMonths"] = 6;
+        const std::string journal = a.draft(body);
+        QVERIFY(!journal.empty());
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-srv").status, 200);
+        std::map<std::string, std::pair<std::int64_t, std::string>> booked;
+        for (const json& e : memberOf(a.call("GET", "/books/journals?from=2025-01-01&to=2026-12-31").body, "journals"))
+            if (textOf(e, "source") == "DEPRECIATION")
+                booked[textOf(e, "date")] = {centsOf(memberOf(e, "lines")[0], "debitCents"), textOf(e, "memo")};
+        // Q4 2025 is filed in the test books: October to December go with January.
+        const std::map<std::string, std::pair<std::int64_t, std::string>> expected = {
+            {"2025-09-30", {10000, "Afschrijving 1/6: Leverancier Test SRV-9"}},
+            {"2026-01-31", {40000, "Afschrijving 2-5/6: Leverancier Test SRV-9"}},
+            {"2026-02-28", {10001, "Afschrijving 6/6: Leverancier Test SRV-9"}}};
+        QCOMPARE(booked, expected);
+    }
+
+    void depreciationIsForBusinessAssets_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QByteArray>("months");  // JSON
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("a cost") << "4300" << QByteArray("12") << 422 << "ASSET_ACCOUNT_REQUIRED";
+        QTest::newRow("no months") << "0210" << QByteArray("0") << 400 << "INVALID_ASSET_MONTHS";
+        QTest::newRow("months as text") << "0210" << QByteArray("\"12\"") << 400 << "INVALID_ASSET_MONTHS";
+        QTest::newRow("more than fifty years") << "0210" << QByteArray("601") << 400 << "INVALID_ASSET_MONTHS";
+    }
+    void depreciationIsForBusinessAssets() {
+        QFETCH(QString, account);
+        QFETCH(QByteArray, months);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        Business a(*fx);
+        const std::string doc = a.upload(invoicePdf("Computerwinkel", "X-1", "2026-03-10", {"Totaal: 1,00"}));
+        json body = invoiceBody(doc, a.accountId(account.toStdString()), "100.00", "21.00", "121.00", "INPUT_21");
+        body["lines"][0]["assetMonths"] = json::parse(months.toStdString());
+        const Reply refused = a.call("POST", "/invoices", body);
+        QCOMPARE(refused.status, status);
+        QCOMPARE(refused.message(), code.toStdString());
+        QVERIFY(memberOf(a.review(doc), "invoice").is_null());
     }
 
     void approvalRefusals_data() {
@@ -730,6 +980,80 @@ private slots:
             QCOMPARE(centsOf(card, "amountCents"), std::int64_t(cents));
         }
         QCOMPARE(textOf(memberOf(payload, "nextAction"), "code"), nextAction.toStdString());
+    }
+
+    // Amounts inside an answer are written as its language writes money: Dutch and Arabic as the
+    // client does ("€ 133.198,76"; in Arabic kept left to right), English in English.
+    void moneyTextFollowsTheLanguage_data() {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        const QString lri = QChar(0x2066), pdi = QChar(0x2069);
+        QTest::newRow("nl") << qint64(13319876) << "nl" << "€ 133.198,76";
+        QTest::newRow("ar") << qint64(13319876) << "ar" << lri + "€ 133.198,76" + pdi;
+        QTest::newRow("en") << qint64(13319876) << "en" << "€ 133,198.76";
+        QTest::newRow("nl, a million") << qint64(100000000) << "nl" << "€ 1.000.000,00";
+        QTest::newRow("nl, under a thousand") << qint64(99999) << "nl" << "€ 999,99";
+        QTest::newRow("nl, a thousand") << qint64(100000) << "nl" << "€ 1.000,00";
+        QTest::newRow("nl, nothing") << qint64(0) << "nl" << "€ 0,00";
+        QTest::newRow("nl, a negative cent") << qint64(-5) << "nl" << "-€ 0,05";
+        QTest::newRow("en, negative") << qint64(-123456) << "en" << "-€ 1,234.56";
+    }
+    void moneyTextFollowsTheLanguage() {
+        QFETCH(qint64, cents);
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(moneyText(cents, locale.toStdString())), text);
+    }
+
+    // The assistant's note that an invoice is posted, in the conversation's language.
+    void postedNoteWritesTheAmountAsItsLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("Dutch") << "nl" << "€ 1.210,00";
+        QTest::newRow("Arabic") << "ar" << QChar(0x2066) + QString("€ 1.210,00") + QChar(0x2069);
+        QTest::newRow("English") << "en" << "€ 1,210.00";
+    }
+    void postedNoteWritesTheAmountAsItsLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, amount);
+        Business a(*fx);
+        a.conv = textOf(a.call("POST", "/conversations", {{"locale", locale.toStdString()}}).body, "id");
+        const std::string doc = a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10", {"Totaal: 1210,00"}));
+        const std::string journal = a.draft(invoiceBody(doc, a.accountId("4300"), "1000.00", "210.00", "1210.00", "INPUT_21"));
+        QCOMPARE(a.approve(journal, a.review(doc)["revision"], "k-note").status, 200);
+        const json messages = memberOf(a.call("GET", "/conversations/" + a.conv).body, "messages");
+        const std::string body = textOf(messages.back(), "body");
+        QVERIFY2(body.find(amount.toStdString()) != std::string::npos, body.c_str());
+    }
+
+    void answersWriteAmountsAsTheirLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("Dutch") << "nl" << "Wat zijn mijn grootste kosten?" << "€ 133.198,76";
+        QTest::newRow("Arabic") << "ar" << "ما هي أكبر مصاريفي؟" << QChar(0x2066) + QString("€ 133.198,76") + QChar(0x2069);
+        QTest::newRow("English") << "en" << "What are my largest costs?" << "€ 133,198.76";
+    }
+    void answersWriteAmountsAsTheirLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, question);
+        QFETCH(QString, amount);
+        QVERIFY(fx->pinClock(kMarch16));
+        Business a(*fx);
+        QCOMPARE(a.call("POST", "/books/journals", {{"date", "2026-03-10"}, {"memo", "Verbouwing"},
+                                                     {"lines", {{{"code", "4900"}, {"debitCents", 13319876}},
+                                                                {{"code", "1100"}, {"creditCents", 13319876}}}}})
+                     .status,
+                 201);
+        const std::string conv = textOf(a.call("POST", "/conversations", {{"locale", locale.toStdString()}}).body, "id");
+        const Reply answer = a.call("POST", "/conversations/" + conv + "/messages", {{"message", question.toStdString()}});
+        QCOMPARE(answer.status, 201);
+        const json reply = answer.member("messages").back();
+        const std::string body = textOf(reply, "body");
+        QCOMPARE(centsOf(memberOf(reply, "payload")["cards"][0], "amountCents"), std::int64_t(13319876));
+        QVERIFY2(body.find(amount.toStdString()) != std::string::npos, body.c_str());
+        if (locale != "en") QVERIFY2(body.find("133,198.76") == std::string::npos, body.c_str());
     }
 
     // ------------------------------------------------------------------------------------------

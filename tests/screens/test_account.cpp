@@ -141,6 +141,38 @@ private slots:
         QCOMPARE(business.value("kvkNumber").toString(), QString("90000004"));
     }
 
+    // A name emptied (or too short) is refused by the service: the page shows the refusal in its
+    // error line, says nothing of "saved", and the service and the field keep what was there.
+    void blankBusinessNameIsRefusedAndShown_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("emptied") << "";
+        QTest::newRow("only spaces") << "   ";
+        QTest::newRow("two letters") << "ab";
+    }
+    void blankBusinessNameIsRefusedAndShown() {
+        QFETCH(QString, typed);
+        signIn("demo@quorvel.test");
+        const QJsonObject org = firstBusiness();
+        const QString before = service->call("GET", orgPath(org) + "/business-profile", {}, bearer).json.toObject().value("name").toString();
+        QVERIFY(!before.isEmpty());
+        auto* page = openPage(org);
+        QCOMPARE(child<QLineEdit>("businessName")->text(), before);
+        QVERIFY(child<QLineEdit>("businessName")->isEnabled());
+        child<QLineEdit>("businessName")->setText(typed);
+        clickAndSettle("saveBusiness");
+        QVERIFY2(page->errorShown().contains("422"), qPrintable(page->errorShown()));
+        QVERIFY2(!page->infoShown().contains("saved"), qPrintable(page->infoShown()));
+        QCOMPARE(service->call("GET", orgPath(org) + "/business-profile", {}, bearer).json.toObject().value("name").toString(),
+                 before);
+        // A real name afterwards is saved and said so; the error line is cleared.
+        child<QLineEdit>("businessName")->setText("  Bakkerij Nieuw  ");
+        clickAndSettle("saveBusiness");
+        QVERIFY2(page->errorShown().isEmpty(), qPrintable(page->errorShown()));
+        QCOMPARE(page->infoShown(), QString("Business details saved."));
+        QCOMPARE(service->call("GET", orgPath(org) + "/business-profile", {}, bearer).json.toObject().value("name").toString(),
+                 QString("Bakkerij Nieuw"));
+    }
+
     void emailChangeNeedsAnAtSign_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("sent");

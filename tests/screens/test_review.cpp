@@ -106,7 +106,8 @@ class TestReview : public QObject, ScreenSession {
         return document;
     }
 
-    // The purchase invoices the service holds for a document this year.
+    // The purchase invoices the service holds for a document this year: the booked ones from the
+    // purchases book, and a draft (in no book until it is approved) as the review record names it.
     QList<QJsonObject> invoicesOf(const QString& document) const {
         const int year = QDate::currentDate().year();
         const QJsonArray all =
@@ -115,6 +116,21 @@ class TestReview : public QObject, ScreenSession {
         QList<QJsonObject> found;
         for (const QJsonObject& invoice : js::objects(all))
             if (js::text(invoice, "document_id") == document) found << invoice;
+        const QJsonObject held = record(document).value("invoice").toObject();
+        if (js::text(held, "status") == "DRAFT") found << held;
+        return found;
+    }
+
+    // The depreciation entries the service booked for a document, by day: the debit on 4800.
+    QMap<QString, qint64> depreciationOf(const QString& document) const {
+        const QJsonObject journal =
+            service->call("GET", path("/books/journals?from=2000-01-01&to=2099-12-31"), {}, bearer).json.toObject();
+        QMap<QString, qint64> found;
+        for (const QJsonObject& entry : js::objects(journal.value("journals").toArray())) {
+            if (js::text(entry, "source") != "DEPRECIATION" || js::text(entry, "documentId") != document) continue;
+            for (const QJsonObject& line : js::objects(entry.value("lines").toArray()))
+                if (js::text(line, "code") == "4800") found[js::text(entry, "date")] += line.value("debitCents").toInteger();
+        }
         return found;
     }
 
@@ -337,6 +353,20 @@ private slots:
         QCOMPARE(js::text(invoices.first(), "status"), QString("POSTED"));
         QVERIFY2(js::text(invoices.first(), "accounts").contains(accountCode),
                  qPrintable(js::text(invoices.first(), "accounts")));
+        // "Depreciate over months" reaches the books: the asset (1,200.00; its VAT deducted) is
+        // written off at the end of each of 36 months from the invoice's, 33.33 a month and the
+        // remainder (33.45) in the last.
+        const QMap<QString, qint64> written = depreciationOf(document);
+        QCOMPARE(written.size(), asAsset ? 36 : 0);
+        if (asAsset) {
+            const QDate invoiceDay = QDate::fromString(js::text(invoices.first(), "invoice_date"), Qt::ISODate);
+            QMap<QString, qint64> expected;
+            for (int i = 0; i < 36; ++i) {
+                const QDate month = invoiceDay.addMonths(i);
+                expected[QDate(month.year(), month.month(), month.daysInMonth()).toString(Qt::ISODate)] = i < 35 ? 3333 : 3345;
+            }
+            QCOMPARE(written, expected);
+        }
         QCOMPARE(actions, 2);
         QVERIFY(!visible("reviewForm"));
         QVERIFY(!visible("saveDraft"));

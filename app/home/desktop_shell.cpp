@@ -216,11 +216,6 @@ void DesktopShell::showEvent(QShowEvent* event) {
     });
 }
 
-void DesktopShell::hideEvent(QHideEvent* event) {
-    Screen::hideEvent(event);
-    claim_.reset();
-}
-
 bool DesktopShell::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int index = entries_.indexOf(static_cast<QPushButton*>(watched));

@@ -278,6 +278,31 @@ private slots:
         qDeleteAll(notices);
     }
 
+    // Pages pushed over a wide home keep the wide layout: the shell's claim lasts as long as the
+    // shell, not only while it is on screen.
+    void pagesOverTheShellKeepTheWideLayout() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QTRY_COMPARE(wideShell().value(), 1);
+        QTest::mouseClick(home->shell()->findChild<QPushButton*>("accountMenu"), Qt::LeftButton);
+        QPushButton* entry = nullptr;
+        QTRY_VERIFY((entry = window->findChild<QPushButton*>("menu:account")) && entry->isVisible());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<AccountPage*>(stack->top()));
+        QVERIFY(!home->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(wideShell().value(), 1);
+        QVERIFY(stack->top()->back());
+        QTRY_VERIFY(home->isVisible());
+        QCOMPARE(wideShell().value(), 1);
+        // Gone with the shell.
+        window->resize(800, 900);
+        QTRY_VERIFY(!home->shell());
+        QTRY_COMPARE(wideShell().value(), 0);
+    }
+
     void welcomeCardOncePerBusinessNeverForADemo() {
         QJsonObject org = signIn("demo@quorvel.test");
         const QString key = "welcome-done:" + js::text(org, "id");

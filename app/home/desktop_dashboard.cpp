@@ -90,6 +90,7 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
     column->addLayout(header);
 
     // 2. The notices and the error line.
+    column_ = column;
     for (QWidget* notice : notices) column->addWidget(notice);
     errorLabel_ = paragraph("error");
     errorLabel_->setObjectName(QStringLiteral("dashboardError"));
@@ -182,6 +183,8 @@ DesktopDashboard::Figure DesktopDashboard::figure(const char* name, bool button)
     layout->addStretch(1);
     return f;
 }
+
+void DesktopDashboard::addNotice(QWidget* notice) { column_->insertWidget(column_->indexOf(errorLabel_), notice); }
 
 void DesktopDashboard::setData(std::optional<QJsonObject> overview, QString error) {
     overview_ = std::move(overview);

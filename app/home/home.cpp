@@ -366,6 +366,8 @@ DesktopShell* Home::shell() const { return shell_; }
 
 bool Home::owner() const { return js::str(organization_, QStringLiteral("role")) == kOwner; }
 bool Home::demo() const { return js::flag(organization_, QStringLiteral("is_demo")); }
+bool Home::asksAgreement() const { return status_ == kPending && owner(); }
+
 bool Home::personal() const {
     return js::str(organization_, QStringLiteral("legal_form")) == QLatin1String("PERSONAL_PILOT");
 }
@@ -544,15 +546,17 @@ QList<DesktopSection> Home::sections() {
         section.maxWidth = row.maxWidth;
         if (key == QLatin1String("overview")) {
             section.build = [this]() -> QWidget* {
+                const QList<QWidget*> notices = desktopNotices(api_, organization_, status_ == kPending, !demo());
                 auto* dashboard = new DesktopDashboard(
-                    api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); },
-                    desktopNotices(api_, organization_, status_ == kPending, !demo()),
+                    api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); }, notices,
                     [this] { refresh(); },
                     [this](const QString& target) {
                         if (shell_) shell_->open(target);
                     },
                     [this](const QString& target) { return shell_ && shell_->has(target); });
                 dashboard_ = dashboard;
+                for (QWidget* notice : notices)
+                    if (auto* agreement = qobject_cast<DpaConsentCard*>(notice)) dashboardDpa_ = agreement;
                 dashboard->setData(overview_, errorShown());
                 return dashboard;
             };
@@ -624,11 +628,18 @@ void Home::render() {
 
     business_->setVisible(!isPersonal);
     tiles_->setVisible(!isPersonal);
-    if (!dpa_ && status_ == kPending && owner()) {
+    // The notices follow the status as it is read again, in either layout.
+    if (!dpa_ && asksAgreement()) {
         dpa_ = new DpaConsentCard(api_, organization_);
         static_cast<QVBoxLayout*>(notices_->layout())->addWidget(dpa_);
     } else if (dpa_ && status_ != kPending) {
         delete dpa_;
+    }
+    if (dashboard_ && !dashboardDpa_ && asksAgreement()) {
+        dashboardDpa_ = new DpaConsentCard(api_, organization_);
+        dashboard_->addNotice(dashboardDpa_);
+    } else if (dashboardDpa_ && status_ != kPending) {
+        delete dashboardDpa_;
     }
     welcomeCard_->setVisible(!isPersonal && welcome_);
     welcomeTitle_->setText(l10n::tr("Je bent er klaar voor!", "You are all set!", "أنت جاهز تمامًا!"));

@@ -82,6 +82,8 @@ private:
     bool owner() const;
     bool demo() const;
     bool personal() const;
+    // The processing agreement is asked of the owner while the business waits for verification.
+    bool asksAgreement() const;
 
     Api& api_;
     QJsonObject organization_;
@@ -103,6 +105,7 @@ private:
     QWidget* narrow_;
     QPointer<DesktopShell> shell_;
     QPointer<DesktopDashboard> dashboard_;
+    QPointer<DpaConsentCard> dashboardDpa_;
     // Top bar.
     QLabel* brand_;
     QPushButton* refresh_;

@@ -278,6 +278,31 @@ private slots:
         qDeleteAll(notices);
     }
 
+    // The dashboard's processing agreement follows the status as a refresh reads it, as the narrow
+    // layout's does: it comes when the business waits for verification and goes once it is active.
+    void dashboardNoticesFollowTheStatusRefresh() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QTRY_VERIFY(home->welcome());  // the first status read is in: active
+        auto* dashboard = home->shell()->findChild<DesktopDashboard*>("desktopDashboard");
+        QVERIFY(dashboard);
+        QCOMPARE(dashboard->findChildren<DpaConsentCard*>().size(), 0);
+
+        QJsonObject pending = org;
+        pending.insert("activation_status", "PENDING_VERIFICATION");
+        service->fault("/organizations", 200, QJsonArray{pending});
+        QTest::mouseClick(dashboard->findChild<QPushButton*>("refresh"), Qt::LeftButton);
+        QTRY_COMPARE(home->status(), QString("PENDING_VERIFICATION"));
+        QTRY_COMPARE(dashboard->findChildren<DpaConsentCard*>().size(), 1);
+        QTRY_VERIFY(dashboard->findChild<DpaConsentCard*>()->loaded());
+
+        QTest::mouseClick(dashboard->findChild<QPushButton*>("refresh"), Qt::LeftButton);
+        QTRY_COMPARE(home->status(), QString("ACTIVE"));
+        QTRY_COMPARE(dashboard->findChildren<DpaConsentCard*>().size(), 0);
+    }
+
     // Pages pushed over a wide home keep the wide layout: the shell's claim lasts as long as the
     // shell, not only while it is on screen.
     void pagesOverTheShellKeepTheWideLayout() {

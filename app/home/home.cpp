@@ -213,7 +213,8 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 10, 12, 10);
     auto* icon = new QLabel;
-    icon->setPixmap(icons::line(icons::Glyph::ledger, theme::brand).pixmap(24, 24));
+    icon->setObjectName(QStringLiteral("productIcon"));
+    icon->setPixmap(icons::product().pixmap(26, 26));
     barLayout->addWidget(icon);
     brand_ = new QLabel(QStringLiteral("Quorvel"));
     theme::setRole(brand_, "brand-name");

@@ -303,6 +303,38 @@ private slots:
         QTRY_COMPARE(dashboard->findChildren<DpaConsentCard*>().size(), 0);
     }
 
+    // Beside the product's name, in the top bar and in the shell, stands the product icon: the green
+    // tile with the white mark.
+    void productIconBesideTheName_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("top bar") << 800;
+        QTest::newRow("shell") << 1320;
+    }
+    void productIconBesideTheName() {
+        QFETCH(int, width);
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        auto home = showHome(org, width);
+        if (width > 1000) QTRY_VERIFY(home->shell());
+        QLabel* icon = nullptr;
+        for (auto* label : home->findChildren<QLabel*>("productIcon"))
+            if (label->isVisible()) icon = label;
+        QVERIFY(icon);
+        const QImage image = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(image.width() >= 24);
+        int tile = 0, mark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 200) continue;
+                if (c.red() < 50 && c.green() > 70 && c.green() < 120 && c.blue() > 55 && c.blue() < 110) ++tile;
+                if (c.red() > 220 && c.green() > 220 && c.blue() > 220) ++mark;
+            }
+        const int all = image.width() * image.height();
+        QVERIFY2(tile > all / 3, qPrintable(QString("%1 of %2 pixels in the tile's green").arg(tile).arg(all)));
+        QVERIFY2(mark > all / 20, qPrintable(QString("%1 of %2 pixels in the mark's white").arg(mark).arg(all)));
+    }
+
     // Pages pushed over a wide home keep the wide layout: the shell's claim lasts as long as the
     // shell, not only while it is on screen.
     void pagesOverTheShellKeepTheWideLayout() {

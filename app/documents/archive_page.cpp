@@ -84,7 +84,7 @@ const QStringList& archiveGroups() {
 }
 
 l10n::Text archiveGroupLabel(const QString& group) {
-    if (group == QLatin1String("ALL")) return {QStringLiteral("Alles"), QStringLiteral("All"), QStringLiteral("الكل")};
+    if (group == QLatin1String("ALL")) return {QStringLiteral("Alle"), QStringLiteral("All"), QStringLiteral("الكل")};
     if (group == QLatin1String("PURCHASES")) return {QStringLiteral("Inkoopfacturen"), QStringLiteral("Purchase invoices"), QStringLiteral("فواتير الشراء")};
     if (group == QLatin1String("RECEIPTS")) return {QStringLiteral("Bonnen"), QStringLiteral("Receipts"), QStringLiteral("الإيصالات")};
     if (group == QLatin1String("SALES")) return {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")};

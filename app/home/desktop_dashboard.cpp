@@ -208,7 +208,7 @@ void DesktopDashboard::render() {
     // Each amount kept left to right inside a line that follows the language.
     bank_.line->setText(l10n::tr("Bank", "Bank", "البنك") + QStringLiteral(" ") +
                         l10n::ltr(euro(overview.value(QStringLiteral("bankCents")))) + QStringLiteral(" · ") +
-                        l10n::tr("Kas", "Cash", "النقد") + QStringLiteral(" ") +
+                        l10n::tr("Contant", "Cash", "النقد") + QStringLiteral(" ") +
                         l10n::ltr(euro(overview.value(QStringLiteral("cashCents")))));
 
     const bool hasWithdrawable = overview.value(kWithdrawable).isObject();

@@ -98,9 +98,7 @@ void say(const QString& text) {
     if (auto* host = messenger()) host->say(text);
 }
 
-QString previewText() {
-    return l10n::tr("Voorbeeld met fictieve gegevens", "Preview with synthetic data", "معاينة ببيانات تجريبية");
-}
+QString previewText() { return l10n::t(QStringLiteral("معاينة ببيانات تجريبية")); }
 
 // Who may see a section.
 enum class Need { anyone, partnership, owner, ownerWithBank };
@@ -654,9 +652,7 @@ void Home::render() {
     const Qt::Alignment start = (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     name_->setText(name);
     name_->setAlignment(start);
-    subtitle_->setText(demo() ? previewText()
-                              : l10n::tr("Cijfers van alleen deze organisatie", "Figures for this organization only",
-                                         "أرقام هذه المنشأة فقط"));
+    subtitle_->setText(demo() ? previewText() : l10n::t(QStringLiteral("أرقام هذه المنشأة فقط")));
     tiles_->setOverview(overview_);
     const QJsonObject missing = js::object(overview_.value_or(QJsonObject()), QStringLiteral("missing"));
     missing_->setVisible(!isPersonal && overview_ && overview_->value(QStringLiteral("missing")).isObject());

@@ -461,6 +461,15 @@ Job Home::openChat(bool camera, std::optional<QString> document) {
     refresh();
 }
 
+Job Home::reviewDocument(QPointer<ArchivePage> archive, QString document) {
+    PageStack* stack = archive ? PageStack::of(archive) : nullptr;
+    if (!stack) co_return;
+    co_await stack->push(chat(false, document));
+    // What was checked there shows in the archive and the figures.
+    if (archive) archive->reload();
+    refresh();
+}
+
 Job Home::openAccountMenu() {
     AccountMenuInput input;
     input.name = js::str(organization_, QStringLiteral("name"));
@@ -573,7 +582,14 @@ QList<DesktopSection> Home::sections() {
             {QStringLiteral("vat"), [](Api& a, const QString& o) -> QWidget* { return new VatBook(a, o); }},
         };
         if (const BookFactory make = books.value(key)) section.build = [this, make] { return make(api_, org_); };
-        if (key == QLatin1String("documents")) section.build = [this]() -> QWidget* { return new ArchivePage(api_, org_); };
+        if (key == QLatin1String("documents")) {
+            section.build = [this]() -> QWidget* {
+                auto* archive = new ArchivePage(api_, org_);
+                connect(archive, &ArchivePage::reviewRequested, this,
+                        [this, archive](const QString& document) { reviewDocument(archive, document); });
+                return archive;
+            };
+        }
         if (key == QLatin1String("chat")) section.build = [this]() -> QWidget* { return chat(false); };
         list << section;
     }

@@ -21,6 +21,7 @@ class QWidget;
 namespace quorvel {
 
 class AccountReminders;
+class ArchivePage;
 class Api;
 class Chat;
 class DesktopDashboard;
@@ -72,6 +73,8 @@ protected:
 
 private:
     Chat* chat(bool camera, std::optional<QString> document = std::nullopt);
+    // A document still to check, opened from the archive: its review, pushed over the archive.
+    Job reviewDocument(QPointer<ArchivePage> archive, QString document);
     Job loadAdmin();
     Job loadBank();
     Job load();

@@ -9,11 +9,16 @@
 #include "core/json.h"
 #include "core/l10n.h"
 #include "core/settings.h"
+#include "documents/archive_page.h"
+#include "documents/chat.h"
+#include "documents/document_viewer.h"
+#include "documents/review.h"
 #include "home/account_menu.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "home/home_tiles.h"
+#include "printed_documents.h"
 #include "screen_session.h"
 #include "signin/passkeys.h"
 #include "start/quorvel.h"
@@ -24,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -358,6 +364,49 @@ private slots:
         window->resize(800, 900);
         QTRY_VERIFY(!home->shell());
         QTRY_COMPARE(wideShell().value(), 0);
+    }
+
+    // The dashboard's "Documents to check" leads to the documents, and a purchase invoice still to
+    // check opens in its review, where it can be finished, not in the bare viewer.
+    void documentToCheckOpensInItsReview() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        const QJsonObject uploaded = await(api->upload(
+            js::text(org, "id"), PickedFile{"factuur.pdf", pdfWith({"Soort: Factuur", "Leverancier: Drukkerij De Letter",
+                                                                    "Factuurnummer: DL-77", "Factuurdatum: 03-02-2026",
+                                                                    "Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"})}));
+        const QString document = js::text(uploaded, "id");
+        QVERIFY(!document.isEmpty());
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QPushButton* toCheck = nullptr;
+        QTRY_VERIFY((toCheck = home->shell()->findChild<QPushButton*>("documentsToCheck")) && toCheck->isVisible());
+        QTest::mouseClick(toCheck, Qt::LeftButton);
+        QCOMPARE(home->shell()->current(), QString("documents"));
+        PageStack* section = home->shell()->keyFor("documents");
+        auto* archive = section->findChild<ArchivePage*>();
+        QVERIFY(archive);
+        QModelIndex row;
+        const auto findRow = [&] {
+            for (int i = 0; i < archive->model()->rowCount(); ++i) {
+                const QJsonObject item = archive->model()->index(i, 0).data(documents::ArchiveModel::ItemRole).toJsonObject();
+                if (js::str(item, "path") == "/documents/" + document && js::str(item, "status") == "TO_REVIEW")
+                    row = archive->model()->index(i, 0);
+            }
+            return row.isValid();
+        };
+        QTRY_VERIFY(findRow());
+        archive->list()->setFocus();
+        archive->list()->setCurrentIndex(row);
+        QTest::keyClick(archive->list(), Qt::Key_Return);
+        Chat* chat = nullptr;
+        QTRY_VERIFY((chat = qobject_cast<Chat*>(section->top())) && chat->isVisible());
+        QTRY_VERIFY(chat->review() && chat->review()->documentId() == document);
+        QVERIFY(home->shell()->findChildren<DocumentViewer*>().isEmpty());
+        // Back from the review, the archive reads its list again.
+        QVERIFY(chat->back());
+        QTRY_COMPARE(section->depth(), 0);
+        QVERIFY(archive->isVisible());
     }
 
     void welcomeCardOncePerBusinessNeverForADemo() {

@@ -8,15 +8,15 @@ cmake --build --preset release -j "$(nproc)" --target quorvel quorvel-service
 password="${QUORVEL_DEMO_PASSWORD:-quorvel-demo-2026}"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/quorvel-service"
 mkdir -p "$data"
-out=$(mktemp)
-# Registration on: a new account is made from the sign-in screen and goes through onboarding.
-build/release/service/quorvel-service --listen 127.0.0.1:0 --db "$data/demo.sqlite3" --seed demo \
-  --demo-password "$password" --registration on >"$out" &
-service=$!
-trap 'kill $service 2>/dev/null || true; rm -f "$out"' EXIT
-for _ in $(seq 50); do grep -q "listening on" "$out" && break; sleep 0.1; done
-origin=$(sed -n 's/^listening on //p' "$out")
-[ -n "$origin" ] || { echo "the stand-in service did not start"; exit 1; }
+# The same address every run (the port of the last run), so that a saved sign-in is found again.
+. scripts/demo_service.sh
+if ! start_demo_service build/release/service/quorvel-service "$data" "$password"; then
+  echo "the stand-in service did not start"
+  exit 1
+fi
+service=$demo_service_pid
+origin=$demo_origin
+trap 'kill $service 2>/dev/null || true; rm -f "$demo_service_log"' EXIT
 # The operator's two-step key follows from the demo password (as the demo data makes it): the first
 # 20 bytes of SHA-256("two-step:" + password), in base 32.
 key=$(printf 'two-step:%s' "$password" | sha256sum | cut -c1-40 | tr a-f A-F | basenc --base16 -d | base32)

@@ -41,13 +41,12 @@ AddressField::AddressField(l10n::Text label, const QString& initial, Changed cha
     setObjectName(QStringLiteral("addressField"));
     if (!initial.trimmed().isEmpty()) chosen_ = initial;
 
-    timer_ = new QTimer(this);
-    timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        const Pending what = std::exchange(pending_, Pending::none);
-        if (what == Pending::lookup) lookup();
-        else if (what == Pending::search) search(search_->text());
-    });
+    lookupTimer_ = new QTimer(this);
+    lookupTimer_->setSingleShot(true);
+    connect(lookupTimer_, &QTimer::timeout, this, [this] { lookup(); });
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    connect(searchTimer_, &QTimer::timeout, this, [this] { search(search_->text()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,20 +158,17 @@ void AddressField::set(const std::optional<QString>& address) {
 
 void AddressField::restartLookup() {
     // An answer still on its way was asked for what is no longer typed.
-    ++latest_;
+    ++latestLookup_;
     lookingUp_ = false;
-    pending_ = Pending::lookup;
-    timer_->start(kLookupDelayMs);
+    lookupTimer_->start(kLookupDelayMs);
     render();
 }
 
 void AddressField::onSearch(const QString& text) {
-    ++latest_;
-    timer_->stop();
-    pending_ = Pending::none;
+    ++latestSearch_;
+    searchTimer_->stop();
     if (text.trimmed().size() > 2) {
-        pending_ = Pending::search;
-        timer_->start(kSearchDelayMs);
+        searchTimer_->start(kSearchDelayMs);
     } else {
         suggestions_.clear();
         render();
@@ -182,12 +178,12 @@ void AddressField::onSearch(const QString& text) {
 Job AddressField::lookup() {
     const auto query = account::parseAddressQuery(postcode_->text(), number_->text());
     if (!query) co_return;
-    const quint64 mine = ++latest_;
+    const quint64 mine = ++latestLookup_;
     lookingUp_ = true;
     render();
     try {
         const QList<account::AddressHit> hits = co_await account::lookupAddress(web_, *query);
-        if (mine != latest_) co_return;  // a newer look-up or search is under way or answered
+        if (mine != latestLookup_) co_return;  // the typed postcode or number changed since, or a choice was made
         lookingUp_ = false;
         const std::optional<QString> match = account::matchAddress(hits, *query);
         set(match);
@@ -196,7 +192,7 @@ Job AddressField::lookup() {
             render();
         }
     } catch (const std::exception&) {
-        if (mine != latest_) co_return;
+        if (mine != latestLookup_) co_return;
         lookingUp_ = false;
         manual_ = true;
         render();
@@ -204,16 +200,14 @@ Job AddressField::lookup() {
 }
 
 Job AddressField::search(QString text) {
-    const quint64 mine = ++latest_;
-    lookingUp_ = false;
-    render();
+    const quint64 mine = ++latestSearch_;
     QStringList lines;
     try {
         lines = co_await account::suggestAddresses(web_, text);
     } catch (const std::exception&) {
         co_return;  // the suggestions stay as they were
     }
-    if (mine != latest_) co_return;
+    if (mine != latestSearch_) co_return;
     suggestions_ = lines;
     render();
     if (!suggestions_.isEmpty() && search_->hasFocus()) list_->setCurrentRow(-1);
@@ -221,6 +215,12 @@ Job AddressField::search(QString text) {
 
 void AddressField::chooseSuggestion(int row) {
     if (row < 0 || row >= suggestions_.size()) return;
+    // What the user picked stands: a look-up or search still on its way is not shown over it.
+    ++latestLookup_;
+    ++latestSearch_;
+    lookupTimer_->stop();
+    searchTimer_->stop();
+    lookingUp_ = false;
     set(suggestions_.at(row));
 }
 
@@ -243,9 +243,8 @@ bool AddressField::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case Qt::Key_Escape:
-            ++latest_;  // and a search still on its way does not bring the list back
-            timer_->stop();
-            pending_ = Pending::none;
+            ++latestSearch_;  // and a search still on its way does not bring the list back
+            searchTimer_->stop();
             suggestions_.clear();
             render();
             return true;

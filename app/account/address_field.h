@@ -50,7 +50,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Pending { none, lookup, search };
     Job lookup();
     Job search(QString text);
     void onSearch(const QString& text);
@@ -66,11 +65,13 @@ private:
     QStringList suggestions_;
     bool lookingUp_ = false;
     bool manual_ = false;
-    Pending pending_ = Pending::none;
-    // Each look-up or search takes the next number; only the answer of the newest may be shown.
-    quint64 latest_ = 0;
+    // Each look-up takes the next number, and so does each search; only the answer of the newest of
+    // its kind may be shown. A search never drops a look-up of what is typed in postcode and number.
+    quint64 latestLookup_ = 0;
+    quint64 latestSearch_ = 0;
 
-    QTimer* timer_;
+    QTimer* lookupTimer_;
+    QTimer* searchTimer_;
     QLabel* label_;
     QWidget* entry_;
     QLabel* postcodeLabel_;

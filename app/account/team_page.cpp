@@ -10,15 +10,22 @@
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QFrame>
-#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
+#include <QStyledItemDelegate>
+#include <QTextOption>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -51,27 +58,85 @@ bool open(const QJsonObject& invitation) {
     return true;
 }
 
-QWidget* entryRow(const QString& email, const QString& detail) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 10, 6, 10);
-    layout->setSpacing(10);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* address = paragraph("strong");
-    address->setObjectName(QStringLiteral("email"));
-    address->setTextFormat(Qt::PlainText);
-    address->setText(email);
-    keepLeftToRight(address);
-    auto* role = paragraph("muted");
-    role->setObjectName(QStringLiteral("role"));
-    role->setTextFormat(Qt::PlainText);
-    role->setText(detail);
-    texts->addWidget(address, 0, Qt::AlignLeading);
-    texts->addWidget(role, 0, Qt::AlignLeading);
-    layout->addLayout(texts, 1);
-    return row;
-}
+constexpr int kRowPadding = 10;
+constexpr int kRemoveSize = 20;
+constexpr int kRowsShown = 8;  // a longer team scrolls inside its list
+
+QString removeText() { return l10n::tr("Toegang intrekken", "Remove access", "إزالة الوصول"); }
+
+// One row: the address in bold (left to right in every language) over the role in the muted
+// colour, the remove mark at the trailing end, a divider below.
+class TeamDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        QFont bold = option.font;
+        bold.setBold(true);
+        const int height = QFontMetrics(bold).height() + QFontMetrics(option.font).height() + 2 + 2 * kRowPadding;
+        return {option.rect.width(), qMax(height, kRemoveSize + 2 * kRowPadding)};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        const QRect row = option.rect;
+        const Qt::LayoutDirection direction = option.direction;
+        if (option.state & QStyle::State_Selected) painter->fillRect(row, theme::primaryContainer);
+        else if (option.state & QStyle::State_MouseOver) painter->fillRect(row, theme::pageBackground);
+        const bool last = index.row() == index.model()->rowCount() - 1;
+        if (!last) {
+            painter->setPen(theme::outline.lighter(115));
+            painter->drawLine(row.left() + 12, row.bottom(), row.right() - 12, row.bottom());
+        }
+        const bool removable = index.data(TeamModel::RemovableRole).toBool();
+        QRect text = row.adjusted(12, kRowPadding, -12, -kRowPadding);
+        if (removable) {
+            if (direction == Qt::RightToLeft) text.setLeft(text.left() + kRemoveSize + 12);
+            else text.setRight(text.right() - kRemoveSize - 12);
+        }
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QFontMetrics boldMetrics(bold), metrics(option.font);
+        const Qt::Alignment leading = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+        QTextOption address(leading | Qt::AlignTop);
+        address.setTextDirection(Qt::LeftToRight);
+        address.setWrapMode(QTextOption::NoWrap);
+        painter->setFont(bold);
+        painter->setPen(theme::onSurface);
+        const QString email = index.data(Qt::DisplayRole).toString();
+        painter->drawText(QRectF(text), boldMetrics.elidedText(email, Qt::ElideMiddle, text.width()), address);
+        QTextOption detail(leading | Qt::AlignTop);
+        detail.setTextDirection(direction);
+        detail.setWrapMode(QTextOption::NoWrap);
+        painter->setFont(option.font);
+        painter->setPen(theme::muted);
+        const QRectF second(text.left(), text.top() + boldMetrics.height() + 2, text.width(), metrics.height());
+        painter->drawText(second, metrics.elidedText(index.data(TeamModel::DetailRole).toString(), Qt::ElideRight,
+                                                     text.width()),
+                          detail);
+        if (removable) {
+            const bool enabled = index.data(TeamModel::ActionsEnabledRole).toBool();
+            icons::line(icons::Glyph::remove, theme::error)
+                .paint(painter, teamRemoveArea(row, direction), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(theme::seed, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 6, 6);
+        }
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() == QEvent::ToolTip && index.data(TeamModel::RemovableRole).toBool() &&
+            teamRemoveArea(option.rect, option.direction).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), removeText(), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+};
 
 const l10n::Text loadFailed{QStringLiteral("Kon het team niet laden"), QStringLiteral("Could not load the team"),
                             QStringLiteral("تعذّر تحميل الفريق")};
@@ -86,6 +151,53 @@ QString roleText(const QString& role) {
     return role;
 }
 
+QRect teamRemoveArea(const QRect& row, Qt::LayoutDirection direction) {
+    const int top = row.top() + (row.height() - kRemoveSize) / 2;
+    const int left = direction == Qt::RightToLeft ? row.left() + 12 : row.right() - 12 - kRemoveSize + 1;
+    return {left, top, kRemoveSize, kRemoveSize};
+}
+
+void TeamModel::setEntries(QList<Entry> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+void TeamModel::setActionsEnabled(bool enabled) {
+    if (actionsEnabled_ == enabled) return;
+    actionsEnabled_ = enabled;
+    retranslate();
+}
+
+void TeamModel::retranslate() {
+    if (!entries_.isEmpty()) emit dataChanged(index(0), index(int(entries_.size()) - 1));
+}
+
+int TeamModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries_.size()); }
+
+QVariant TeamModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= entries_.size()) return {};
+    const Entry& e = entries_.at(index.row());
+    const auto detail = [&e] {
+        return e.invitation ? roleText(e.role) + QStringLiteral(" · ") +
+                                  l10n::tr("uitnodiging open", "invitation pending", "الدعوة بانتظار القبول")
+                            : roleText(e.role);
+    };
+    switch (role) {
+    case Qt::DisplayRole: return e.email;
+    case DetailRole: return detail();
+    case RemovableRole: return e.removable;
+    case UserIdRole: return e.userId;
+    case InvitationRole: return e.invitation;
+    case ActionsEnabledRole: return actionsEnabled_;
+    case Qt::AccessibleTextRole: return e.email + QStringLiteral(", ") + detail();
+    case Qt::AccessibleDescriptionRole:
+        return e.removable ? removeText() + QStringLiteral(": ") + l10n::tr("Delete-toets", "Delete key", "مفتاح الحذف")
+                           : QString();
+    default: return {};
+    }
+}
+
 TeamPage::TeamPage(Api& api, const QJsonObject& organization, QWidget* parent)
     : Page(parent), api_(api), org_(js::text(organization, QStringLiteral("id"))) {
     setObjectName(QStringLiteral("teamPage"));
@@ -96,7 +208,20 @@ TeamPage::TeamPage(Api& api, const QJsonObject& organization, QWidget* parent)
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     body()->addWidget(progress_);
-    members_ = new ListSection("members");
+    model_ = new TeamModel(this);
+    members_ = new QListView;
+    members_->setObjectName(QStringLiteral("members"));
+    theme::setRole(members_, "card-list");
+    members_->setModel(model_);
+    members_->setItemDelegate(new TeamDelegate(members_));
+    members_->setUniformItemSizes(true);
+    members_->setSelectionMode(QAbstractItemView::SingleSelection);
+    members_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    members_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    members_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    members_->setMouseTracking(true);
+    members_->viewport()->installEventFilter(this);
+    members_->installEventFilter(this);
     body()->addWidget(members_);
 
     auto* divider = new QFrame;
@@ -220,13 +345,18 @@ void TeamPage::render() {
                              "اسمح لمكتب محاسبة أو موظف بالعمل في دفاترك. يُسجَّل كل إجراء باسم من قام به."));
     progress_->setVisible(!list_ && !loadFailed_);
 
-    const std::pair<int, QString> rowsFor{listVersion_, l10n::code()};
-    if (rowsBuiltFor_ != rowsFor) {
-        rowsBuiltFor_ = rowsFor;
-        buildRows();
+    // The rows are taken in once per list; a language switch only has them read their texts again.
+    if (rowsTaken_ != listVersion_) {
+        rowsTaken_ = listVersion_;
+        rowsLanguage_ = l10n::code();
+        takeRows();
+    } else if (rowsLanguage_ != l10n::code()) {
+        rowsLanguage_ = l10n::code();
+        model_->retranslate();
     }
-    for (QToolButton* button : removeButtons_) button->setEnabled(!busy());
-    members_->setVisible(members_->rows() > 0);
+    model_->setActionsEnabled(!busy());
+    members_->setVisible(model_->rowCount() > 0);
+    members_->setAccessibleName(l10n::tr("Team", "Team", "الفريق"));
 
     inviteHeading_->setText(l10n::tr("Iemand uitnodigen", "Invite someone", "دعوة شخص"));
     emailLabel_->setText(l10n::tr("E-mailadres", "Email address", "البريد الإلكتروني"));
@@ -244,38 +374,57 @@ void TeamPage::render() {
     send_->setEnabled(!busy() && email_->text().contains(QLatin1Char('@')));
 }
 
-void TeamPage::buildRows() {
-    members_->clear();
-    removeButtons_.clear();
-    const QIcon removeIcon = icons::line(icons::Glyph::remove, theme::error);
+void TeamPage::takeRows() {
+    QList<TeamModel::Entry> entries;
     const QJsonObject list = list_.value_or(QJsonObject());
     for (const QJsonObject& member : js::objects(js::array(list, QStringLiteral("members")))) {
-        const QString role = js::str(member, QStringLiteral("role"));
-        const QString email = js::str(member, QStringLiteral("email"));
-        auto* row = entryRow(email, roleText(role));
-        row->setObjectName(QStringLiteral("member"));
-        if (!js::flag(member, QStringLiteral("you")) && role != QLatin1String("OWNER")) {
-            const QString userId = js::text(member, QStringLiteral("user_id"));
-            auto* removeButton = new QToolButton;
-            removeButton->setObjectName(QStringLiteral("removeMember"));
-            removeButton->setIcon(removeIcon);
-            removeButton->setIconSize(QSize(20, 20));
-            removeButton->setToolTip(l10n::tr("Toegang intrekken", "Remove access", "إزالة الوصول"));
-            removeButton->setAccessibleName(removeButton->toolTip() + QStringLiteral(": ") + email);
-            removeButtons_ << removeButton;
-            connect(removeButton, &QToolButton::clicked, this, [this, userId, email] { askRemove(userId, email); });
-            row->layout()->addWidget(removeButton);
-        }
-        members_->addRow(row);
+        TeamModel::Entry entry;
+        entry.email = js::str(member, QStringLiteral("email"));
+        entry.role = js::str(member, QStringLiteral("role"));
+        entry.userId = js::text(member, QStringLiteral("user_id"));
+        entry.removable = !js::flag(member, QStringLiteral("you")) && entry.role != QLatin1String("OWNER");
+        entries << entry;
     }
     for (const QJsonObject& invitation : js::objects(js::array(list, QStringLiteral("invitations")))) {
         if (!open(invitation)) continue;
-        auto* row = entryRow(js::str(invitation, QStringLiteral("email")),
-                             roleText(js::str(invitation, QStringLiteral("role"))) + QStringLiteral(" · ") +
-                                 l10n::tr("uitnodiging open", "invitation pending", "الدعوة بانتظار القبول"));
-        row->setObjectName(QStringLiteral("invitation"));
-        members_->addRow(row);
+        TeamModel::Entry entry;
+        entry.email = js::str(invitation, QStringLiteral("email"));
+        entry.role = js::str(invitation, QStringLiteral("role"));
+        entry.invitation = true;
+        entries << entry;
     }
+    const int shown = qMin(int(entries.size()), kRowsShown);
+    model_->setEntries(std::move(entries));
+    if (shown > 0)
+        // The rows, the frame and the style sheet's padding of 4 pixels on each side.
+        members_->setFixedHeight(members_->sizeHintForRow(0) * shown + 2 * members_->frameWidth() + 8);
+}
+
+void TeamPage::removeRow(int row) {
+    if (row < 0 || row >= model_->rowCount() || busy()) return;
+    const TeamModel::Entry& entry = model_->entry(row);
+    if (!entry.removable) return;
+    askRemove(entry.userId, entry.email);
+}
+
+bool TeamPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == members_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = members_->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid() &&
+            teamRemoveArea(members_->visualRect(index), members_->layoutDirection()).contains(mouse->position().toPoint())) {
+            removeRow(index.row());
+            return true;
+        }
+    }
+    if (watched == members_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && members_->currentIndex().isValid()) {
+            removeRow(members_->currentIndex().row());
+            return true;
+        }
+    }
+    return Page::eventFilter(watched, event);
 }
 
 }  // namespace quorvel

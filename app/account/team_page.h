@@ -5,7 +5,10 @@
 
 #include "ui/page_stack.h"
 
+#include <QAbstractListModel>
 #include <QJsonObject>
+#include <QList>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -13,18 +16,50 @@
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 class QRadioButton;
 
 namespace quorvel {
 
 class Api;
-class ListSection;
 
 // The text of a role; an unknown role comes back unchanged.
 QString roleText(const QString& role);
+
+// The team as rows of a list: the members, then the open invitations. The display text is the
+// e-mail address; the detail (the role, "invitation pending") follows the language when read.
+class TeamModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { DetailRole = Qt::UserRole + 1, RemovableRole, UserIdRole, InvitationRole, ActionsEnabledRole };
+    struct Entry {
+        QString email;
+        QString role;
+        QString userId;
+        bool removable = false;
+        bool invitation = false;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setEntries(QList<Entry> entries);
+    // Whether taking access away can be started now (not while the page is busy).
+    void setActionsEnabled(bool enabled);
+    // The texts changed language.
+    void retranslate();
+    const Entry& entry(int row) const { return entries_.at(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<Entry> entries_;
+    bool actionsEnabled_ = true;
+};
+
+// Where a row's "Remove access" mark stands: at the row's trailing end.
+QRect teamRemoveArea(const QRect& row, Qt::LayoutDirection direction);
 
 class TeamPage : public Page {
     Q_OBJECT
@@ -40,22 +75,25 @@ private:
     Job remove(QString userId);
     void firstShown() override;
     void render() override;
-    // Builds the member and invitation rows again: only when the list or the language changed, as
-    // a long team has thousands of rows.
-    void buildRows();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Takes the member and invitation rows from the list read last.
+    void takeRows();
+    // Asks to take the row's access away, when it has one to take.
+    void removeRow(int row);
 
     Api& api_;
     QString org_;
     std::optional<QJsonObject> list_;
     bool loadFailed_ = false;
-    int listVersion_ = 0;                          // counts the lists taken in
-    std::optional<std::pair<int, QString>> rowsBuiltFor_;  // the list version and language of the rows shown
-    QList<QToolButton*> removeButtons_;
+    int listVersion_ = 0;  // counts the lists taken in
+    int rowsTaken_ = -1;   // the list version of the rows shown
+    QString rowsLanguage_;
     QString role_ = QStringLiteral("MANAGER");
 
     QLabel* intro_;
     QProgressBar* progress_;
-    ListSection* members_;
+    TeamModel* model_;
+    QListView* members_;
     QLabel* inviteHeading_;
     QLabel* emailLabel_;
     QLineEdit* email_;

@@ -32,7 +32,7 @@ QList<Col> ledgerColumns() {
         Col{[] { return l10n::tr("Naam", "Name", "الاسم"); }, 6, false, textOf(QStringLiteral("name"))},
         Col{[] { return l10n::tr("Soort", "Kind", "النوع"); }, 2, false,
             [](const QJsonObject& r) -> Cell { return books::kind(r.value(QStringLiteral("kind"))); }},
-        Col{[] { return l10n::tr("Begin", "Opening", "الافتتاحي"); }, 2, true, position(QStringLiteral("openingCents"))},
+        Col{[] { return l10n::tr("Beginbalans", "Opening", "الافتتاحي"); }, 2, true, position(QStringLiteral("openingCents"))},
         Col{[] { return l10n::tr("Debet", "Debit", "مدين"); }, 2, true, amountOf(QStringLiteral("debitCents"))},
         Col{[] { return l10n::tr("Credit", "Credit", "دائن"); }, 2, true, amountOf(QStringLiteral("creditCents"))},
         Col{[] { return l10n::tr("Eind", "Closing", "الختامي"); }, 2, true, position(QStringLiteral("closingCents"))},

@@ -112,7 +112,7 @@ OfficialSources buildCatalogue() {
 
     c.emplace_back(QStringLiteral("VAT_RETURN"), OfficialSource{
         SourceLogin::digidOrEherkenning,
-        [] { return l10n::tr(QStringLiteral("Eerdere btw-aangiftes"), QStringLiteral("Previous VAT returns"),
+        [] { return l10n::tr(QStringLiteral("Eerdere btw-aangiften"), QStringLiteral("Previous VAT returns"),
                              QStringLiteral("إقرارات ضريبة القيمة المضافة السابقة")); },
         [] { return QStringList{
             l10n::tr(QStringLiteral("Log in op Mijn Belastingdienst Zakelijk."), QStringLiteral("Sign in to Mijn Belastingdienst Zakelijk."),
@@ -369,7 +369,7 @@ QString sourceLoginLabel(SourceLogin login) {
         return l10n::tr(QStringLiteral("Je eigen bank-inlog"), QStringLiteral("Your own bank sign-in"),
                         QStringLiteral("تسجيل الدخول الخاص ببنكك"));
     case SourceLogin::accountant:
-        return l10n::tr(QStringLiteral("Via je vorige boekhouder"), QStringLiteral("From your previous accountant"),
+        return l10n::tr(QStringLiteral("Van je vorige boekhouder"), QStringLiteral("From your previous accountant"),
                         QStringLiteral("من محاسبك السابق"));
     }
     return {};

@@ -1,5 +1,6 @@
 // The period picker of the books: shows the selected period ("This year  ·  2026-01-01 – 2026-12-31")
-// and offers the seven periods in a menu; "Custom period" asks for a date range.
+// and offers the seven periods in a menu; "Custom period" asks for a date range, typed as
+// year-month-day and applied only as typed.
 #pragma once
 
 #include "books/book_period.h"
@@ -29,6 +30,13 @@ public:
     // The dates a custom period may span: 1 January 2015 to 31 December of next year.
     static QDate earliest();
     static QDate latest();
+
+    // A typed range, read as shown (year-month-day): the custom period, or what is wrong with it.
+    struct RangeCheck {
+        std::optional<BookPeriod> period;
+        QString problem;
+    };
+    static RangeCheck checkRange(const QString& firstText, const QString& lastText);
 
 private:
     void render();

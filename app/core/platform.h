@@ -34,6 +34,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
+    // Whether what is written here is still there after the program closes (false where only
+    // memory holds it).
+    virtual bool lasting() const { return true; }
 };
 
 // Kept in memory for this run only: the fallback where no keychain answers, and the tests' store.
@@ -42,6 +45,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
+    bool lasting() const override { return false; }
     std::map<QString, QString> entries;
     int writes = 0;
 };

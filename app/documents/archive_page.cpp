@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -84,7 +85,7 @@ const QStringList& archiveGroups() {
 }
 
 l10n::Text archiveGroupLabel(const QString& group) {
-    if (group == QLatin1String("ALL")) return {QStringLiteral("Alles"), QStringLiteral("All"), QStringLiteral("الكل")};
+    if (group == QLatin1String("ALL")) return {QStringLiteral("Alle"), QStringLiteral("All"), QStringLiteral("الكل")};
     if (group == QLatin1String("PURCHASES")) return {QStringLiteral("Inkoopfacturen"), QStringLiteral("Purchase invoices"), QStringLiteral("فواتير الشراء")};
     if (group == QLatin1String("RECEIPTS")) return {QStringLiteral("Bonnen"), QStringLiteral("Receipts"), QStringLiteral("الإيصالات")};
     if (group == QLatin1String("SALES")) return {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")};
@@ -525,6 +526,21 @@ void ArchivePage::keyPressEvent(QKeyEvent* event) {
 }
 
 Job ArchivePage::open(QJsonObject item) {
+    const bool toCheck = js::str(item, QStringLiteral("status")) == QLatin1String("TO_REVIEW");
+    const QString group = js::str(item, QStringLiteral("group"));
+    const QString path = js::str(item, QStringLiteral("path"));
+    const QString documents = QStringLiteral("/documents/");
+    if (toCheck && path.startsWith(documents)) {
+        if ((group == QLatin1String("PURCHASES") || group == QLatin1String("RECEIPTS")) &&
+            isSignalConnected(QMetaMethod::fromSignal(&ArchivePage::reviewRequested))) {
+            emit reviewRequested(path.mid(documents.size()));
+            co_return;
+        }
+        if (group == QLatin1String("SALES")) {
+            if (auto* pages = stack()) co_await pages->push(new SalesStatementsPage(api_, org_));
+            co_return;
+        }
+    }
     if (auto* pages = stack()) co_await pages->push(new DocumentViewer(api_, org_, item));
 }
 

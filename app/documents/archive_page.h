@@ -73,8 +73,14 @@ public:
     QList<QJsonObject> shown() const;
     QListView* list() const { return list_; }
     documents::ArchiveModel* model() const { return model_; }
-    // Opens an item of the list in the document viewer.
+    // Opens an item of the list where it can be dealt with: a sales statement still to check on the
+    // sales statements page, a purchase invoice or receipt still to check in its review (when the
+    // page's owner offers one, see reviewRequested), anything else in the document viewer.
     Job open(QJsonObject item);
+
+signals:
+    // A purchase invoice or receipt still to check was opened: its document id.
+    void reviewRequested(const QString& document);
 
 protected:
     void firstShown() override;

@@ -532,7 +532,7 @@ QWidget* Chat::bubble(const QJsonObject& message) {
     const QString document = documentOf(message);
     if (!document.isEmpty()) {
         auto* button = linkButton("reviewInvoice");
-        button->setText(l10n::tr("Factuur bekijken", "Review invoice", "مراجعة الفاتورة"));
+        button->setText(l10n::t(QStringLiteral("راجع الفاتورة")));
         button->setEnabled(!busy());
         connect(button, &QPushButton::clicked, this, [this, document] { act(&Chat::openReview, document); });
         layout->addWidget(button, 0, Qt::AlignLeading);
@@ -563,10 +563,7 @@ QWidget* Chat::bubble(const QJsonObject& message) {
 void Chat::render() {
     setTitle(l10n::tr("Je slimme boekhouder", "Your smart accountant", "محاسبك الذكي"));
     headline_->setText(l10n::tr("Vraag het gewoon", "Just ask", "اسأل فقط"));
-    intro_->setText(l10n::tr("Vraag naar cijfers uit je boeken of maak een foto van een factuur. Je ziet de periode, de bron en de "
-                         "volledigheid.",
-                         "Ask about ledger figures or photograph an invoice. You will see the period, source and completeness.",
-                         "اسأل عن أرقام دفاترك أو صوّر فاتورة. سترى الفترة والمصدر ومدى الاكتمال."));
+    intro_->setText(l10n::t(QStringLiteral("اسأل عن أرقام الدفاتر أو صوّر فاتورة. سترى الفترة والمصدر ومدى الاكتمال.")));
     missing_->setText(l10n::tr("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟"));
     missing_->setEnabled(!busy() && !conversation_.isEmpty());
 
@@ -581,7 +578,7 @@ void Chat::render() {
 
     progress_->setVisible(busy());
     camera_->setIcon(chatIcon(ChatGlyph::camera, theme::brand));
-    camera_->setToolTip(l10n::tr("Foto maken", "Take a photo", "التقط صورة"));
+    camera_->setToolTip(l10n::tr("Maak een foto", "Take a photo", "التقط صورة"));
     camera_->setAccessibleName(camera_->toolTip());
     gallery_->setIcon(chatIcon(ChatGlyph::gallery, theme::brand));
     gallery_->setToolTip(l10n::tr("Kies een opgeslagen afbeelding", "Choose a saved image", "اختر صورة محفوظة"));
@@ -589,7 +586,7 @@ void Chat::render() {
     send_->setIcon(chatIcon(ChatGlyph::send, theme::brand, l10n::rightToLeft()));
     send_->setToolTip(l10n::tr("Versturen", "Send", "إرسال"));
     send_->setAccessibleName(send_->toolTip());
-    input_->setPlaceholderText(l10n::tr("Typ je vraag…", "Type your question…", "اكتب سؤالك…"));
+    input_->setPlaceholderText(l10n::t(QStringLiteral("اكتب سؤالك…")));
     input_->setAccessibleName(input_->placeholderText());
     for (QToolButton* button : {camera_, gallery_, send_}) button->setEnabled(!busy());
 }

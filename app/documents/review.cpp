@@ -318,7 +318,7 @@ ProposalCard::ProposalCard(QJsonObject proposal, bool busy, std::function<void()
         row(l10n::tr("Totaal", "Total", "الإجمالي"), amount(proposal.value(QLatin1String("gross"))), true);
     }
     const QString accountName = textOf("accountName");
-    row(l10n::tr("Kostensoort", "Cost type", "نوع التكلفة"),
+    row(l10n::tr("Soort kosten", "Cost type", "نوع التكلفة"),
         accountName.isEmpty() ? textOf("accountCode") : textOf("accountCode") + QLatin1Char(' ') + accountName, false);
     if (str("basis") == QLatin1String("SUPPLIER_HISTORY")) {
         auto* basis = plainLabel("proposalBasis", "muted");
@@ -891,16 +891,12 @@ void Review::render() {
     draft_->setEnabled(!working);
 
     const bool draftEntry = entryStatus == kDraft && !readingOnly_;
-    draftNote_->setText(l10n::tr("Alleen een concept. Controleer de bedragen voordat je uitdrukkelijk goedkeurt.",
-                                 "Draft only. Check the amounts before explicit approval.",
-                                 "مسودة فقط. راجع المبالغ قبل الموافقة الصريحة."));
+    draftNote_->setText(l10n::t(QStringLiteral("مسودة فقط. راجع الأرقام قبل الموافقة الصريحة.")));
     draftNote_->setVisible(draftEntry);
-    approve_->setText(l10n::tr("Ik keur deze boeking goed", "I approve posting this entry", "أوافق على ترحيل هذا القيد"));
+    approve_->setText(l10n::t(QStringLiteral("أوافق على ترحيل هذا القيد")));
     approve_->setVisible(draftEntry);
     approve_->setEnabled(!working && record_.value(QLatin1String("revision")).isDouble());
-    posted_->setText(l10n::tr("✓ Geboekt. Vraag naar je winst om de nieuwe stand te zien.",
-                              "✓ Posted. Ask about profit to see the update.",
-                              "✓ تم الترحيل. اسأل عن الربح لترى التحديث."));
+    posted_->setText(l10n::t(QStringLiteral("✓ تم الترحيل. اسأل عن الربح لترى التحديث.")));
     posted_->setVisible(entryStatus == kPosted);
     progress_->setVisible(working);
 }
@@ -909,7 +905,7 @@ void Review::renderForm() {
     supplierLabel_->setText(l10n::tr("Leverancier", "Supplier", "المورد"));
     numberLabel_->setText(l10n::tr("Factuurnummer", "Invoice number", "رقم الفاتورة"));
     dateLabel_->setText(l10n::tr("Datum JJJJ-MM-DD", "Date YYYY-MM-DD", "التاريخ YYYY-MM-DD"));
-    netLabel_->setText(l10n::tr("Netto €", "Net €", "الصافي €"));
+    netLabel_->setText(l10n::t(QStringLiteral("الصافي €")));
     vatLabel_->setText(l10n::tr("Btw €", "VAT €", "الضريبة €"));
     grossLabel_->setText(l10n::tr("Totaal €", "Total €", "الإجمالي €"));
     const bool working = busy();
@@ -929,7 +925,7 @@ void Review::renderForm() {
     months_->setEnabled(!working);
 
     accountLabel_->setText(asAsset ? l10n::tr("Soort bedrijfsmiddel", "Asset type", "نوع الأصل")
-                                   : l10n::tr("Kostencategorie", "Expense category", "فئة المصروف"));
+                                   : l10n::t(QStringLiteral("فئة المصروف")));
     {
         const QSignalBlocker quiet(accountBox_);
         accountBox_->clear();

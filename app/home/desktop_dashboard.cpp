@@ -90,6 +90,7 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
     column->addLayout(header);
 
     // 2. The notices and the error line.
+    column_ = column;
     for (QWidget* notice : notices) column->addWidget(notice);
     errorLabel_ = paragraph("error");
     errorLabel_->setObjectName(QStringLiteral("dashboardError"));
@@ -183,6 +184,8 @@ DesktopDashboard::Figure DesktopDashboard::figure(const char* name, bool button)
     return f;
 }
 
+void DesktopDashboard::addNotice(QWidget* notice) { column_->insertWidget(column_->indexOf(errorLabel_), notice); }
+
 void DesktopDashboard::setData(std::optional<QJsonObject> overview, QString error) {
     overview_ = std::move(overview);
     error_ = std::move(error);
@@ -205,7 +208,7 @@ void DesktopDashboard::render() {
     // Each amount kept left to right inside a line that follows the language.
     bank_.line->setText(l10n::tr("Bank", "Bank", "البنك") + QStringLiteral(" ") +
                         l10n::ltr(euro(overview.value(QStringLiteral("bankCents")))) + QStringLiteral(" · ") +
-                        l10n::tr("Kas", "Cash", "النقد") + QStringLiteral(" ") +
+                        l10n::tr("Contant", "Cash", "النقد") + QStringLiteral(" ") +
                         l10n::ltr(euro(overview.value(QStringLiteral("cashCents")))));
 
     const bool hasWithdrawable = overview.value(kWithdrawable).isObject();

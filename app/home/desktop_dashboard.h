@@ -36,6 +36,9 @@ public:
                      std::function<void()> refresh, OpenSection open, HasSection has, QWidget* parent = nullptr);
 
     void setData(std::optional<QJsonObject> overview, QString error);
+    // Adds a notice card below the others; the dashboard holds it from then on (deleting it takes
+    // it away again).
+    void addNotice(QWidget* notice);
 
 protected:
     void render() override;
@@ -61,6 +64,7 @@ private:
     QLabel* overline_;
     QLabel* title_;
     QLabel* asOf_;
+    QVBoxLayout* column_;
     QPushButton* refreshButton_;
     QLabel* errorLabel_;
     Figure bank_;

@@ -50,7 +50,8 @@ DesktopShell::DesktopShell(std::function<QString()> name, std::function<QString(
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(10);
     auto* icon = new QLabel;
-    icon->setPixmap(icons::line(icons::Glyph::ledger, theme::onBrandIcon).pixmap(26, 26));
+    icon->setObjectName(QStringLiteral("productIcon"));
+    icon->setPixmap(icons::product().pixmap(28, 28));
     brandRow->addWidget(icon);
     brand_ = new QLabel(QStringLiteral("Quorvel"));
     theme::setRole(brand_, "heading");
@@ -214,11 +215,6 @@ void DesktopShell::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         if (isVisible() && !claim_) claim_.emplace();
     });
-}
-
-void DesktopShell::hideEvent(QHideEvent* event) {
-    Screen::hideEvent(event);
-    claim_.reset();
 }
 
 bool DesktopShell::eventFilter(QObject* watched, QEvent* event) {

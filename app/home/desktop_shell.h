@@ -60,7 +60,6 @@ protected:
     void render() override;
     void firstShown() override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -75,6 +74,8 @@ private:
     QSet<int> visited_;
     QMap<QString, PageStack*> stacks_;
     QMap<QString, QWidget*> holders_;
+    // Taken once the shell is first on screen and held until it goes away, also while pages are
+    // pushed over it, so that they keep the window's width.
     std::optional<WideShellClaim> claim_;
 
     QLabel* brand_;

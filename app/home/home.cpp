@@ -98,9 +98,7 @@ void say(const QString& text) {
     if (auto* host = messenger()) host->say(text);
 }
 
-QString previewText() {
-    return l10n::tr("Voorbeeld met fictieve gegevens", "Preview with synthetic data", "معاينة ببيانات تجريبية");
-}
+QString previewText() { return l10n::t(QStringLiteral("معاينة ببيانات تجريبية")); }
 
 // Who may see a section.
 enum class Need { anyone, partnership, owner, ownerWithBank };
@@ -213,7 +211,8 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 10, 12, 10);
     auto* icon = new QLabel;
-    icon->setPixmap(icons::line(icons::Glyph::ledger, theme::brand).pixmap(24, 24));
+    icon->setObjectName(QStringLiteral("productIcon"));
+    icon->setPixmap(icons::product().pixmap(26, 26));
     barLayout->addWidget(icon);
     brand_ = new QLabel(QStringLiteral("Quorvel"));
     theme::setRole(brand_, "brand-name");
@@ -366,6 +365,8 @@ DesktopShell* Home::shell() const { return shell_; }
 
 bool Home::owner() const { return js::str(organization_, QStringLiteral("role")) == kOwner; }
 bool Home::demo() const { return js::flag(organization_, QStringLiteral("is_demo")); }
+bool Home::asksAgreement() const { return status_ == kPending && owner(); }
+
 bool Home::personal() const {
     return js::str(organization_, QStringLiteral("legal_form")) == QLatin1String("PERSONAL_PILOT");
 }
@@ -460,6 +461,15 @@ Job Home::openChat(bool camera, std::optional<QString> document) {
     refresh();
 }
 
+Job Home::reviewDocument(QPointer<ArchivePage> archive, QString document) {
+    PageStack* stack = archive ? PageStack::of(archive) : nullptr;
+    if (!stack) co_return;
+    co_await stack->push(chat(false, document));
+    // What was checked there shows in the archive and the figures.
+    if (archive) archive->reload();
+    refresh();
+}
+
 Job Home::openAccountMenu() {
     AccountMenuInput input;
     input.name = js::str(organization_, QStringLiteral("name"));
@@ -544,15 +554,17 @@ QList<DesktopSection> Home::sections() {
         section.maxWidth = row.maxWidth;
         if (key == QLatin1String("overview")) {
             section.build = [this]() -> QWidget* {
+                const QList<QWidget*> notices = desktopNotices(api_, organization_, status_ == kPending, !demo());
                 auto* dashboard = new DesktopDashboard(
-                    api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); },
-                    desktopNotices(api_, organization_, status_ == kPending, !demo()),
+                    api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); }, notices,
                     [this] { refresh(); },
                     [this](const QString& target) {
                         if (shell_) shell_->open(target);
                     },
                     [this](const QString& target) { return shell_ && shell_->has(target); });
                 dashboard_ = dashboard;
+                for (QWidget* notice : notices)
+                    if (auto* agreement = qobject_cast<DpaConsentCard*>(notice)) dashboardDpa_ = agreement;
                 dashboard->setData(overview_, errorShown());
                 return dashboard;
             };
@@ -570,7 +582,14 @@ QList<DesktopSection> Home::sections() {
             {QStringLiteral("vat"), [](Api& a, const QString& o) -> QWidget* { return new VatBook(a, o); }},
         };
         if (const BookFactory make = books.value(key)) section.build = [this, make] { return make(api_, org_); };
-        if (key == QLatin1String("documents")) section.build = [this]() -> QWidget* { return new ArchivePage(api_, org_); };
+        if (key == QLatin1String("documents")) {
+            section.build = [this]() -> QWidget* {
+                auto* archive = new ArchivePage(api_, org_);
+                connect(archive, &ArchivePage::reviewRequested, this,
+                        [this, archive](const QString& document) { reviewDocument(archive, document); });
+                return archive;
+            };
+        }
         if (key == QLatin1String("chat")) section.build = [this]() -> QWidget* { return chat(false); };
         list << section;
     }
@@ -624,11 +643,18 @@ void Home::render() {
 
     business_->setVisible(!isPersonal);
     tiles_->setVisible(!isPersonal);
-    if (!dpa_ && status_ == kPending && owner()) {
+    // The notices follow the status as it is read again, in either layout.
+    if (!dpa_ && asksAgreement()) {
         dpa_ = new DpaConsentCard(api_, organization_);
         static_cast<QVBoxLayout*>(notices_->layout())->addWidget(dpa_);
     } else if (dpa_ && status_ != kPending) {
         delete dpa_;
+    }
+    if (dashboard_ && !dashboardDpa_ && asksAgreement()) {
+        dashboardDpa_ = new DpaConsentCard(api_, organization_);
+        dashboard_->addNotice(dashboardDpa_);
+    } else if (dashboardDpa_ && status_ != kPending) {
+        delete dashboardDpa_;
     }
     welcomeCard_->setVisible(!isPersonal && welcome_);
     welcomeTitle_->setText(l10n::tr("Je bent er klaar voor!", "You are all set!", "أنت جاهز تمامًا!"));
@@ -642,9 +668,7 @@ void Home::render() {
     const Qt::Alignment start = (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     name_->setText(name);
     name_->setAlignment(start);
-    subtitle_->setText(demo() ? previewText()
-                              : l10n::tr("Cijfers van alleen deze organisatie", "Figures for this organization only",
-                                         "أرقام هذه المنشأة فقط"));
+    subtitle_->setText(demo() ? previewText() : l10n::t(QStringLiteral("أرقام هذه المنشأة فقط")));
     tiles_->setOverview(overview_);
     const QJsonObject missing = js::object(overview_.value_or(QJsonObject()), QStringLiteral("missing"));
     missing_->setVisible(!isPersonal && overview_ && overview_->value(QStringLiteral("missing")).isObject());

@@ -21,6 +21,7 @@ class QWidget;
 namespace quorvel {
 
 class AccountReminders;
+class ArchivePage;
 class Api;
 class Chat;
 class DesktopDashboard;
@@ -72,6 +73,8 @@ protected:
 
 private:
     Chat* chat(bool camera, std::optional<QString> document = std::nullopt);
+    // A document still to check, opened from the archive: its review, pushed over the archive.
+    Job reviewDocument(QPointer<ArchivePage> archive, QString document);
     Job loadAdmin();
     Job loadBank();
     Job load();
@@ -82,6 +85,8 @@ private:
     bool owner() const;
     bool demo() const;
     bool personal() const;
+    // The processing agreement is asked of the owner while the business waits for verification.
+    bool asksAgreement() const;
 
     Api& api_;
     QJsonObject organization_;
@@ -103,6 +108,7 @@ private:
     QWidget* narrow_;
     QPointer<DesktopShell> shell_;
     QPointer<DesktopDashboard> dashboard_;
+    QPointer<DpaConsentCard> dashboardDpa_;
     // Top bar.
     QLabel* brand_;
     QPushButton* refresh_;

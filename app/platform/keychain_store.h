@@ -30,6 +30,7 @@ public:
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
     bool memoryOnly() const;
+    bool lasting() const override { return !memoryOnly(); }
 
     // Whether a keychain service can be reached in this session at all, decided at once. On Linux
     // the Secret Service lives on the D-Bus session bus: without a reachable session bus there is

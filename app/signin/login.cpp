@@ -139,6 +139,10 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
     saveSignIn_->setObjectName(QStringLiteral("saveSignIn"));
     saveSignIn_->setChecked(true);
     passwordLayout->addWidget(saveSignIn_);
+    sessionNote_ = paragraph("muted");
+    sessionNote_->setObjectName(QStringLiteral("sessionNote"));
+    passwordLayout->addWidget(sessionNote_);
+    connect(saveSignIn_, &QCheckBox::toggled, this, [this] { render(); });
     formLayout->addWidget(passwordBlock_);
     formLayout->addSpacing(10);
 
@@ -271,6 +275,13 @@ void Login::render() {
     passwordBlock_->setVisible(!resetMode_);
     passwordLabel_->setText(l10n::t(l10n::key::password));
     saveSignIn_->setText(l10n::tr("Ingelogd blijven", "Save my sign-in", "احفظ تسجيل دخولي"));
+    // Without a keychain the session is held in memory: say so where it is asked for.
+    sessionNote_->setText(l10n::tr("Dit apparaat kan je aanmelding niet veilig bewaren: je blijft alleen ingelogd tot je "
+                                   "het programma sluit.",
+                                   "This device cannot keep your sign-in safely: you stay signed in only until the "
+                                   "program closes.",
+                                   "لا يستطيع هذا الجهاز حفظ تسجيل دخولك بأمان: ستبقى مسجَّل الدخول فقط حتى تغلق البرنامج."));
+    sessionNote_->setVisible(saveSignIn_->isChecked() && !platform().secureStore().lasting());
 
     if (busy()) primary_->setText(l10n::t(l10n::key::signingIn));
     else if (resetMode_) primary_->setText(l10n::tr("Resetlink versturen", "Send reset link", "أرسل رابط إعادة التعيين"));

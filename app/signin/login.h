@@ -80,6 +80,7 @@ private:
     QLabel* passwordLabel_;
     PasswordField* password_;
     QCheckBox* saveSignIn_;
+    QLabel* sessionNote_;
     QPushButton* primary_;
     QLabel* hint_;
     QPushButton* toggleReset_;

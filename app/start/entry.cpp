@@ -3,6 +3,7 @@
 #include "start/brand_start.h"
 #include "core/api.h"
 #include "core/settings.h"
+#include "platform/desktop_foreground.h"
 #include "platform/desktop_platform.h"
 #include "start/quorvel.h"
 #include "ui/job.h"
@@ -120,6 +121,8 @@ bool startApp(QWidget& window, const std::vector<std::string>& arguments) {
         QObject::connect(links.get(), &DesktopLinks::activated, &window, [&window] { bringForward(window); });
     }
     installDesktopPlatform(std::move(links));
+    // Before the root is built: the screens that listen for the notice connect to this one.
+    platform().foreground_ = desktopForeground(&window);
 
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +143,7 @@ void bringForward(QWidget& window) {
 void endApp() {
     // Keychain calls still waiting answer "nothing"; the links socket closes.
     releaseDesktopPlatform();
+    platform().foreground_ = std::make_unique<AppForeground>();
     // Transfers still in flight end as failures.
     for (auto* reply : network().findChildren<QNetworkReply*>())
         if (reply->isRunning()) reply->abort();

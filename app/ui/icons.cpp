@@ -146,6 +146,8 @@ void draw(QPainter& p, Glyph glyph) {
 
 }  // namespace
 
+QIcon product() { return QIcon(QStringLiteral(":/brand/icon.png")); }
+
 QIcon line(Glyph glyph, const QColor& colour) {
     QIcon out;
     for (int scale : {1, 2}) {

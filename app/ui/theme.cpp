@@ -57,6 +57,7 @@ QFrame[role="card-warning"] { background: #FFEFCC; border-radius: 14px; }
 QFrame[role="card-error"] { background: #FBE1DE; border-radius: 14px; }
 QFrame[role="card-success"] { background: #DCF3E1; border-radius: 14px; }
 QLabel[role="warning"] { color: #8A5A00; }
+QListView[role="card-list"] { background: #FFFFFF; border: 1px solid #DCE5E1; border-radius: 14px; padding: 4px; }
 QListWidget[role="suggestions"] { background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 4px; }
 QListWidget[role="suggestions"]::item { padding: 6px 8px; border-radius: 6px; }
 QListWidget[role="suggestions"]::item:selected, QListWidget[role="suggestions"]::item:hover { background: #D2EBE3; color: #171D1B; }

@@ -5,7 +5,9 @@
 #include "account/account_reminders.h"
 #include "account/dpa_consent.h"
 #include "core/observable.h"
+#include "core/platform.h"
 #include "core/settings.h"
+#include "platform/desktop_foreground.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -63,7 +65,10 @@ class TestAccount : public QObject, ScreenSession {
 private slots:
     void initTestCase() { theme::apply(*qApp); }
     void init() { startSession(false); }
-    void cleanup() { endSession(); }
+    void cleanup() {
+        endSession();
+        platform().foreground_ = std::make_unique<AppForeground>();
+    }
 
     void businessSectionFollowsTheRecord_data() {
         QTest::addColumn<QString>("email");
@@ -206,13 +211,36 @@ private slots:
     void confirmedEmailHidesTheReminder() {
         QFETCH(bool, foreground);
         signIn("demo@quorvel.test");
-        auto* reminders = showAlone(new AccountReminders(*api));
+        // The program's window with the desktop's foreground notice, as the host sets them up.
+        stack = nullptr;
+        auto* program = new QWidget;
+        platform().foreground_ = desktopForeground(program);
+        auto* reminders = new AccountReminders(*api);
+        (new QVBoxLayout(program))->addWidget(reminders);
+        window.reset(program);
+        window->resize(700, 500);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_VERIFY(child<QWidget>("confirmEmailCard")->isVisible());
         QVERIFY(child<QLabel>("confirmEmailText")->text().contains("demo@quorvel.test"));
         // The link mailed earlier is followed (in a browser, or through the app).
+        QWidget browser;
+        if (foreground) {
+            browser.resize(300, 200);
+            browser.show();
+            browser.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&browser));
+        }
         QCOMPARE(service->call("POST", "/auth/email/confirm", {{"token", QString("cd").repeated(32)}}).status, 200);
-        if (foreground) emit platform().foreground().foreground();
-        else accountChanged().add(1);
+        if (foreground) {
+            // Back in the program: its window is active again.
+            QVERIFY(!child<QWidget>("confirmEmailCard")->isHidden());
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        } else {
+            accountChanged().add(1);
+        }
         QTRY_VERIFY(!child<QWidget>("confirmEmailCard")->isVisible());
         QVERIFY(reminders->showsAny());  // securing the account is still recommended
         // Once gone, the reminders hear of neither any more.

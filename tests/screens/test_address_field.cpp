@@ -187,6 +187,41 @@ private slots:
         QCOMPARE(field->suggestions(), QStringList{"Havenkade 23, 9711EF Groningen"});
     }
 
+    // The search field is used while a look-up of the typed postcode is on its way: the look-up
+    // still resolves, and the progress bar goes with its answer.
+    void searchDuringALookupLeavesItToResolve_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Escape closes the suggestions") << "escape";
+        QTest::newRow("the search is shortened") << "shorten";
+        QTest::newRow("the search is cleared") << "clear";
+    }
+    void searchDuringALookupLeavesItToResolve() {
+        QFETCH(QString, action);
+        open();
+        auto* search = child<QLineEdit>("addressSearch");
+        QTest::keyClicks(search, "Molenweg");
+        QTRY_COMPARE(field->suggestions().size(), 3);
+        service->delay(kFree, 1500);
+        type("postcode", "1234AB");
+        type("houseNumber", "12");
+        QTRY_VERIFY(field->lookingUp());
+        QVERIFY(child<QWidget>("lookupProgress")->isVisible());
+        if (action == "escape") {
+            QTest::keyClick(search, Qt::Key_Escape);
+        } else if (action == "shorten") {
+            for (int i = 0; i < 6; ++i) QTest::keyClick(search, Qt::Key_Backspace);
+            QCOMPARE(search->text(), QString("Mo"));
+        } else {
+            search->clear();
+        }
+        QVERIFY(field->suggestions().isEmpty());
+        QTRY_COMPARE(field->chosen(), std::optional<QString>("Dorpsstraat 12, 1234AB Voorbeeldam"));
+        QCOMPARE(told.last(), std::optional<QString>("Dorpsstraat 12, 1234AB Voorbeeldam"));
+        QVERIFY(!field->lookingUp());
+        QVERIFY(!child<QWidget>("lookupProgress")->isVisible());
+        service->delay(kFree, 0);
+    }
+
     void searchByKeyboard() {
         open();
         auto* search = child<QLineEdit>("addressSearch");

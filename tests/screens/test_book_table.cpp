@@ -11,11 +11,11 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -312,39 +312,92 @@ private slots:
         QCOMPARE(picker->text(), "Vorig kwartaal  ·  " + l10n::ltr("2025-10-01 – 2025-12-31"));
     }
 
+    // The range is typed as it is shown (year-month-day) and applied only as typed: what does not
+    // read, lies outside the allowed days or runs backwards is refused with a word, and the period
+    // stays as it was.
     void customPeriodFromTheRangeDialog_data() {
-        QTest::addColumn<bool>("apply");
-        QTest::newRow("apply") << true;
-        QTest::newRow("cancel") << false;
+        QTest::addColumn<QString>("from");   // typed over the field's text; "" leaves it
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("button");  // "Toepassen", "Annuleren" or "Enter"
+        QTest::addColumn<QString>("applied");  // "first|last", "" when the period stays
+        QTest::addColumn<QString>("problem");  // the start of the line shown in the dialog
+        QTest::newRow("a month typed") << "2026-11-01" << "2026-11-30" << "Toepassen" << "2026-11-01|2026-11-30" << "";
+        QTest::newRow("by Enter") << "2026-11-01" << "2026-11-30" << "Enter" << "2026-11-01|2026-11-30" << "";
+        QTest::newRow("as started") << "" << "" << "Toepassen" << "2025-10-01|2025-12-31" << "";
+        QTest::newRow("day first") << "01-11-2026" << "30-11-2026" << "Toepassen" << ""
+                                   << "Deze datum kan niet gelezen worden: " + l10n::ltr("01-11-2026");
+        QTest::newRow("no such month") << "2026-11-01" << "2026-13-01" << "Toepassen" << ""
+                                       << "Deze datum kan niet gelezen worden: " + l10n::ltr("2026-13-01");
+        QTest::newRow("before the first allowed day") << "2014-06-01" << "2025-03-31" << "Toepassen" << ""
+                                                      << "Kies dagen van " + l10n::ltr("2015-01-01");
+        QTest::newRow("after the last allowed day") << "2026-01-01" << "2028-01-01" << "Toepassen" << ""
+                                                    << "Kies dagen van ";
+        QTest::newRow("backwards") << "2026-11-30" << "2026-11-01" << "Toepassen" << ""
+                                   << "De laatste dag ligt vóór de eerste dag.";
+        QTest::newRow("cancel") << "2026-11-01" << "2026-11-30" << "Annuleren" << "" << "";
     }
     void customPeriodFromTheRangeDialog() {
-        QFETCH(bool, apply);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, button);
+        QFETCH(QString, applied);
+        QFETCH(QString, problem);
         fixedClock().at = QDateTime(QDate(2026, 2, 15), QTime(12, 0), Qt::UTC);
-        bookPeriod().set(periodFor("lastQuarter"));
+        const BookPeriod before = periodFor("lastQuarter");
+        bookPeriod().set(before);
         QWidget window;
         auto* picker = new PeriodPicker(&window);
         window.show();
         picker->periodMenu()->actions()[6]->trigger();
         AwaitedDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = window.findChild<AwaitedDialog*>("periodRange")) && dialog->isVisible());
-        auto* from = dialog->findChild<QDateEdit*>("periodFrom");
-        auto* to = dialog->findChild<QDateEdit*>("periodTo");
-        QCOMPARE(from->date(), QDate(2025, 10, 1));  // starts on the current period
-        QCOMPARE(to->date(), QDate(2025, 12, 31));
-        QCOMPARE(from->minimumDate(), QDate(2015, 1, 1));
-        QCOMPARE(to->maximumDate(), QDate(2027, 12, 31));
-        from->setDate(QDate(2014, 6, 1));  // before the first allowed day: held at it
-        to->setDate(QDate(2025, 3, 31));
-        QPushButton* button = nullptr;
-        for (auto* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == (apply ? "Toepassen" : "Annuleren")) button = b;
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        const BookPeriod expected = apply ? BookPeriod{"2015-01-01", "2025-03-31", "custom"}
-                                          : BookPeriod{"2025-10-01", "2025-12-31", "lastQuarter"};
-        QTRY_COMPARE(bookPeriod().value(), expected);
-        QTest::qWait(0);
-        QCOMPARE(bookPeriod().value(), expected);
+        auto* fromField = dialog->findChild<QLineEdit*>("periodFrom");
+        auto* toField = dialog->findChild<QLineEdit*>("periodTo");
+        QCOMPARE(fromField->text(), QString("2025-10-01"));  // starts on the current period
+        QCOMPARE(toField->text(), QString("2025-12-31"));
+        const auto typeOver = [](QLineEdit* field, const QString& text) {
+            if (text.isEmpty()) return;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            QCOMPARE(field->text(), text);
+        };
+        typeOver(fromField, from);
+        typeOver(toField, to);
+        QPointer<AwaitedDialog> open(dialog);
+        if (button == "Enter") {
+            QTest::keyClick(toField, Qt::Key_Return);
+        } else {
+            QPushButton* pressed = nullptr;
+            for (auto* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == button) pressed = b;
+            QVERIFY(pressed);
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        }
+        if (!problem.isEmpty()) {
+            // Refused: the dialog stays with the reason, and nothing is applied.
+            QVERIFY(open && open->isVisible());
+            auto* line = dialog->findChild<QLabel*>("periodProblem");
+            QVERIFY(line->isVisible());
+            QVERIFY2(line->text().startsWith(problem), qPrintable(line->text()));
+            QCOMPARE(bookPeriod().value(), before);
+            // Typing again takes the reason away; cancelling leaves the period as it was.
+            QTest::keyClick(fromField, Qt::Key_Backspace);
+            QVERIFY(!line->isVisible());
+            QTest::keyClick(fromField, Qt::Key_Escape);
+            QTRY_VERIFY(!open);
+            QCOMPARE(bookPeriod().value(), before);
+            return;
+        }
+        QTRY_VERIFY(!open);
+        if (applied.isEmpty()) {
+            QCoreApplication::processEvents();
+            QCOMPARE(bookPeriod().value(), before);
+            return;
+        }
+        const QStringList days = applied.split('|');
+        QTRY_COMPARE(bookPeriod().value(), (BookPeriod{days[0], days[1], "custom"}));
+        QCOMPARE(picker->text(), "Aangepaste periode  ·  " + l10n::ltr(days[0] + " – " + days[1]));
     }
 };
 

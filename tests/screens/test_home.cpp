@@ -9,11 +9,16 @@
 #include "core/json.h"
 #include "core/l10n.h"
 #include "core/settings.h"
+#include "documents/archive_page.h"
+#include "documents/chat.h"
+#include "documents/document_viewer.h"
+#include "documents/review.h"
 #include "home/account_menu.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "home/home_tiles.h"
+#include "printed_documents.h"
 #include "screen_session.h"
 #include "signin/passkeys.h"
 #include "start/quorvel.h"
@@ -24,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -276,6 +282,131 @@ private slots:
         if (reminders) QVERIFY(qobject_cast<AccountReminders*>(notices.first()));
         if (agreement) QVERIFY(qobject_cast<DpaConsentCard*>(notices.last()));
         qDeleteAll(notices);
+    }
+
+    // The dashboard's processing agreement follows the status as a refresh reads it, as the narrow
+    // layout's does: it comes when the business waits for verification and goes once it is active.
+    void dashboardNoticesFollowTheStatusRefresh() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QTRY_VERIFY(home->welcome());  // the first status read is in: active
+        auto* dashboard = home->shell()->findChild<DesktopDashboard*>("desktopDashboard");
+        QVERIFY(dashboard);
+        QCOMPARE(dashboard->findChildren<DpaConsentCard*>().size(), 0);
+
+        QJsonObject pending = org;
+        pending.insert("activation_status", "PENDING_VERIFICATION");
+        service->fault("/organizations", 200, QJsonArray{pending});
+        QTest::mouseClick(dashboard->findChild<QPushButton*>("refresh"), Qt::LeftButton);
+        QTRY_COMPARE(home->status(), QString("PENDING_VERIFICATION"));
+        QTRY_COMPARE(dashboard->findChildren<DpaConsentCard*>().size(), 1);
+        QTRY_VERIFY(dashboard->findChild<DpaConsentCard*>()->loaded());
+
+        QTest::mouseClick(dashboard->findChild<QPushButton*>("refresh"), Qt::LeftButton);
+        QTRY_COMPARE(home->status(), QString("ACTIVE"));
+        QTRY_COMPARE(dashboard->findChildren<DpaConsentCard*>().size(), 0);
+    }
+
+    // Beside the product's name, in the top bar and in the shell, stands the product icon: the green
+    // tile with the white mark.
+    void productIconBesideTheName_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("top bar") << 800;
+        QTest::newRow("shell") << 1320;
+    }
+    void productIconBesideTheName() {
+        QFETCH(int, width);
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        auto home = showHome(org, width);
+        if (width > 1000) QTRY_VERIFY(home->shell());
+        QLabel* icon = nullptr;
+        for (auto* label : home->findChildren<QLabel*>("productIcon"))
+            if (label->isVisible()) icon = label;
+        QVERIFY(icon);
+        const QImage image = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(image.width() >= 24);
+        int tile = 0, mark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 200) continue;
+                if (c.red() < 50 && c.green() > 70 && c.green() < 120 && c.blue() > 55 && c.blue() < 110) ++tile;
+                if (c.red() > 220 && c.green() > 220 && c.blue() > 220) ++mark;
+            }
+        const int all = image.width() * image.height();
+        QVERIFY2(tile > all / 3, qPrintable(QString("%1 of %2 pixels in the tile's green").arg(tile).arg(all)));
+        QVERIFY2(mark > all / 20, qPrintable(QString("%1 of %2 pixels in the mark's white").arg(mark).arg(all)));
+    }
+
+    // Pages pushed over a wide home keep the wide layout: the shell's claim lasts as long as the
+    // shell, not only while it is on screen.
+    void pagesOverTheShellKeepTheWideLayout() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QTRY_COMPARE(wideShell().value(), 1);
+        QTest::mouseClick(home->shell()->findChild<QPushButton*>("accountMenu"), Qt::LeftButton);
+        QPushButton* entry = nullptr;
+        QTRY_VERIFY((entry = window->findChild<QPushButton*>("menu:account")) && entry->isVisible());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<AccountPage*>(stack->top()));
+        QVERIFY(!home->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(wideShell().value(), 1);
+        QVERIFY(stack->top()->back());
+        QTRY_VERIFY(home->isVisible());
+        QCOMPARE(wideShell().value(), 1);
+        // Gone with the shell.
+        window->resize(800, 900);
+        QTRY_VERIFY(!home->shell());
+        QTRY_COMPARE(wideShell().value(), 0);
+    }
+
+    // The dashboard's "Documents to check" leads to the documents, and a purchase invoice still to
+    // check opens in its review, where it can be finished, not in the bare viewer.
+    void documentToCheckOpensInItsReview() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        const QJsonObject uploaded = await(api->upload(
+            js::text(org, "id"), PickedFile{"factuur.pdf", pdfWith({"Soort: Factuur", "Leverancier: Drukkerij De Letter",
+                                                                    "Factuurnummer: DL-77", "Factuurdatum: 03-02-2026",
+                                                                    "Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"})}));
+        const QString document = js::text(uploaded, "id");
+        QVERIFY(!document.isEmpty());
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QPushButton* toCheck = nullptr;
+        QTRY_VERIFY((toCheck = home->shell()->findChild<QPushButton*>("documentsToCheck")) && toCheck->isVisible());
+        QTest::mouseClick(toCheck, Qt::LeftButton);
+        QCOMPARE(home->shell()->current(), QString("documents"));
+        PageStack* section = home->shell()->keyFor("documents");
+        auto* archive = section->findChild<ArchivePage*>();
+        QVERIFY(archive);
+        QModelIndex row;
+        const auto findRow = [&] {
+            for (int i = 0; i < archive->model()->rowCount(); ++i) {
+                const QJsonObject item = archive->model()->index(i, 0).data(documents::ArchiveModel::ItemRole).toJsonObject();
+                if (js::str(item, "path") == "/documents/" + document && js::str(item, "status") == "TO_REVIEW")
+                    row = archive->model()->index(i, 0);
+            }
+            return row.isValid();
+        };
+        QTRY_VERIFY(findRow());
+        archive->list()->setFocus();
+        archive->list()->setCurrentIndex(row);
+        QTest::keyClick(archive->list(), Qt::Key_Return);
+        Chat* chat = nullptr;
+        QTRY_VERIFY((chat = qobject_cast<Chat*>(section->top())) && chat->isVisible());
+        QTRY_VERIFY(chat->review() && chat->review()->documentId() == document);
+        QVERIFY(home->shell()->findChildren<DocumentViewer*>().isEmpty());
+        // Back from the review, the archive reads its list again.
+        QVERIFY(chat->back());
+        QTRY_COMPARE(section->depth(), 0);
+        QVERIFY(archive->isVisible());
     }
 
     void welcomeCardOncePerBusinessNeverForADemo() {

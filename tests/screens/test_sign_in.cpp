@@ -6,6 +6,7 @@
 #include "core/observable.h"
 #include "core/settings.h"
 #include "service_process.h"
+#include "platform/keychain_store.h"
 #include "signin/desktop_sign_in.h"
 #include "signin/login.h"
 #include "ui/navigation.h"
@@ -322,6 +323,33 @@ private slots:
         // After a restart the session is back only when it was saved.
         Api restarted(settings().baseAddress);
         QCOMPARE(await(restarted.restoreSession()), save);
+    }
+
+    // Where no keychain can keep the session, the screen says that a saved sign-in lasts only until
+    // the program closes.
+    void saveSignInSaysWhenOnlyThisRunKeepsIt_data() {
+        QTest::addColumn<bool>("keychain");
+        QTest::newRow("no keychain in this session") << false;
+        QTest::newRow("a keychain") << true;
+    }
+    void saveSignInSaysWhenOnlyThisRunKeepsIt() {
+        QFETCH(bool, keychain);
+        platform().secureStore_ = std::make_unique<KeychainStore>(std::chrono::seconds(3), keychain);
+        open();
+        auto* box = child<QCheckBox>("saveSignIn");
+        auto* note = child<QLabel>("sessionNote");
+        QVERIFY(box->isChecked());
+        QCOMPARE(note->isVisible(), !keychain);
+        if (keychain) return;
+        QCOMPARE(note->text(), QString("This device cannot keep your sign-in safely: you stay signed in only until the "
+                                       "program closes."));
+        // Not saving: nothing to say about how long it is kept.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(!note->isVisible());
+        appLanguage().set(AppLanguage::nl);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QCOMPARE(shown(child<QLabel>("sessionNote")), QString("Dit apparaat kan je aanmelding niet veilig bewaren: je blijft "
+                                                              "alleen ingelogd tot je het programma sluit."));
     }
 
     void enterWhileSigningInStartsNoSecondAttempt() {

@@ -7,11 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -33,27 +34,43 @@ class TestTeam : public QObject, ScreenSession {
         stack = showOnStack(window, new QWidget);
         auto* page = new TeamPage(*api, org);
         stack->push(page);
-        if (!QTest::qWaitFor([&] { return !page->findChildren<QWidget*>("member").isEmpty(); }))
-            qWarning("the team did not load");
+        if (!QTest::qWaitFor([&] { return list() && list()->model()->rowCount() > 0; })) qWarning("the team did not load");
         return page;
     }
-    // "email|role text|removable" for each member row, then "email|role · pending" for each open invitation.
+    QListView* list() const { return stack->top()->findChild<QListView*>("members"); }
+    // "email|role text|removable" for each member row, then "email|role · pending" for each open invitation,
+    // as the list shows them.
     QStringList rows() const {
         QStringList out;
-        for (auto* row : stack->top()->findChildren<QWidget*>("member")) {
-            if (!row->isVisible()) continue;
-            out << row->findChild<QLabel*>("email")->text() + "|" + row->findChild<QLabel*>("role")->text() + "|" +
-                       (row->findChild<QToolButton*>("removeMember") ? "x" : "-");
+        QListView* view = list();
+        if (!view || !view->isVisible()) return out;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            QString line = index.data().toString() + "|" + index.data(TeamModel::DetailRole).toString();
+            if (!index.data(TeamModel::InvitationRole).toBool())
+                line += index.data(TeamModel::RemovableRole).toBool() ? "|x" : "|-";
+            out << line;
         }
-        for (auto* row : stack->top()->findChildren<QWidget*>("invitation"))
-            if (row->isVisible()) out << row->findChild<QLabel*>("email")->text() + "|" + row->findChild<QLabel*>("role")->text();
         return out;
     }
-    QToolButton* removeButtonOf(const QString& email) const {
-        for (auto* row : stack->top()->findChildren<QWidget*>("member"))
-            if (row->isVisible() && row->findChild<QLabel*>("email")->text() == email)
-                return row->findChild<QToolButton*>("removeMember");
-        return nullptr;
+    // The row of a member, scrolled into view; invalid when the list has none.
+    QModelIndex rowOf(const QString& email) const {
+        QListView* view = list();
+        for (int row = 0; view && row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            if (index.data().toString() != email || index.data(TeamModel::InvitationRole).toBool()) continue;
+            view->scrollTo(index);
+            return index;
+        }
+        return {};
+    }
+    bool removable(const QString& email) const { return rowOf(email).data(TeamModel::RemovableRole).toBool(); }
+    // Clicks the row's "Remove access" mark.
+    void clickRemove(const QString& email) {
+        const QModelIndex index = rowOf(email);
+        QVERIFY(index.isValid());
+        const QRect mark = teamRemoveArea(list()->visualRect(index), list()->layoutDirection());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, mark.center());
     }
     void invite(const QString& email, const char* role) {
         child<QRadioButton>(role)->click();
@@ -136,22 +153,24 @@ private slots:
 
     void removeAsksThenTakesAccessAway() {
         auto* page = openAs("demo@quorvel.test");
-        QVERIFY(!removeButtonOf("demo@quorvel.test"));  // the owner, who is also you
-        QToolButton* remove = removeButtonOf("manager@quorvel.test");
-        QVERIFY(remove);
-        remove->click();
+        QVERIFY(!removable("demo@quorvel.test"));  // the owner, who is also you
+        QVERIFY(removable("manager@quorvel.test"));
+        clickRemove("manager@quorvel.test");
         AwaitedDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog()));
         QVERIFY(!dialog->findChildren<QLabel*>().isEmpty());
         dialogButton(dialog, "Cancel")->click();
         QTRY_VERIFY(!openDialog());
-        QVERIFY(removeButtonOf("manager@quorvel.test"));
+        QVERIFY(removable("manager@quorvel.test"));
 
-        removeButtonOf("manager@quorvel.test")->click();
+        // The keyboard: the row chosen, then Delete.
+        list()->setFocus();
+        list()->setCurrentIndex(rowOf("manager@quorvel.test"));
+        QTest::keyClick(list(), Qt::Key_Delete);
         QTRY_VERIFY((dialog = openDialog()));
         dialogButton(dialog, "Remove")->click();
         QTRY_COMPARE(page->infoShown(), QString("Access removed."));
-        QVERIFY(!removeButtonOf("manager@quorvel.test"));
+        QVERIFY(!rowOf("manager@quorvel.test").isValid());
         QVERIFY(!QJsonDocument(service->call("GET", membersPath(), {}, bearer).json.toObject()).toJson().contains("manager@"));
     }
 
@@ -176,23 +195,55 @@ private slots:
         QCOMPARE(child<QLineEdit>("inviteEmail")->text(), QString("kantoor@voorbeeld.test"));
     }
 
-    // A long team: the rows are built once per list and language, not again at each busy change,
-    // and their remove buttons still follow the busy state.
+    // The rows are taken in once per list, not again at each busy change; their remove marks follow
+    // the busy state and their texts the language.
     void rowsAreBuiltOncePerListAndLanguage() {
         auto* page = openAs("demo@quorvel.test");
-        QPointer<QWidget> firstRow = page->findChildren<QWidget*>("member").value(0);
-        QVERIFY(firstRow);
+        QSignalSpy resets(list()->model(), &QAbstractItemModel::modelReset);
         service->fault(invitationsPath(), 500, QJsonObject(), 1, "POST");
-        invite("kantoor@voorbeeld.test", "role-MANAGER");
+        service->delay(invitationsPath(), 1000);
+        child<QLineEdit>("inviteEmail")->setText("kantoor@voorbeeld.test");
+        QTest::mouseClick(child<QPushButton>("sendInvitation"), Qt::LeftButton);
+        QTRY_VERIFY(page->busy());
+        QVERIFY(!rowOf("manager@quorvel.test").data(TeamModel::ActionsEnabledRole).toBool());
+        clickRemove("manager@quorvel.test");  // nothing while busy
+        QTRY_VERIFY(!page->busy());
+        service->delay(invitationsPath(), 0);
+        QVERIFY(!openDialog());
         QVERIFY(page->errorShown().contains("500"));
-        QVERIFY(firstRow && firstRow->isVisible());
-        QToolButton* remove = removeButtonOf("manager@quorvel.test");
-        QVERIFY(remove && remove->isEnabled());
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(list()->isVisible());
+        QVERIFY(removable("manager@quorvel.test"));
+        QVERIFY(rowOf("manager@quorvel.test").data(TeamModel::ActionsEnabledRole).toBool());
         const AppLanguage before = appLanguage().value();
         appLanguage().set(AppLanguage::ar);
         QTRY_VERIFY(rows().contains(QString::fromUtf8("manager@quorvel.test|محاسب / مدير|x")));
         appLanguage().set(before);
         QTRY_VERIFY(!rows().contains(QString::fromUtf8("manager@quorvel.test|محاسب / مدير|x")));
+    }
+
+    // A team of thousands is one list that draws only the rows in view: the page builds no widget
+    // per member, shows them all, and its marks still take access away.
+    void longTeamIsOneList() {
+        bearer = service->signIn("demo@quorvel.test");
+        org = service->call("GET", "/organizations", {}, bearer).json.toArray().at(0).toObject();
+        QJsonArray members{QJsonObject{{"user_id", 1}, {"email", "demo@quorvel.test"}, {"role", "OWNER"}, {"you", true}}};
+        for (int i = 2; i <= 4000; ++i)
+            members.append(QJsonObject{{"user_id", i}, {"email", QString("lid%1@voorbeeld.test").arg(i)}, {"role", "REVIEWER"}});
+        service->fault(membersPath(), 200, QJsonObject{{"members", members}, {"invitations", QJsonArray()}}, 1, "GET");
+        api->token = QString::fromUtf8(bearer);
+        stack = showOnStack(window, new QWidget);
+        auto* page = new TeamPage(*api, org);
+        stack->push(page);
+        QTRY_VERIFY(list() && list()->isVisible() && list()->model()->rowCount() == 4000);
+        QVERIFY2(page->findChildren<QWidget*>().size() < 200, qPrintable(QString::number(page->findChildren<QWidget*>().size())));
+        QCOMPARE(rows().last(), QString("lid4000@voorbeeld.test|View only|x"));
+        clickRemove("lid3999@voorbeeld.test");
+        AwaitedDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        QVERIFY(dialog->findChildren<QLabel*>().last()->text().contains("lid3999@voorbeeld.test"));
+        dialogButton(dialog, "Cancel")->click();
+        QTRY_VERIFY(!openDialog());
     }
 
     void serviceRefusesWhatTheOwnerMayNotDo_data() {

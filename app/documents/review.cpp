@@ -875,7 +875,7 @@ void Review::buildLineFields() {
     }
     lineFields_.clear();
     for (const QJsonObject& line : js::objects(lines_)) {
-        auto* label = plainLabel("lineTreatment", "strong");
+        auto* label = plainLabel("lineTreatment", "muted");
         auto* net = amountField("lineNet");
         auto* vat = amountField("lineVat");
         net->setText(formAmount(jsonText(line.value(QLatin1String("net")))));
@@ -887,11 +887,11 @@ void Review::buildLineFields() {
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(12);
         grid->setVerticalSpacing(4);
-        grid->addWidget(label, 0, 0, 1, 2);
-        grid->addWidget(net, 1, 0);
-        grid->addWidget(vat, 1, 1);
-        grid->setColumnStretch(0, 1);
-        grid->setColumnStretch(1, 1);
+        // Under the net and VAT amounts of the invoice, with the line's treatment beside them.
+        grid->addWidget(net, 0, 0);
+        grid->addWidget(vat, 0, 1);
+        grid->addWidget(label, 0, 2);
+        for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
         linesLayout_->addWidget(row);
         lineFields_.append(LineFields{line, label, net, vat});
     }

@@ -269,13 +269,17 @@ QCoro::Task<QJsonObject> Api::upload(QString org, PickedFile file) {
     if (file.bytes.size() > static_cast<qsizetype>(kEvidenceLimit)) throw failure(l10n::t(l10n::key::imageTooLarge));
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     // The service looks at the bytes, not at the name or type given here.
-    multipart->append(filePart(QStringLiteral("invoice.jpg"), "application/octet-stream", file.bytes));
+    // Under the name the caller gives (the user's own file name, made safe by the caller).
+    const QString name = file.name.isEmpty() ? QStringLiteral("invoice.jpg") : file.name;
+    multipart->append(filePart(name, "application/octet-stream", file.bytes));
     const auto request =
         makeRequest(baseAddress_ + "/organizations/" + segment(org) + "/documents?workflow=chat", headers(false));
     const Raw raw = co_await transfer(network().post(request, multipart), multipart);
     if (raw.status >= 400)
         throw failureWithStatus(raw.status, "Uploaden van factuur mislukt", "Invoice upload failed", "فشل رفع الفاتورة");
-    co_return decodeJson(raw.body).toObject();
+    const QJsonObject created = decodeJson(raw.body).toObject();
+    emit documentsChanged(org);
+    co_return created;
 }
 
 QCoro::Task<QByteArray> Api::download(QString path) {
@@ -330,7 +334,9 @@ QCoro::Task<QJsonObject> Api::uploadHandoverEvidence(QString org, QByteArray byt
                        multipart),
         multipart);
     if (raw.status >= 400) throw failureWithStatus(raw.status, "Opslaan mislukt", "Could not save", "تعذر الحفظ");
-    co_return decodeJson(raw.body).toObject();
+    const QJsonObject stored = decodeJson(raw.body).toObject();
+    emit documentsChanged(org);
+    co_return stored;
 }
 
 QCoro::Task<Api::File> Api::handoverOriginal(QString org, QString evidence) {

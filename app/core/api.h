@@ -93,6 +93,10 @@ public:
     std::optional<QString> cookie;
     std::optional<QString> token;
 
+signals:
+    // A document or piece of evidence was stored for the business (the archive lists it).
+    void documentsChanged(const QString& org);
+
 private:
     QString baseAddress_;
 };

@@ -104,8 +104,21 @@ bool supportedHandoverFile(std::string_view bytes, std::string_view name, std::s
     if (allowsCsvEvidence(kind) && endsWithNoCase(name, ".csv") && size >= 1 && size <= kCsvEvidenceLimit)
         return supportedCsv(bytes);
     if (size < 8) return false;
-    return startsWith(bytes, "%PDF-") || startsWith(bytes, std::string_view("\x89PNG\r\n\x1A\n", 8)) ||
-           startsWith(bytes, "\xFF\xD8\xFF");
+    return fileSignature(bytes) != FileSignature::none;
+}
+
+FileSignature fileSignature(std::string_view firstBytes) {
+    if (startsWith(firstBytes, "%PDF-")) return FileSignature::pdf;
+    if (startsWith(firstBytes, std::string_view("\x89PNG\r\n\x1A\n", 8))) return FileSignature::png;
+    if (startsWith(firstBytes, "\xFF\xD8\xFF")) return FileSignature::jpeg;
+    return FileSignature::none;
+}
+
+FileSignature promisedSignature(std::string_view name) {
+    if (endsWithNoCase(name, ".pdf")) return FileSignature::pdf;
+    if (endsWithNoCase(name, ".png")) return FileSignature::png;
+    if (endsWithNoCase(name, ".jpg") || endsWithNoCase(name, ".jpeg")) return FileSignature::jpeg;
+    return FileSignature::none;
 }
 
 }  // namespace quorvel

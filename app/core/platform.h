@@ -59,24 +59,32 @@ signals:
     void linkReceived(const QString& link);
 };
 
+// Picking a file never reads more than the largest file the service takes (kEvidenceLimit): a
+// larger one fails before it is read. What a picked photo, PDF or image holds is checked by its
+// first bytes against what its name says; a file that is not what it says fails.
 class FilePicker {
 public:
     virtual ~FilePicker() = default;
     // extensions without dots ("pdf", "csv"); none when the user cancels.
     virtual QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) = 0;
+    // A photo (JPEG or PNG); none when the user cancels.
     virtual QCoro::Task<std::optional<PickedFile>> pickImage() = 0;
 };
 
 class SaveDialog {
 public:
     virtual ~SaveDialog() = default;
-    // Asks where to save; true when the file was written.
+    // Asks where to save and writes the file there: true when it was written (the desktop then
+    // says so, with the name the file got), false when the user cancelled; throws when it could
+    // not be written.
     virtual QCoro::Task<bool> saveFile(QString suggestedName, QByteArray bytes, QString mime) = 0;
 };
 
 class Share {
 public:
     virtual ~Share() = default;
+    // Hands a file on: true when it was handed on, false when the user cancelled; throws, with a
+    // text that says so, when it cannot be handed on here.
     virtual QCoro::Task<bool> shareFile(QString name, QByteArray bytes, QString mime) = 0;
     virtual void shareText(const QString& text) = 0;
 };

@@ -469,19 +469,43 @@ ArchivePage::ArchivePage(Api& api, QString org, QString group, QWidget* parent)
     list_->viewport()->setAutoFillBackground(false);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list_->setMinimumHeight(160);
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
-        if (!index.data(ArchiveModel::HeaderRole).toBool()) open(index.data(ArchiveModel::ItemRole).toJsonObject());
+    // A row is a card: one click opens it, as Enter does (and a double click opens it once).
+    const auto openRow = [this](const QModelIndex& index) {
+        if (index.isValid() && !index.data(ArchiveModel::HeaderRole).toBool())
+            open(index.data(ArchiveModel::ItemRole).toJsonObject());
+    };
+    connect(list_, &QListView::clicked, this, openRow);
+    connect(list_, &QListView::activated, this, openRow);
+    // The hand over a card, the arrow over a month header.
+    connect(list_, &QListView::entered, this, [this](const QModelIndex& index) {
+        const bool header = index.data(ArchiveModel::HeaderRole).toBool();
+        list_->viewport()->setCursor(header ? Qt::ArrowCursor : Qt::PointingHandCursor);
     });
+    connect(list_, &QListView::viewportEntered, this, [this] { list_->viewport()->unsetCursor(); });
     body()->addWidget(list_, 1);
+    // A document stored for this business from anywhere in the app (the chat, an upload) is listed
+    // without a manual reload.
+    connect(&api_, &Api::documentsChanged, this, [this](const QString& org) {
+        if (org == org_) reload();
+    });
     render();
 }
 
 QList<QJsonObject> ArchivePage::shown() const { return documents::shownItems(items_, group_, search_->text()); }
 
-void ArchivePage::firstShown() { act(&ArchivePage::load); }
+void ArchivePage::firstShown() { act(&ArchivePage::loadAll); }
 
 void ArchivePage::reload() {
-    if (!busy()) act(&ArchivePage::load);
+    // Asked while a load is under way: once more after it, so that the newest state is shown.
+    if (busy()) reloadAgain_ = true;
+    else act(&ArchivePage::loadAll);
+}
+
+Job ArchivePage::loadAll() {
+    do {
+        reloadAgain_ = false;
+        co_await load();
+    } while (reloadAgain_);
 }
 
 Job ArchivePage::load() {
@@ -526,6 +550,9 @@ void ArchivePage::keyPressEvent(QKeyEvent* event) {
 }
 
 Job ArchivePage::open(QJsonObject item) {
+    // Only from the top of the stack: a click and the activation of the same row open one page.
+    auto* pages = stack();
+    if (!pages || pages->currentWidget() != this) co_return;
     const bool toCheck = js::str(item, QStringLiteral("status")) == QLatin1String("TO_REVIEW");
     const QString group = js::str(item, QStringLiteral("group"));
     const QString path = js::str(item, QStringLiteral("path"));
@@ -537,11 +564,11 @@ Job ArchivePage::open(QJsonObject item) {
             co_return;
         }
         if (group == QLatin1String("SALES")) {
-            if (auto* pages = stack()) co_await pages->push(new SalesStatementsPage(api_, org_));
+            co_await pages->push(new SalesStatementsPage(api_, org_));
             co_return;
         }
     }
-    if (auto* pages = stack()) co_await pages->push(new DocumentViewer(api_, org_, item));
+    co_await pages->push(new DocumentViewer(api_, org_, item));
 }
 
 void ArchivePage::renderChips() {

@@ -89,6 +89,7 @@ protected:
 
 private:
     Job load();
+    Job loadAll();
     void choose(const QString& group);
     void renderChips();
     void filter();
@@ -99,6 +100,7 @@ private:
     QList<QJsonObject> items_;
     QJsonObject counts_;
     bool loading_ = true;
+    bool reloadAgain_ = false;
     AppLanguage language_ = appLanguage().value();
 
     QLineEdit* search_;

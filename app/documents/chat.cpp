@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/l10n.h"
 #include "documents/chat_calls.h"
+#include "documents/document_files.h"
 #include "documents/review.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -222,7 +223,7 @@ QString figureCardText(const QJsonObject& card) {
 }
 
 bool chatReadableFile(const QByteArray& bytes) {
-    return bytes.startsWith("%PDF-") || bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xFF\xD8\xFF");
+    return fileSignature(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) != FileSignature::none;
 }
 
 Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, bool readingOnly,
@@ -299,11 +300,11 @@ Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, boo
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomHolder);
 
     connect(missing_, &QPushButton::clicked, this,
-            [this] { act(&Chat::send, l10n::tr("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")); });
+            [this] { act(&Chat::send, l10n::tr("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟"), false); });
     connect(input_, &QLineEdit::returnPressed, this, &Chat::sendTyped);
     connect(send_, &QToolButton::clicked, this, &Chat::sendTyped);
     connect(camera_, &QToolButton::clicked, this, [this] { camera(); });
-    connect(gallery_, &QToolButton::clicked, this, [this] { camera(); });
+    connect(gallery_, &QToolButton::clicked, this, [this] { chooseFile(); });
     render();
 }
 
@@ -355,48 +356,78 @@ Job Chat::reload() {
     scrollToEnd();
 }
 
-void Chat::sendTyped() { act(&Chat::send, input_->text()); }
+void Chat::sendTyped() { act(&Chat::send, input_->text(), true); }
 
-Job Chat::send(QString message) {
+// What is typed stays until it is sent: once the question is in, the input loses that question
+// only, and keeps what was typed after it while it was on its way. A question sent by a button
+// leaves the input alone.
+Job Chat::send(QString message, bool typed) {
     const QString trimmed = message.trimmed();
     if (conversation_.isEmpty() || trimmed.isEmpty()) co_return;
     co_await documents::sendMessage(api_, org_, conversation_, trimmed);
-    input_->clear();
+    if (typed && input_->text().startsWith(message)) {
+        QString after = input_->text().mid(message.size());
+        while (!after.isEmpty() && after.front().isSpace()) after.remove(0, 1);
+        input_->setText(after);
+    }
     co_await reload();
 }
 
-Job Chat::camera() { return act(&Chat::photoFlow, std::optional<QList<PickedFile>>()); }
+Job Chat::camera() { return act(&Chat::photoFlow, Source::camera, QList<PickedFile>()); }
 
-Job Chat::sendFiles(QList<PickedFile> files) { return act(&Chat::photoFlow, std::optional<QList<PickedFile>>(files)); }
+Job Chat::chooseFile() { return act(&Chat::photoFlow, Source::files, QList<PickedFile>()); }
 
-Job Chat::photoFlow(std::optional<QList<PickedFile>> dropped) {
+Job Chat::sendFiles(QList<PickedFile> files) { return act(&Chat::photoFlow, Source::dropped, files); }
+
+// The consent names what is sent: a photo, or a document when it is (or may be) a PDF.
+Job Chat::photoFlow(Source source, QList<PickedFile> dropped) {
     if (conversation_.isEmpty()) co_return;
     const QJsonObject config = co_await documents::serviceConfig(api_);
     if (js::str(config, QStringLiteral("aiProvider")) != QLatin1String("openai")) {
         showError(kReaderOff);
         co_return;
     }
+    bool photos = source == Source::camera;
+    if (source == Source::dropped) {
+        photos = true;
+        for (const PickedFile& file : std::as_const(dropped))
+            if (fileSignature(std::string_view(file.bytes.constData(), static_cast<std::size_t>(file.bytes.size()))) ==
+                FileSignature::pdf)
+                photos = false;
+    }
+    const QString consentText =
+        photos ? l10n::tr("Je foto wordt versleuteld opgeslagen op de Quorvel-server en naar OpenAI gestuurd om te lezen. "
+                          "Controleer het resultaat voordat je verdergaat.",
+                          "Your photo is stored encrypted on the Quorvel server and sent to OpenAI for reading. Check the "
+                          "result before further processing.",
+                          "تُحفظ صورتك مشفّرة على خادم Quorvel وتُرسل إلى OpenAI لقراءتها. راجع النتيجة قبل المتابعة.")
+               : l10n::tr("Je document wordt versleuteld opgeslagen op de Quorvel-server en naar OpenAI gestuurd om te lezen. "
+                          "Controleer het resultaat voordat je verdergaat.",
+                          "Your document is stored encrypted on the Quorvel server and sent to OpenAI for reading. Check "
+                          "the result before further processing.",
+                          "يُحفظ مستندك مشفّرًا على خادم Quorvel ويُرسل إلى OpenAI لقراءته. راجع النتيجة قبل المتابعة.");
+    const QString consentTitle = l10n::tr("Factuur lezen", "Read invoice", "قراءة الفاتورة");
     const QList<Choice> choices{Choice{l10n::words::cancel()(), QVariant()},
                                 Choice{l10n::tr("Akkoord en doorgaan", "Agree and continue", "موافق ومتابعة"), QVariant(true), true}};
-    const QVariant consent = co_await ask(
-        this, l10n::tr("Factuur lezen", "Read invoice", "قراءة الفاتورة"),
-        l10n::tr("Je foto wordt versleuteld opgeslagen op de Quorvel-server en naar OpenAI gestuurd om te lezen. Controleer het "
-             "resultaat voordat je verdergaat.",
-             "Your photo is stored encrypted on the Quorvel server and sent to OpenAI for reading. Check the result before "
-             "further processing.",
-             "تُحفظ صورتك مشفّرة على خادم Quorvel وتُرسل إلى OpenAI لقراءتها. راجع النتيجة قبل المتابعة."),
-        choices);
+    const QVariant consent = co_await ask(this, consentTitle, consentText, choices);
     if (!consent.toBool()) co_return;
     QList<PickedFile> files;
-    if (dropped) {
-        files = *dropped;
-    } else {
+    if (source == Source::dropped) {
+        files = dropped;
+    } else if (source == Source::camera) {
         const std::optional<PickedFile> picked = co_await platform().files().pickImage();
+        if (!picked) co_return;
+        files << *picked;
+    } else {
+        const QStringList kinds{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
+        const std::optional<PickedFile> picked = co_await platform().files().pickFile(kinds);
         if (!picked) co_return;
         files << *picked;
     }
     QString last;
-    for (const PickedFile& file : files) {
+    for (PickedFile file : std::as_const(files)) {
+        // Kept under the owner's own file name, reduced to a safe base name.
+        file.name = documents::safeFileName(file.name);
         const QJsonObject document = co_await api_.upload(org_, file);
         const QString id = js::text(document, QStringLiteral("id"));
         if (id.isEmpty()) throw Problem(l10n::Text{QStringLiteral("Het bestand is niet opgeslagen."), QStringLiteral("The file was not saved."), QStringLiteral("لم يُحفظ الملف.")});
@@ -565,7 +596,6 @@ void Chat::render() {
     headline_->setText(l10n::tr("Vraag het gewoon", "Just ask", "اسأل فقط"));
     intro_->setText(l10n::t(QStringLiteral("اسأل عن أرقام الدفاتر أو صوّر فاتورة. سترى الفترة والمصدر ومدى الاكتمال.")));
     missing_->setText(l10n::tr("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟"));
-    missing_->setEnabled(!busy() && !conversation_.isEmpty());
 
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -581,13 +611,22 @@ void Chat::render() {
     camera_->setToolTip(l10n::tr("Maak een foto", "Take a photo", "التقط صورة"));
     camera_->setAccessibleName(camera_->toolTip());
     gallery_->setIcon(chatIcon(ChatGlyph::gallery, theme::brand));
-    gallery_->setToolTip(l10n::tr("Kies een opgeslagen afbeelding", "Choose a saved image", "اختر صورة محفوظة"));
+    gallery_->setToolTip(l10n::tr("Kies een opgeslagen foto of pdf", "Choose a saved photo or PDF", "اختر صورة أو ملف PDF محفوظًا"));
     gallery_->setAccessibleName(gallery_->toolTip());
     send_->setIcon(chatIcon(ChatGlyph::send, theme::brand, l10n::rightToLeft()));
     send_->setToolTip(l10n::tr("Versturen", "Send", "إرسال"));
     send_->setAccessibleName(send_->toolTip());
     input_->setPlaceholderText(l10n::t(QStringLiteral("اكتب سؤالك…")));
     input_->setAccessibleName(input_->placeholderText());
+    // A focused button that is turned off hands the focus on with a tab, and the input would take
+    // it with its text selected, so that the next key wiped what was typed: the input takes the
+    // focus first, as it was.
+    if (busy()) {
+        for (QWidget* button : {static_cast<QWidget*>(missing_), static_cast<QWidget*>(camera_),
+                                static_cast<QWidget*>(gallery_), static_cast<QWidget*>(send_)})
+            if (button->hasFocus()) input_->setFocus(Qt::OtherFocusReason);
+    }
+    missing_->setEnabled(!busy() && !conversation_.isEmpty());
     for (QToolButton* button : {camera_, gallery_, send_}) button->setEnabled(!busy());
 }
 

@@ -53,8 +53,10 @@ public:
     // kind to start with, or none). Without it such a step says where to find it in a snack bar.
     void setOpenHandover(std::function<void(std::optional<QString> evidenceKind)> open);
 
-    // The photo flow (the camera and gallery buttons; on the desktop both pick a saved image).
+    // The photo flow (the camera button; on the desktop it picks a saved photo).
     Job camera();
+    // The same for a saved file, a photo or a PDF (the gallery button).
+    Job chooseFile();
     // Files dropped on the chat go the same way, without the picker.
     Job sendFiles(QList<PickedFile> files);
 
@@ -68,8 +70,9 @@ private:
     Job begin();
     Job start();
     Job reload();
-    Job send(QString text);
-    Job photoFlow(std::optional<QList<PickedFile>> dropped);
+    Job send(QString text, bool typed);
+    enum class Source { camera, files, dropped };
+    Job photoFlow(Source source, QList<PickedFile> dropped);
     Job openReview(QString document);
     Job afterReview(QString document);
     void showReview(const QJsonObject& record);

@@ -404,28 +404,26 @@ Job DocumentViewer::drawPages() {
     drawing_ = false;
 }
 
+// The save dialog says where the file went; a save that fails hands the file on instead.
 Job DocumentViewer::save() {
     const QString name = fileNameOf(record_);
     const QString mime = js::str(record_, QStringLiteral("mime"));
-    bool saved = false;
     bool failed = false;
     try {
-        saved = co_await platform().saveDialog().saveFile(name, bytes_, mime);
+        co_await platform().saveDialog().saveFile(name, bytes_, mime);
     } catch (const std::exception&) {
         failed = true;
     }
-    if (failed) {
-        co_await handOn();
-        co_return;
-    }
-    if (saved)
-        if (auto* snack = messenger()) snack->say(l10n::tr("Opgeslagen", "Saved", "تم الحفظ"));
+    if (failed) co_await handOn();
 }
 
 Job DocumentViewer::share() { co_await handOn(); }
 
+// A share that cannot be done here fails with its reason, which shows above the document.
 Job DocumentViewer::handOn() {
-    co_await platform().share().shareFile(fileNameOf(record_), bytes_, js::str(record_, QStringLiteral("mime")));
+    const QString name = fileNameOf(record_);
+    const QString mime = js::str(record_, QStringLiteral("mime"));
+    co_await platform().share().shareFile(name, bytes_, mime);
 }
 
 void DocumentViewer::render() {
@@ -447,9 +445,10 @@ void DocumentViewer::render() {
     zoomReset_->setText(QString::number(qRound(view_->zoom() * 100)) + QLatin1Char('%'));
     zoomOut_->setEnabled(view_->zoom() > kMinZoom + 1e-9);
     zoomIn_->setEnabled(view_->zoom() < maxZoom() - 1e-9);
+    // A failure after the document came in (a save or share) shows above it; the document stays.
     progress_->setVisible(!loaded() && errorShown().isEmpty());
-    view_->setVisible(pictured && errorShown().isEmpty());
-    other_->setVisible(loaded() && !pictured && errorShown().isEmpty());
+    view_->setVisible(pictured && loaded());
+    other_->setVisible(loaded() && !pictured);
     fileName_->setText(fileNameOf(record_));
     openOrShare_->setText(l10n::tr("Openen of delen", "Open or share", "فتح أو مشاركة"));
     openOrShare_->setEnabled(!busy());

@@ -238,12 +238,41 @@ std::optional<l10n::Text> invoiceInputProblem(const InvoiceInput& input) {
         !isoDate.match(input.date).hasMatch() || !net || !vat || !gross || qAddOverflow(*net, *vat, &sum) ||
         sum != *gross || input.accountId.isEmpty() || input.taxCode.isEmpty())
         return checkAll;
-    if (!input.proposalLines && !reviewVatMatches(*net, *vat, input.taxCode))
-        return l10n::Text{QStringLiteral("Het btw-bedrag past niet bij de gekozen btw-behandeling"),
-                          QStringLiteral("The VAT amount does not match the chosen VAT treatment"),
-                          QStringLiteral("قيمة BTW لا تطابق المعاملة الضريبية المختارة")};
+    const l10n::Text mismatch{QStringLiteral("Het btw-bedrag past niet bij de gekozen btw-behandeling"),
+                              QStringLiteral("The VAT amount does not match the chosen VAT treatment"),
+                              QStringLiteral("قيمة BTW لا تطابق المعاملة الضريبية المختارة")};
+    if (!input.lines.isEmpty()) {
+        // Each line at its own rate; together they are the invoice's net and VAT.
+        qint64 nets = 0, vats = 0;
+        for (const InvoiceLineInput& line : input.lines) {
+            const auto lineNet = cents(line.net), lineVat = cents(line.vat);
+            if (!lineNet || !lineVat || qAddOverflow(nets, *lineNet, &nets) || qAddOverflow(vats, *lineVat, &vats))
+                return checkAll;
+        }
+        if (nets != *net || vats != *vat) return checkAll;
+        for (const InvoiceLineInput& line : input.lines)
+            if (!reviewVatMatches(*cents(line.net), *cents(line.vat), line.taxCode)) return mismatch;
+        return std::nullopt;
+    }
+    if (!input.proposalLines && !reviewVatMatches(*net, *vat, input.taxCode)) return mismatch;
     return std::nullopt;
 }
+
+QString formAmount(const QString& text) {
+    QString shown = text;
+    return shown.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+namespace {
+// Cents as the form shows them: "1234,50", "-0,05".
+QString centsInForm(qint64 amount) {
+    const qint64 magnitude = amount < 0 ? -amount : amount;
+    return QStringLiteral("%1%2,%3")
+        .arg(amount < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The proposal card
@@ -438,6 +467,13 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
     amountGrid->addWidget(gross_, 1, 2);
     for (int c = 0; c < 3; ++c) amountGrid->setColumnStretch(c, 1);
     formColumn->addWidget(amounts);
+    // One net and VAT amount per VAT rate, when the proposal's lines are edited.
+    linesBox_ = new QWidget;
+    linesBox_->setObjectName(QStringLiteral("invoiceLines"));
+    linesLayout_ = new QVBoxLayout(linesBox_);
+    linesLayout_->setContentsMargins(0, 4, 0, 0);
+    linesLayout_->setSpacing(6);
+    formColumn->addWidget(linesBox_);
 
     bookingFields_ = new QWidget;
     auto* booking = new QVBoxLayout(bookingFields_);
@@ -560,10 +596,18 @@ Job Review::loadPhoto() {
         const QByteArray bytes = co_await api_.original(org_, documentId());
         QImage image;
         if (bytes.startsWith("%PDF")) {
-            // A PDF shows its first page; one that cannot be drawn shows no picture.
+            // A PDF shows its first page, drawn off the UI thread (the pages after it are never
+            // drawn); one that cannot be drawn shows no picture.
             try {
-                const QList<QImage> pages = co_await platform().pdf().render(bytes, kPhotoHeight * 2);
-                if (!pages.isEmpty()) image = pages.first();
+                const std::shared_ptr<PdfPages> pages = co_await platform().pdf().open(bytes);
+                if (pages && pages->pageCount() > 0) {
+                    const QSizeF first = pages->sizes.first();
+                    const int height = kPhotoHeight * 2;
+                    const int width = first.height() > 0 ? qBound(1, qRound(first.width() * height / first.height()), 4 * height)
+                                                         : height;
+                    const QSize size(width, height);
+                    image = co_await pages->renderPage(0, size);
+                }
             } catch (const std::exception&) {
                 image = {};
             }
@@ -626,9 +670,9 @@ void Review::fillFromAnalysis(const QJsonObject& analysis) {
     };
     supplier_->setText(textOf("supplier"));
     number_->setText(textOf("invoiceNumber"));
-    net_->setText(textOf("net"));
-    vat_->setText(textOf("vat"));
-    gross_->setText(textOf("gross"));
+    net_->setText(formAmount(textOf("net")));
+    vat_->setText(formAmount(textOf("vat")));
+    gross_->setText(formAmount(textOf("gross")));
     date_->setText(normalizeInvoiceDateText(textOf("invoiceDate")));
     categoryCode_ = categoryAccountCode(js::text(result, QStringLiteral("category")));
     if (!expenseAccounts_.isEmpty()) {
@@ -680,6 +724,22 @@ QJsonObject Review::invoiceBody() const {
                 line.insert(QStringLiteral("assetMonths"), *months);
         }
         lines.append(line);
+    } else if (!lineFields_.isEmpty()) {
+        for (const InvoiceLineInput& edited : editedLines()) {
+            QJsonObject line{{QStringLiteral("description"), purchases},
+                             {QStringLiteral("expenseAccountId"), account_},
+                             {QStringLiteral("net"), edited.net},
+                             {QStringLiteral("vat"), edited.vat},
+                             {QStringLiteral("taxCode"), edited.taxCode}};
+            if (deductibleApplies(edited.taxCode)) {
+                if (const auto part = wholeNumber(deductible_->text()); part && *part != 100)
+                    line.insert(QStringLiteral("deductiblePercent"), *part);
+            }
+            if (asset_->isChecked()) {
+                if (const auto months = wholeNumber(months_->text())) line.insert(QStringLiteral("assetMonths"), *months);
+            }
+            lines.append(line);
+        }
     } else {
         for (const QJsonObject& proposed : js::objects(lines_)) {
             lines.append(QJsonObject{{QStringLiteral("description"), purchases},
@@ -707,7 +767,7 @@ Job Review::draftSteps() {
     QString invoice = js::text(invoiceShown(), QStringLiteral("id"));
     if (invoice.isEmpty()) {
         const InvoiceInput input{supplier_->text(), number_->text(), date_->text(), net_->text(), vat_->text(),
-                                 gross_->text(),    account_,        taxCode_,      !lines_.isEmpty()};
+                                 gross_->text(),    account_,        taxCode_,      !lines_.isEmpty(), editedLines()};
         if (const auto problem = invoiceInputProblem(input)) throw Problem(*problem);
         const QJsonObject created = co_await review::createInvoice(api_, org_, invoiceBody());
         invoice = js::text(created, QStringLiteral("id"));
@@ -728,11 +788,26 @@ Job Review::draftSteps() {
     }
 }
 
+// The approval names the version of the review it was given; without one nothing is sent, since
+// an older version would only be refused.
 Job Review::approveSteps(QString journal, std::optional<qint64> revision) {
+    if (!revision)
+        throw Problem({QStringLiteral("Het concept staat klaar, maar de dienst gaf geen versie om goed te keuren. Er is niets "
+                                      "geboekt; probeer het opnieuw."),
+                       QStringLiteral("The draft is ready, but the service named no version to approve. Nothing was "
+                                      "posted; try again."),
+                       QStringLiteral("المسودة جاهزة، لكن الخدمة لم تحدد نسخة للموافقة عليها. لم يُرحَّل شيء؛ حاول مرة أخرى.")});
     if (idempotencyKey_.isEmpty()) idempotencyKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const qint64 named = revision ? *revision : js::integer(record_, QStringLiteral("revision"));
-    co_await review::approve(api_, org_, conversation_, journal, named, idempotencyKey_);
+    co_await review::approve(api_, org_, conversation_, journal, *revision, idempotencyKey_);
 }
+
+namespace {
+// The "revision" of a review record, when it names one.
+std::optional<qint64> revisionOf(const QJsonObject& record) {
+    if (!record.value(QLatin1String("revision")).isDouble()) return std::nullopt;
+    return js::integer(record, QStringLiteral("revision"));
+}
+}  // namespace
 
 Job Review::saveDraft() {
     co_await draftSteps();
@@ -740,7 +815,9 @@ Job Review::saveDraft() {
 }
 
 Job Review::approveEntry() {
-    co_await approveSteps(js::text(journal(), QStringLiteral("id")), std::nullopt);
+    const QString entry = js::text(journal(), QStringLiteral("id"));
+    const std::optional<qint64> revision = revisionOf(record_);
+    co_await approveSteps(entry, revision);
     afterSuccess();
 }
 
@@ -754,9 +831,9 @@ Job Review::confirmProposal() {
     supplier_->setText(textOf("supplier"));
     number_->setText(textOf("invoiceNumber"));
     date_->setText(textOf("invoiceDate"));
-    net_->setText(textOf("net"));
-    vat_->setText(textOf("vat"));
-    gross_->setText(textOf("gross"));
+    net_->setText(formAmount(textOf("net")));
+    vat_->setText(formAmount(textOf("vat")));
+    gross_->setText(formAmount(textOf("gross")));
     account_ = js::text(proposal, QStringLiteral("accountId"));
     taxCode_ = js::text(proposal, QStringLiteral("taxCode"));
     const QJsonArray lines = js::array(proposal, QStringLiteral("lines"));
@@ -769,27 +846,82 @@ Job Review::confirmProposal() {
     co_await draftSteps();
     const QJsonObject fresh = co_await review::record(api_, org_, conversation_, documentId());
     const QJsonObject entry = js::object(fresh, QStringLiteral("journal"));
+    // The approval names the fetched record's version, never the older one this card was given.
     if (js::text(entry, QStringLiteral("status")) == kDraft) {
-        std::optional<qint64> revision;
-        if (fresh.value(QLatin1String("revision")).isDouble()) revision = js::integer(fresh, QStringLiteral("revision"));
-        co_await approveSteps(js::text(entry, QStringLiteral("id")), revision);
+        const QString entryId = js::text(entry, QStringLiteral("id"));
+        const std::optional<qint64> revision = revisionOf(fresh);
+        co_await approveSteps(entryId, revision);
     }
     afterSuccess();
 }
 
+// Editing keeps a proposal's lines per VAT rate (each with its own rate), so that an invoice at
+// 9 % and 21 % is never made one line at one rate.
 void Review::startEditing() {
     if (!proposal_) return;
     editing_ = true;
-    lines_ = QJsonArray();
+    const QJsonArray lines = js::array(*proposal_, QStringLiteral("lines"));
+    lines_ = lines.size() >= 2 ? lines : QJsonArray();
     account_ = js::text(*proposal_, QStringLiteral("accountId"));
     taxCode_ = js::text(*proposal_, QStringLiteral("taxCode"));
+    buildLineFields();
     render();
+}
+
+void Review::buildLineFields() {
+    while (QLayoutItem* item = linesLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    lineFields_.clear();
+    for (const QJsonObject& line : js::objects(lines_)) {
+        auto* label = plainLabel("lineTreatment", "muted");
+        auto* net = amountField("lineNet");
+        auto* vat = amountField("lineVat");
+        net->setText(formAmount(jsonText(line.value(QLatin1String("net")))));
+        vat->setText(formAmount(jsonText(line.value(QLatin1String("vat")))));
+        connect(net, &QLineEdit::textEdited, this, [this] { addUpLines(); });
+        connect(vat, &QLineEdit::textEdited, this, [this] { addUpLines(); });
+        auto* row = new QWidget;
+        auto* grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(12);
+        grid->setVerticalSpacing(4);
+        // Under the net and VAT amounts of the invoice, with the line's treatment beside them.
+        grid->addWidget(net, 0, 0);
+        grid->addWidget(vat, 0, 1);
+        grid->addWidget(label, 0, 2);
+        for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+        linesLayout_->addWidget(row);
+        lineFields_.append(LineFields{line, label, net, vat});
+    }
+    addUpLines();
+}
+
+// The invoice's net and VAT amounts follow the lines (while every line reads as an amount).
+void Review::addUpLines() {
+    if (lineFields_.isEmpty()) return;
+    qint64 nets = 0, vats = 0;
+    for (const LineFields& fields : std::as_const(lineFields_)) {
+        const auto net = cents(fields.net->text()), vat = cents(fields.vat->text());
+        if (!net || !vat || qAddOverflow(nets, *net, &nets) || qAddOverflow(vats, *vat, &vats)) return;
+    }
+    net_->setText(centsInForm(nets));
+    vat_->setText(centsInForm(vats));
+}
+
+QList<InvoiceLineInput> Review::editedLines() const {
+    QList<InvoiceLineInput> lines;
+    for (const LineFields& fields : lineFields_)
+        lines.append({fields.net->text(), fields.vat->text(), js::text(fields.line, QStringLiteral("taxCode"))});
+    return lines;
 }
 
 Job Review::rejectProposal() {
     co_await review::rejectProposal(api_, org_, documentId());
     proposal_.reset();
     lines_ = QJsonArray();
+    buildLineFields();
     afterSuccess();
 }
 
@@ -911,6 +1043,7 @@ void Review::renderForm() {
     const bool working = busy();
     for (QLineEdit* field : {supplier_, number_, date_, net_, vat_, gross_}) field->setEnabled(!working);
 
+    linesBox_->setVisible(!lineFields_.isEmpty());
     bookingFields_->setVisible(!readingOnly_);
     if (readingOnly_) return;
     const bool asAsset = asset_->isChecked();
@@ -939,6 +1072,35 @@ void Review::renderForm() {
         accountBox_->setCurrentIndex(chosen);
         accountBox_->setEnabled(!working);
     }
+    // Edited lines carry their own treatment each: the one choice gives way to them.
+    const bool perLine = !lineFields_.isEmpty();
+    QStringList codes{taxCode_};
+    if (perLine) {
+        codes.clear();
+        for (const LineFields& fields : std::as_const(lineFields_)) {
+            const QString code = js::text(fields.line, QStringLiteral("taxCode"));
+            codes << code;
+            QString text = l10n::tr("btw %1%", "VAT %1%", "الضريبة %1%").arg(jsonText(fields.line.value(QLatin1String("rate"))));
+            for (const VatTreatment& treatment : vatTreatments())
+                if (treatment.code == code) text = treatment.text();
+            fields.label->setText(text);
+            fields.net->setPlaceholderText(netLabel_->text());
+            fields.net->setAccessibleName(text + QStringLiteral(" · ") + netLabel_->text());
+            fields.vat->setPlaceholderText(vatLabel_->text());
+            fields.vat->setAccessibleName(text + QStringLiteral(" · ") + vatLabel_->text());
+            fields.net->setEnabled(!working);
+            fields.vat->setEnabled(!working);
+        }
+    }
+    net_->setReadOnly(perLine || readingOnly_);
+    vat_->setReadOnly(perLine || readingOnly_);
+    const auto anyCode = [&](auto rule) {
+        for (const QString& code : std::as_const(codes))
+            if (rule(code)) return true;
+        return false;
+    };
+    treatmentLabel_->setVisible(!perLine);
+    treatmentBox_->setVisible(!perLine);
     treatmentLabel_->setText(l10n::tr("Btw-behandeling", "VAT treatment", "المعاملة الضريبية"));
     {
         const QSignalBlocker quiet(treatmentBox_);
@@ -955,10 +1117,12 @@ void Review::renderForm() {
     reverseHint_->setText(l10n::tr("De leverancier rekent geen btw; Quorvel geeft die aan en trekt die weer af. Vul btw 0 in.",
                                    "The supplier charges no VAT; Quorvel declares it and deducts it again. Enter VAT 0.",
                                    "لا يحتسب المورد الضريبة؛ يصرّح بها Quorvel ثم يخصمها مجددًا. أدخل 0 للضريبة."));
-    reverseHint_->setVisible(startsWith(taxCode_, "RC_"));
+    const bool reverse = anyCode([](const QString& code) { return startsWith(code, "RC_"); });
+    const bool deductible = anyCode([](const QString& code) { return deductibleApplies(code); });
+    reverseHint_->setVisible(reverse);
     deductibleLabel_->setText(l10n::tr("Aftrekbaar deel %", "Deductible part %", "الجزء القابل للخصم %"));
-    deductibleLabel_->setVisible(deductibleApplies(taxCode_));
-    deductible_->setVisible(deductibleApplies(taxCode_));
+    deductibleLabel_->setVisible(deductible);
+    deductible_->setVisible(deductible);
     deductible_->setEnabled(!working);
 }
 

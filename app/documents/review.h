@@ -35,6 +35,11 @@ namespace quorvel {
 
 class Api;
 
+// One VAT rate's line of an invoice as the owner corrected it.
+struct InvoiceLineInput {
+    QString net, vat, taxCode;
+};
+
 // A booking proposal of the service, shown for the owner to confirm, edit or reject. Stateless: it
 // shows what it was made with.
 class ProposalCard : public QFrame {
@@ -79,6 +84,9 @@ private:
     Job draftSteps();
     Job approveSteps(QString journal, std::optional<qint64> revision);
     void startEditing();
+    void buildLineFields();
+    void addUpLines();
+    QList<InvoiceLineInput> editedLines() const;
 
     void fillFromAnalysis(const QJsonObject& analysis);
     void useProposal(const QJsonObject& state);
@@ -107,6 +115,14 @@ private:
     QString categoryCode_;
     std::optional<QJsonObject> proposal_;
     QJsonArray lines_;  // the proposal's lines in force; empty: none
+    // The lines in force as the form shows them for editing, one per VAT rate.
+    struct LineFields {
+        QJsonObject line;
+        QLabel* label;
+        QLineEdit* net;
+        QLineEdit* vat;
+    };
+    QList<LineFields> lineFields_;
     std::optional<QJsonObject> newerAnalysis_;
     QImage image_;
     QString idempotencyKey_;
@@ -154,6 +170,8 @@ private:
     QLabel* reverseHint_;
     QLabel* deductibleLabel_;
     QLineEdit* deductible_;
+    QWidget* linesBox_;
+    QVBoxLayout* linesLayout_;
     QPushButton* draft_;
     QLabel* draftNote_;
     QPushButton* approve_;
@@ -187,7 +205,13 @@ struct InvoiceInput {
     QString supplier, invoiceNumber, date, net, vat, gross;
     QString accountId, taxCode;
     bool proposalLines = false;  // the proposal's own lines are booked (their VAT is not checked here)
+    // The lines per VAT rate that the owner edited: each holds its own rate's VAT, and together they
+    // make the net and VAT amounts. Empty: one line at the chosen treatment.
+    QList<InvoiceLineInput> lines = {};
 };
+
+// An amount as the form shows it: the service's decimal text with a decimal comma ("12.50" → "12,50").
+QString formAmount(const QString& text);
 // The reason an invoice cannot be made from the input, or none when it can.
 std::optional<l10n::Text> invoiceInputProblem(const InvoiceInput& input);
 

@@ -1,8 +1,12 @@
 #include "platform/desktop_platform.h"
 
 #include "platform/keychain_store.h"
+#include "core/api.h"
 #include "core/completion.h"
+#include "core/file_rules.h"
+#include "core/l10n.h"
 #include "documents/document_files.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +39,9 @@ constexpr qint64 kMaxLinkLength = 4096;
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+// A name from outside set apart, so that it keeps its own direction inside a sentence.
+QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+
 // Runs a file dialog without a nested event loop; the chosen path, or none.
 QCoro::Task<std::optional<QString>> choosePath(QFileDialog* dialog) {
     Completion<std::optional<QString>> chosen;
@@ -50,27 +57,60 @@ QCoro::Task<std::optional<QString>> choosePath(QFileDialog* dialog) {
     co_return co_await chosen;
 }
 
+l10n::Text tooLarge(bool photo) {
+    if (photo) return l10n::formal(l10n::key::imageTooLarge);
+    return {QStringLiteral("Bestand is groter dan 10 MB"), QStringLiteral("File exceeds 10 MB"),
+            QStringLiteral("الملف أكبر من 10 ميغابايت")};
+}
+
+// A picked file: its size is checked before anything is read, and no more than the limit is read
+// even when the file grows meanwhile; a photo must be a JPEG or PNG, and a file whose name says PDF
+// or picture must hold one.
+PickedFile readPicked(const QString& path, bool photo) {
+    const QFileInfo info(path);
+    if (info.size() > static_cast<qint64>(kEvidenceLimit)) throw Problem(tooLarge(photo));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray bytes = file.read(static_cast<qint64>(kEvidenceLimit) + 1);
+    if (bytes.size() > static_cast<qsizetype>(kEvidenceLimit)) throw Problem(tooLarge(photo));
+    const std::string_view head(bytes.constData(), static_cast<std::size_t>(qMin<qsizetype>(bytes.size(), kSignatureLength)));
+    const FileSignature found = fileSignature(head);
+    const QByteArray name = info.fileName().toUtf8();
+    const FileSignature promised = promisedSignature(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+    const bool picture = found == FileSignature::png || found == FileSignature::jpeg;
+    if (photo && !picture)
+        throw Problem({QStringLiteral("Dit bestand is geen foto. Kies een JPEG- of PNG-afbeelding."),
+                       QStringLiteral("This file is not a photo. Choose a JPEG or PNG picture."),
+                       QStringLiteral("هذا الملف ليس صورة. اختر صورة بصيغة JPEG أو PNG.")});
+    // A picture may carry the other picture kind's extension; a PDF must be a PDF.
+    const bool kept = promised == FileSignature::none || found == promised ||
+                      (promised != FileSignature::pdf && picture);
+    if (!kept)
+        throw Problem({QStringLiteral("Dit bestand is niet wat de naam zegt. Kies een echte pdf of afbeelding."),
+                       QStringLiteral("This file is not what its name says. Choose a real PDF or picture."),
+                       QStringLiteral("هذا الملف ليس كما يدل اسمه. اختر ملف PDF أو صورة حقيقية.")});
+    return PickedFile{info.fileName(), bytes};
+}
+
 class DesktopFiles : public FilePicker {
 public:
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override {
         QStringList patterns;
         for (const auto& e : extensions) patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
-        co_return co_await pick(patterns.join(QLatin1Char(' ')));
+        co_return co_await pick(patterns.join(QLatin1Char(' ')), false);
     }
     QCoro::Task<std::optional<PickedFile>> pickImage() override {
-        co_return co_await pick(QStringLiteral("*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG"));
+        co_return co_await pick(QStringLiteral("*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG"), true);
     }
 
 private:
-    QCoro::Task<std::optional<PickedFile>> pick(QString filter) {
+    QCoro::Task<std::optional<PickedFile>> pick(QString filter, bool photo) {
         auto* dialog = new QFileDialog(dialogParent());
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(filter);
         const auto path = co_await choosePath(dialog);
         if (!path) co_return std::nullopt;
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-        co_return PickedFile{QFileInfo(*path).fileName(), file.readAll()};
+        co_return readPicked(*path, photo);
     }
 };
 
@@ -86,20 +126,31 @@ public:
         QFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error(file.errorString().toStdString());
+        file.close();
+        // Saved where the user chose, under the name it got there.
+        if (auto* bar = messenger())
+            bar->say(l10n::tr("Opgeslagen: %1", "Saved: %1", "تم الحفظ: %1").arg(isolated(QFileInfo(*path).fileName())));
         co_return true;
     }
 };
 
 // Sharing a file on the desktop: a document (PDF, image, text, office file, by name and content type)
 // is written under its safe base name to the app's own folder and opened there with the system;
-// anything else is saved where the user chooses. Text goes to the clipboard.
+// anything else is saved where the user chooses. A document that no program here opens is not
+// shared, and says so. Text goes to the clipboard.
 class DesktopShare : public Share {
 public:
     QCoro::Task<bool> shareFile(QString name, QByteArray bytes, QString mime) override {
         const QString safe = documents::safeFileName(name);
         if (!documents::openableDocument(safe, mime)) co_return co_await DesktopSaveDialog().saveFile(safe, bytes, mime);
         const QString path = writeShared(safe, bytes);
-        co_return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+            const QString shown = isolated(safe);
+            throw Problem({QStringLiteral("Delen lukt hier niet: geen programma op deze computer opent %1.").arg(shown),
+                           QStringLiteral("Sharing is not possible here: no program on this computer opens %1.").arg(shown),
+                           QStringLiteral("المشاركة غير ممكنة هنا: لا يوجد برنامج على هذا الحاسوب يفتح %1.").arg(shown)});
+        }
+        co_return true;
     }
     void shareText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
 
@@ -326,6 +377,9 @@ void installDesktopPlatform(std::unique_ptr<DesktopLinks> links) {
 }
 
 std::unique_ptr<PdfRasterizer> desktopPdfRasterizer() { return std::make_unique<DesktopPdf>(); }
+std::unique_ptr<FilePicker> desktopFilePicker() { return std::make_unique<DesktopFiles>(); }
+std::unique_ptr<SaveDialog> desktopSaveDialog() { return std::make_unique<DesktopSaveDialog>(); }
+std::unique_ptr<Share> desktopShare() { return std::make_unique<DesktopShare>(); }
 
 void releaseDesktopPlatform() {
     auto& p = platform();

@@ -42,8 +42,11 @@ private:
 // answer in this session, and memory for this run otherwise.
 void installDesktopPlatform(std::unique_ptr<DesktopLinks> links);
 
-// The desktop's PDF rasteriser on its own (the tests and benchmarks draw real pages with it).
+// The desktop's parts on their own (the tests and benchmarks use the real ones).
 std::unique_ptr<PdfRasterizer> desktopPdfRasterizer();
+std::unique_ptr<FilePicker> desktopFilePicker();
+std::unique_ptr<SaveDialog> desktopSaveDialog();
+std::unique_ptr<Share> desktopShare();
 
 // Puts inert parts back in place of the desktop ones: calls still waiting on the keychain answer
 // "nothing" and the links socket closes.

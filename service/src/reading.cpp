@@ -180,7 +180,9 @@ Reading hashed(const std::string& bytes, const Day& received) {
     if (h(0) % 16 == 0) return {"FAILED", "OTHER", json::object()};
     if (h(0) % 16 == 1) return {"LIMIT_REACHED", "OTHER", json::object()};
     const SupplierKind& s = kSuppliers[static_cast<std::size_t>(h(1)) % kSuppliers.size()];
-    Reading reading{"READ", s.receipt ? "RECEIPT" : "PURCHASE_INVOICE", json::object()};
+    // A till receipt is a slip of paper photographed; a PDF from the same shop is its invoice.
+    const bool receipt = s.receipt && sniff(bytes) != "pdf";
+    Reading reading{"READ", receipt ? "RECEIPT" : "PURCHASE_INVOICE", json::object()};
     json lines = json::array();
     std::int64_t net = 0, vat = 0;
     int i = 0;
@@ -202,7 +204,7 @@ Reading hashed(const std::string& bytes, const Day& received) {
                       {"vatRate", s.secondRate ? s.secondRate : s.rate},
                       {"lines", lines},
                       {"category", s.category},
-                      {"receipt", s.receipt}};
+                      {"receipt", receipt}};
     return reading;
 }
 

@@ -15,7 +15,8 @@
 //        h[0] % 16 == 0  unreadable (FAILED);
 //        h[0] % 16 == 1  the reading limit of the pilot is reached (LIMIT_REACHED);
 //        otherwise       READ: the supplier is kSuppliers[h[1] % 8] (fictitious, with its VAT rates,
-//                        category and whether it issues till receipts), the invoice number its
+//                        category and whether it issues till receipts: a photo of one reads as a
+//                        receipt, a PDF as an invoice), the invoice number its
 //                        prefix and 1000 + (h[2]·256 + h[3]) % 9000, the date `received` minus
 //                        h[4] % 28 days, the net amount of each rate 10.00 + (h[5+2i]·256 + h[6+2i]) % 50000
 //                        cents, VAT on it rounded half up to the cent.

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QToolButton>
 
 using namespace quorvel;
@@ -222,6 +223,36 @@ private slots:
         QTRY_VERIFY(qobject_cast<DocumentViewer*>(stack->top()));
     }
 
+    // A row is a card and opens with one click (a month header opens nothing); a double click opens
+    // one viewer, not two.
+    void oneClickOpensARow_data() {
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("click") << false;
+        QTest::newRow("double click") << true;
+    }
+    void oneClickOpensARow() {
+        QFETCH(bool, twice);
+        auto* page = showArchive();
+        auto* list = page->list();
+        const QModelIndex header = page->model()->index(0, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(header).center());
+        QCoreApplication::processEvents();
+        QCOMPARE(stack->depth(), 0);
+        const QModelIndex row = page->model()->index(2, 0);
+        QCOMPARE(row.data(documents::ArchiveModel::TitleRole).toString(), QStringLiteral("Buurtsuper De Hoek"));
+        const QPoint at = list->visualRect(row).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        if (twice) {
+            // The second click of a double click lands on the same row.
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        QTRY_VERIFY(qobject_cast<DocumentViewer*>(stack->top()));
+        QCoreApplication::processEvents();
+        QCOMPARE(stack->depth(), 1);
+        QCOMPARE(stack->top()->findChild<QLabel*>()->toolTip(), QStringLiteral("Buurtsuper De Hoek"));
+    }
+
     // A group given at the start filters even when it has no chip.
     void startGroupWithoutChipFilters() {
         auto* page = showArchive(QStringLiteral("PAYROLL"));
@@ -354,14 +385,14 @@ private slots:
         QCOMPARE(shares->bytes, bytes);
     }
 
-    // Save hands the bytes to the save dialog and says so; a save that fails shares instead, and a
-    // cancelled one does neither.
+    // Save hands the bytes to the save dialog (the desktop's says where the file went, see
+    // test_desktop_files); a save that fails shares instead, and a cancelled one does neither.
     void saveFallsBackToShare_data() {
         QTest::addColumn<bool>("fails");
         QTest::addColumn<bool>("chosen");
         QTest::addColumn<int>("shared");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("saved") << false << true << 0 << "Saved";
+        QTest::newRow("saved") << false << true << 0 << "";
         QTest::newRow("cancelled") << false << false << 0 << "";
         QTest::newRow("failed") << true << false << 1 << "";
     }
@@ -393,6 +424,38 @@ private slots:
         if (shared) QCOMPARE(shares->bytes, png);
         QCOMPARE(snacks->current(), snack);
         QVERIFY(viewer->errorShown().isEmpty());
+    }
+
+    // A save or share that fails leaves the document in view and says why; a share that no program
+    // here can open (the desktop's own share, offscreen) is a failure, not nothing.
+    void failedHandingOnKeepsTheDocument_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("share") << "share";
+        QTest::newRow("save failing, then share") << "save";
+    }
+    void failedHandingOnKeepsTheDocument() {
+        QFETCH(QString, button);
+        QStandardPaths::setTestModeEnabled(true);
+        platform().share_ = desktopShare();
+        saves->fails = true;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(40, 30, QImage::Format_RGB32).save(&buffer, "PNG");
+        const QJsonObject upload = uploaded(QStringLiteral("bon.png"), png);
+        auto* viewer = showViewer({{"path", "/documents/" + js::text(upload, "id")}, {"mime", "image/png"},
+                                   {"fileName", "bon.png"}, {"title", "Bon"}});
+        auto* pressed = viewer->findChild<QToolButton*>(button);
+        QTRY_VERIFY_WITH_TIMEOUT(pressed->isEnabled(), 10000);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QTRY_VERIFY(!viewer->busy());
+        QCOMPARE(viewer->errorShown(),
+                 QStringLiteral("Exception: Sharing is not possible here: no program on this computer opens \u2068bon.png\u2069."));
+        QVERIFY(viewer->errorLine()->isVisible());
+        QVERIFY(viewer->pagesView()->isVisible());
+        QVERIFY(viewer->pageDrawn(0));
+        QVERIFY(viewer->findChild<QToolButton*>("share")->isEnabled());
+        QCOMPARE(saves->calls, button == "save" ? 1 : 0);
     }
 
     // A record whose path leads elsewhere is refused before anything is fetched: the failure

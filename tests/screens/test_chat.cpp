@@ -3,13 +3,20 @@
 // asked every time, nothing uploaded without it, nothing asked while reading is off), a start with
 // a document that is attached once and opened for review, and next steps that only owners act on.
 #include "core/json.h"
+#include "documents/archive_page.h"
 #include "documents/chat.h"
 #include "documents/review.h"
+#include "platform/desktop_platform.h"
 #include "printed_documents.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 
+#include <QCryptographicHash>
 #include <QDropEvent>
+#include <QListView>
+#include <QProgressBar>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -30,17 +37,71 @@ QByteArray invoice(const QString& number) {
                     "Factuurdatum: 03-02-2026", "Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"});
 }
 
-// The image picker, answered by the test: hands over the file it holds (or nothing) and counts the asks.
+// The picker, answered by the test: hands over the file it holds (or nothing) and counts the asks.
 class FakeImagePicker : public FilePicker {
 public:
-    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override {
+        ++asked;
+        offered = extensions;
+        co_return image;
+    }
     QCoro::Task<std::optional<PickedFile>> pickImage() override {
         ++asked;
         co_return image;
     }
     std::optional<PickedFile> image;
+    QStringList offered;
     int asked = 0;
 };
+
+// A scan the stand-in reads by its hash (see its reading rule) as one from "Buurtsuper De Hoek", a
+// shop that gives till receipts: h[0] % 16 of 2 or more, h[1] % 8 == 6.
+QByteArray scanFromAShopWithTillReceipts() {
+    for (int i = 0;; ++i) {
+        const QByteArray bytes = "%PDF-1.4\n% scan " + QByteArray::number(i) + "\n%%EOF\n";
+        const QByteArray h = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        if (quint8(h[0]) % 16 >= 2 && quint8(h[1]) % 8 == 6) return bytes;
+    }
+}
+
+// Goes to the folder of `path` and types its name, as the user does.
+void typeName(QFileDialog* dialog, const QString& path) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    dialog->setDirectory(QFileInfo(path).absolutePath());
+    name->setFocus();
+    name->setText(QFileInfo(path).fileName());
+}
+
+// Presses the dialog's accepting button (Open or Save), as the user does.
+void press(QFileDialog* dialog) {
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
+            button->click();
+            return;
+        }
+    QFAIL("no accepting button");
+}
+
+// The file dialog that is open now, once it is there.
+QFileDialog* fileDialog() {
+    QFileDialog* found = nullptr;
+    QTest::qWaitFor([&] {
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) found = dialog;
+        return found != nullptr;
+    }, 10000);
+    return found;
+}
+
+QStringList labelTexts(QWidget* widget) {
+    QStringList texts;
+    for (auto* label : widget->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+}
 
 }  // namespace
 
@@ -156,6 +217,48 @@ private slots:
         for (const QLabel* body : chat->findChildren<QLabel*>("messageBody")) QCOMPARE(body->textFormat(), Qt::PlainText);
     }
 
+    // What is typed is never lost: words typed while a question is on its way stay in the input, and
+    // "What is missing?" leaves a half-typed question alone.
+    void typedTextIsKept_data() {
+        QTest::addColumn<QString>("how");  // "enter", "send" (the button) or "missing" ("What is missing?")
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("typed on while sending, Enter") << "enter" << "And my VAT?" << "What is my profit?";
+        QTest::newRow("typed on while sending, send button") << "send" << "And my VAT?" << "What is my profit?";
+        QTest::newRow("what is missing") << "missing" << "How much VAT do I owe?" << "What is missing?";
+    }
+    void typedTextIsKept() {
+        QFETCH(QString, how);
+        QFETCH(QString, kept);
+        QFETCH(QString, sent);
+        auto* chat = openChat();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* input = child<QLineEdit>("messageInput");
+        input->setFocus();
+        service->delay(path("/conversations/" + chat->conversationId() + "/messages"), 400);
+        const bool button = how == "missing";
+        if (button) {
+            QTest::keyClicks(input, "How much VAT do I");
+            QTest::mouseClick(child<QPushButton>("whatIsMissing"), Qt::LeftButton);
+        } else {
+            QTest::keyClicks(input, "What is my profit?");
+            if (how == "enter") QTest::keyClick(input, Qt::Key_Return);
+            else QTest::mouseClick(child<QToolButton>("send"), Qt::LeftButton);
+        }
+        QVERIFY(chat->busy());
+        // Typed while the question is on its way, where the keyboard's focus is.
+        QVERIFY(QApplication::focusWidget() == input);
+        QTest::keyClicks(input, button ? " owe?" : " And my VAT?");
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->busy(), 10000);
+        QCOMPARE(input->text(), kept);
+        QVERIFY(chat->errorShown().isEmpty());
+        QStringList own;
+        for (const QJsonObject& message : js::objects(messagesHeld(chat->conversationId())))
+            if (js::str(message, "role") == "user") own << js::str(message, "body");
+        QCOMPARE(own, QStringList{sent});
+    }
+
     void blanksAreNotSent_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("nothing") << "";
@@ -221,6 +324,52 @@ private slots:
         dialogButton(dialog, "Cancel")->click();
         QTRY_VERIFY(!chat->busy());
         QCOMPARE(picker->asked, 1);
+    }
+
+    // The file button offers PDFs as well as photos. A chosen PDF is sent after a consent that names a
+    // document, under the owner's own file name; a PDF from a shop that gives till receipts is filed
+    // as a purchase invoice; and an archive that is open lists it at once.
+    void chosenPdfKeepsItsNameAndShowsInTheArchive() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Bon De Hoek maart.pdf");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(scanFromAShopWithTillReceipts());
+        }
+        platform().files_ = desktopFilePicker();
+        std::unique_ptr<QWidget> archiveWindow;
+        auto* archive = new ArchivePage(*api, org);
+        showOnStack(archiveWindow, archive, 800, 700);
+        QTRY_VERIFY_WITH_TIMEOUT(!archive->busy() && !archive->findChild<QProgressBar*>("archiveLoading")->isVisible(), 10000);
+        const int listed = archive->shown().size();
+
+        auto* chat = openChat();
+        QTest::mouseClick(child<QToolButton>("gallery"), Qt::LeftButton);
+        auto* consent = consentDialog();
+        QVERIFY(consent);
+        QVERIFY2(labelTexts(consent).join('|').contains("Your document is stored encrypted on the Quorvel server"),
+                 qPrintable(labelTexts(consent).join('|')));
+        dialogButton(consent, "Agree and continue")->click();
+        QFileDialog* files = fileDialog();
+        QVERIFY(files);
+        QVERIFY2(files->nameFilters().join(' ').contains("*.pdf"), qPrintable(files->nameFilters().join(' ')));
+        typeName(files, path);
+        press(files);
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY_WITH_TIMEOUT(chat->review() && !chat->busy(), 15000);
+        QVERIFY2(chat->errorShown().isEmpty(), qPrintable(chat->errorShown()));
+
+        QJsonObject stored;
+        for (const QJsonObject& item : js::objects(js::array(serviceHolds("/archive").toObject(), "items")))
+            if (js::str(item, "path") == "/documents/" + chat->review()->documentId()) stored = item;
+        QCOMPARE(js::str(stored, "fileName"), QString("Bon De Hoek maart.pdf"));
+        QCOMPARE(js::str(stored, "group"), QString("PURCHASES"));
+        // The open archive lists it without being asked to reload.
+        QTRY_COMPARE_WITH_TIMEOUT(archive->shown().size(), listed + 1, 10000);
+        bool shown = false;
+        for (const QJsonObject& item : archive->shown()) shown = shown || js::str(item, "fileName") == "Bon De Hoek maart.pdf";
+        QVERIFY(shown);
     }
 
     // Opened straight into taking a photo: once the conversation is there, the consent is asked.

@@ -40,7 +40,7 @@ constexpr int kAnswerMs = 20000;
 
 class FakeImagePicker : public FilePicker {
 public:
-    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList) override { co_return image; }
     QCoro::Task<std::optional<PickedFile>> pickImage() override { co_return image; }
     std::optional<PickedFile> image;
 };

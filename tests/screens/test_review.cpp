@@ -5,15 +5,20 @@
 #include "core/formats.h"
 #include "core/json.h"
 #include "documents/review.h"
+#include "platform/desktop_platform.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPushButton>
 
@@ -49,6 +54,54 @@ QByteArray invoiceWith(const QString& supplier, const QString& number, const QLi
 QByteArray invoiceWithoutAmounts(const QString& supplier, const QString& number) {
     return printedInvoice({"Soort: Factuur", "Leverancier: " + supplier, "Factuurnummer: " + number});
 }
+
+// A scanned PDF of `pages` A4 pages.
+QByteArray scannedPdf(int pages) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) writer.newPage();
+        painter.drawText(QRect(40, 40, 400, 100), Qt::AlignLeft, QStringLiteral("Scan page %1").arg(i + 1));
+    }
+    painter.end();
+    return bytes;
+}
+
+// The desktop's own PDF rasteriser, counting the pages it draws.
+class CountingPdf : public PdfRasterizer {
+    class Pages : public PdfPages {
+    public:
+        Pages(std::shared_ptr<PdfPages> inner, int& drawn) : inner_(std::move(inner)), drawn_(drawn) { sizes = inner_->sizes; }
+        QCoro::Task<QImage> renderPage(int page, QSize size) override {
+            ++drawn_;
+            co_return co_await inner_->renderPage(page, size);
+        }
+
+    private:
+        std::shared_ptr<PdfPages> inner_;
+        int& drawn_;
+    };
+
+public:
+    QCoro::Task<QList<QImage>> render(QByteArray pdf, int width) override {
+        const QList<QImage> pages = co_await desktop_->render(pdf, width);
+        drawn += static_cast<int>(pages.size());
+        co_return pages;
+    }
+    QCoro::Task<std::shared_ptr<PdfPages>> open(QByteArray pdf) override {
+        const std::shared_ptr<PdfPages> pages = co_await desktop_->open(pdf);
+        co_return std::make_shared<Pages>(pages, drawn);
+    }
+    int drawn = 0;
+
+private:
+    std::unique_ptr<PdfRasterizer> desktop_ = desktopPdfRasterizer();
+};
 
 void clickButton(QPushButton* button) {
     QVERIFY(button);
@@ -301,6 +354,93 @@ private slots:
         QVERIFY(!visible("approveEntry"));
     }
 
+    // "Correct, book it" approves with the version of the record fetched after the draft. A record
+    // that names none stops the approval with a clear word (never the older version the card was
+    // opened with, which the service refuses); the owner goes on from the draft.
+    void confirmWithoutAFreshRevisionStops() {
+        const auto [invoiceId, entryId] = nextIds();
+        const QString document = attach(invoiceWith("Groothandel Versie", "GV-1", {{"21", "40,00", "8,40"}}, "48,40"));
+        open(document);
+        QTRY_VERIFY_WITH_TIMEOUT(visible("proposalCard"), kAnswerMs);
+        const QJsonObject withoutRevision{
+            {"documentId", document},
+            {"journal", QJsonObject{{"id", QString::number(entryId)}, {"status", "DRAFT"}}}};
+        service->fault(reviewPath(document), 200, withoutRevision, 1, "GET");
+        clickButton(card->findChild<QPushButton*>("confirmProposal"));
+        settle();
+        QCOMPARE(card->errorShown(), QString("Exception: The draft is ready, but the service named no version to approve. "
+                                             "Nothing was posted; try again."));
+        QCOMPARE(actions, 0);
+        QCOMPARE(invoicesOf(document).size(), 1);
+        QCOMPARE(js::text(invoicesOf(document).first(), "id"), QString::number(invoiceId));
+        QCOMPARE(js::text(invoicesOf(document).first(), "status"), QString("DRAFT"));
+
+        clickButton(part<QPushButton>("saveDraft"));
+        settle();
+        clickButton(part<QPushButton>("approveEntry"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QCOMPARE(invoicesOf(document).size(), 1);
+        QCOMPARE(js::text(invoicesOf(document).first(), "status"), QString("POSTED"));
+    }
+
+    // "Edit" on a proposal at 9 % and 21 % keeps the lines and their rates: one net and VAT amount
+    // per rate, with a decimal comma, that make up the invoice's amounts. Corrected, it is booked with
+    // both lines; a line whose VAT does not follow its own rate stops before anything is made.
+    void editingKeepsTheLinesAndTheirRates_data() {
+        QTest::addColumn<QStringList>("line21");  // net and VAT typed for the 21 % line
+        QTest::addColumn<QString>("gross");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("corrected") << QStringList{"60,00", "12,60"} << "181,60" << "";
+        QTest::newRow("VAT a cent off its rate")
+            << QStringList{"60,00", "12,61"} << "181,61" << "Exception: The VAT amount does not match the chosen VAT treatment";
+    }
+    void editingKeepsTheLinesAndTheirRates() {
+        QFETCH(QStringList, line21);
+        QFETCH(QString, gross);
+        QFETCH(QString, error);
+        const QString document = attach(invoiceWith("Groothandel Twee Tarieven", "GTT-" + QString::number(error.size()),
+                                                    {{"9", "100,00", "9,00"}, {"21", "50,00", "10,50"}}, "169,50"));
+        open(document);
+        QTRY_VERIFY_WITH_TIMEOUT(visible("proposalCard"), kAnswerMs);
+        clickButton(card->findChild<QPushButton*>("editProposal"));
+        QVERIFY(visible("reviewForm"));
+        QVERIFY(!visible("vatTreatment"));
+        const auto nets = card->findChildren<QLineEdit*>("lineNet");
+        const auto vats = card->findChildren<QLineEdit*>("lineVat");
+        QCOMPARE(nets.size(), 2);
+        QCOMPARE(vats.size(), 2);
+        QCOMPARE((QStringList{nets[0]->text(), vats[0]->text(), nets[1]->text(), vats[1]->text()}),
+                 (QStringList{"100,00", "9,00", "50,00", "10,50"}));
+        QStringList treatments;
+        for (auto* label : card->findChildren<QLabel*>("lineTreatment")) treatments << label->text();
+        QCOMPARE(treatments, (QStringList{"9% deductible VAT", "21% deductible VAT"}));
+        QCOMPARE(part<QLineEdit>("net")->text(), QString("150,00"));
+        QCOMPARE(part<QLineEdit>("vat")->text(), QString("19,50"));
+        QCOMPARE(part<QLineEdit>("gross")->text(), QString("169,50"));
+
+        retype(nets[1], line21[0]);
+        retype(vats[1], line21[1]);
+        retype(part<QLineEdit>("gross"), gross);
+        QCOMPARE(part<QLineEdit>("net")->text(), QString("160,00"));
+        clickButton(part<QPushButton>("saveDraft"));
+        settle();
+        QCOMPARE(card->errorShown(), error);
+        const QList<QJsonObject> invoices = invoicesOf(document);
+        if (!error.isEmpty()) {
+            QCOMPARE(invoices.size(), 0);
+            QCOMPARE(nets[1]->text(), line21[0]);  // what was typed stays
+            return;
+        }
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(invoices.first().value("vat_cents").toInteger(), 2160);
+        QCOMPARE(invoices.first().value("gross_cents").toInteger(), 18160);
+        clickButton(part<QPushButton>("approveEntry"));
+        settle();
+        QCOMPARE(card->errorShown(), QString());
+        QCOMPARE(js::text(invoicesOf(document).first(), "status"), QString("POSTED"));
+    }
+
     // The form, typed by hand, through "Save and create draft" and the explicit approval; the
     // service books it on the account chosen (a business asset on an asset account).
     void formThroughDraftAndApproval_data() {
@@ -501,7 +641,7 @@ private slots:
             QVERIFY2(!visible(name), name);
         for (const char* name : {"supplier", "invoiceNumber", "invoiceDate", "net", "vat", "gross"})
             QVERIFY2(part<QLineEdit>(name)->isReadOnly(), name);
-        QCOMPARE(part<QLineEdit>("gross")->text(), QString("12.10"));
+        QCOMPARE(part<QLineEdit>("gross")->text(), QString("12,10"));
         QCOMPARE(card->errorShown(), QString());
         // The fault is still waiting: nobody asked for the accounts.
         QCOMPARE(service->call("GET", path("/accounts"), {}, bearer).status, 500);
@@ -570,6 +710,20 @@ private slots:
         service->delay(path("/invoices"), 0);
         for (int i = 0; i < 10; ++i) QTest::qWait(20);
         QCOMPARE(actions, 0);
+    }
+
+    // A PDF shows its first page as the photo; the pages after it are never drawn, however many.
+    void longPdfShowsItsFirstPageOnly() {
+        auto* counting = new CountingPdf;
+        std::unique_ptr<PdfRasterizer> before = std::exchange(platform().pdf_, std::unique_ptr<PdfRasterizer>(counting));
+        const QString document = attach(scannedPdf(40));
+        open(document);
+        QTRY_VERIFY_WITH_TIMEOUT(visible("photo"), kAnswerMs);
+        QVERIFY(!part<QLabel>("photo")->pixmap().isNull());
+        QCOMPARE(part<QLabel>("photo")->height(), 220);
+        QCOMPARE(counting->drawn, 1);
+        window.reset();
+        platform().pdf_ = std::move(before);
     }
 
     // A typed value survives a newer record of the same document.

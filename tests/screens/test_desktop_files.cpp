@@ -1,0 +1,231 @@
+// The desktop's own file seams, driven through their real dialogs offscreen: the picker checks a
+// file's size before it reads it and what it holds by its first bytes; a save says where the file
+// went, under the name it got; a share that no program here can open says so.
+#include "core/api.h"
+#include "core/l10n.h"
+#include "platform/desktop_platform.h"
+#include "test_helpers.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+const QByteArray kPdf("%PDF-1.4\n% a letter\n%%EOF\n");
+const QByteArray kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+const QByteArray kJpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
+
+// Goes to the folder of `path` and types its name, as the user does.
+void typeName(QFileDialog* dialog, const QString& path) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    dialog->setDirectory(QFileInfo(path).absolutePath());
+    name->setFocus();
+    name->setText(QFileInfo(path).fileName());
+}
+
+// Presses the dialog's accepting button (Open or Save), as the user does.
+void press(QFileDialog* dialog) {
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
+            button->click();
+            return;
+        }
+    QFAIL("no accepting button");
+}
+
+// The file dialog that is open now, once it is there.
+QFileDialog* fileDialog() {
+    QFileDialog* found = nullptr;
+    QTest::qWaitFor([&] {
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) found = dialog;
+        return found != nullptr;
+    }, 10000);
+    return found;
+}
+
+// Chooses `path` in the open file dialog, as the user does.
+void choose(const QString& path) {
+    QFileDialog* dialog = fileDialog();
+    QVERIFY(dialog);
+    typeName(dialog, path);
+    press(dialog);
+}
+
+// The outcome of a picker's task: the picked file, or the failure's text.
+struct Picked {
+    std::optional<PickedFile> file;
+    QString error;
+};
+Picked outcome(QCoro::Task<std::optional<PickedFile>>&& task) {
+    Picked picked;
+    try {
+        picked.file = await(std::move(task));
+    } catch (const std::exception& error) {
+        picked.error = errorText(error);
+    }
+    return picked;
+}
+
+}  // namespace
+
+class TestDesktopFiles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> window;
+    SnackBarHost* snacks = nullptr;
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() {
+        theme::apply(*qApp);
+        appLanguage().set(AppLanguage::en);
+        // Shared files go to a folder of the tests' own.
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir.isValid());
+    }
+    void init() {
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        window->show();
+        snacks = new SnackBarHost(window.get());
+        setMessenger(snacks);
+    }
+    void cleanup() {
+        setMessenger(nullptr);
+        window.reset();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    // The size is checked before anything is read (a file over 10 MB is refused, however large), and
+    // what a file holds by its first bytes: a photo must be a JPEG or PNG, a file named as a PDF or
+    // picture must be one. CSV and other text files are left to the upload's own checks.
+    void pickedFilesAreChecked_data() {
+        QTest::addColumn<bool>("photo");  // the photo picker rather than the file picker
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size");  // 0: as the bytes are; else the file is made this large
+        QTest::addColumn<QString>("error");  // "" when it is picked
+        const QString notAPhoto = "Exception: This file is not a photo. Choose a JPEG or PNG picture.";
+        const QString notWhatItSays = "Exception: This file is not what its name says. Choose a real PDF or picture.";
+        QTest::newRow("a photo") << true << "bon.jpg" << kJpeg << 0LL << "";
+        QTest::newRow("a PNG named as a JPEG") << true << "bon.jpg" << kPng << 0LL << "";
+        QTest::newRow("text named as a photo") << true << "bon.jpg" << QByteArray("Soort: Kassabon\n") << 0LL << notAPhoto;
+        QTest::newRow("a PDF named as a photo") << true << "scan.png" << kPdf << 0LL << notAPhoto;
+        QTest::newRow("a PDF") << false << "brief.pdf" << kPdf << 0LL << "";
+        QTest::newRow("a picture") << false << "brief.png" << kPng << 0LL << "";
+        QTest::newRow("text named as a PDF") << false << "brief.pdf" << QByteArray("not a pdf at all") << 0LL << notWhatItSays;
+        QTest::newRow("a picture named as a PDF") << false << "brief.pdf" << kJpeg << 0LL << notWhatItSays;
+        QTest::newRow("a CSV") << false << "bank.csv" << QByteArray("datum;bedrag\n") << 0LL << "";
+        QTest::newRow("exactly 10 MB") << false << "groot.pdf" << kPdf << 10'485'760LL << "";
+        QTest::newRow("a photo over 10 MB") << true << "groot.jpg" << kJpeg << 10'485'761LL
+                                            << "Exception: The image is larger than 10 MB";
+        QTest::newRow("a file far over 10 MB") << false << "groot.pdf" << kPdf << 64'000'000LL
+                                               << "Exception: File exceeds 10 MB";
+    }
+    void pickedFilesAreChecked() {
+        QFETCH(bool, photo);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
+        QFETCH(QString, error);
+        const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + "-" + name);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            // Sparse: the disk holds only what was written.
+            if (size) QVERIFY(file.resize(size));
+        }
+        const QString shownName = QFileInfo(path).fileName();
+        auto picker = desktopFilePicker();
+        QCoro::Task<std::optional<PickedFile>> task =
+            photo ? picker->pickImage() : picker->pickFile({"pdf", "jpg", "jpeg", "png", "csv"});
+        choose(path);
+        if (QTest::currentTestFailed()) return;
+        const Picked picked = outcome(std::move(task));
+        QCOMPARE(picked.error, error);
+        QCOMPARE(picked.file.has_value(), error.isEmpty());
+        if (!picked.file) return;
+        QCOMPARE(picked.file->name, shownName);
+        QCOMPARE(picked.file->bytes.size(), size ? size : bytes.size());
+        QVERIFY(picked.file->bytes.startsWith(bytes));
+        QFile::remove(path);
+    }
+
+    // A CSV or PDF saved where the user chose, and a ZIP handed on (the desktop saves what it does not
+    // open): the file is written there and a snack bar says so with the name the file got.
+    void savesAreConfirmedByName_data() {
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("CSV") << "Journaal 2026.csv" << "text/csv" << false << "journaal.csv";
+        QTest::newRow("PDF") << "Winst en verlies.pdf" << "application/pdf" << false << "Winst en verlies.pdf";
+        QTest::newRow("ZIP, shared") << "administratie.zip" << "application/zip" << true << "administratie 2026.zip";
+    }
+    void savesAreConfirmedByName() {
+        QFETCH(QString, suggested);
+        QFETCH(QString, mime);
+        QFETCH(bool, shared);
+        QFETCH(QString, chosen);
+        const QByteArray bytes = "content of " + suggested.toUtf8();
+        auto save = desktopSaveDialog();
+        auto share = desktopShare();
+        QCoro::Task<bool> task = shared ? share->shareFile(suggested, bytes, mime) : save->saveFile(suggested, bytes, mime);
+        QFileDialog* dialog = fileDialog();
+        QVERIFY(dialog);
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), suggested);
+        const QString target = dir.filePath(chosen);
+        typeName(dialog, target);
+        press(dialog);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(await(std::move(task)));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), bytes);
+        QCOMPARE(snacks->current(), "Saved: \u2068" + chosen + "\u2069");
+    }
+
+    // A cancelled save writes nothing and says nothing.
+    void cancelledSaveSaysNothing() {
+        auto save = desktopSaveDialog();
+        QCoro::Task<bool> task = save->saveFile("x.csv", "a;b\n", "text/csv");
+        QFileDialog* dialog = fileDialog();
+        QVERIFY(dialog);
+        dialog->reject();
+        QVERIFY(!await(std::move(task)));
+        QCOMPARE(snacks->current(), QString());
+    }
+
+    // A document is handed on by opening it with its program; where no program opens it (as here,
+    // offscreen), the share fails and says so instead of doing nothing.
+    void shareWithoutAProgramSaysSo() {
+        auto share = desktopShare();
+        QString error;
+        try {
+            await(share->shareFile("../bon.png", kPng, "image/png"));
+        } catch (const std::exception& failure) {
+            error = errorText(failure);
+        }
+        QCOMPARE(error, QString("Exception: Sharing is not possible here: no program on this computer opens \u2068bon.png\u2069."));
+    }
+};
+
+QTEST_MAIN(TestDesktopFiles)
+#include "test_desktop_files.moc"

@@ -8,6 +8,7 @@
 #include "documents/document_viewer.h"
 #include "core/json.h"
 #include "platform/desktop_platform.h"
+#include "printed_documents.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -67,26 +68,6 @@ QStringList rowTitles(const ArchivePage* page) {
         titles << (header ? "# " : "") + index.data(documents::ArchiveModel::TitleRole).toString();
     }
     return titles;
-}
-
-// A PDF of `pages` A4 pages, each with its number in large type.
-QByteArray makePdf(int pages) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) writer.newPage();
-        QFont font = painter.font();
-        font.setPointSize(48);
-        painter.setFont(font);
-        painter.drawText(QRect(0, 0, 500, 700), Qt::AlignCenter, QStringLiteral("Pagina %1").arg(i + 1));
-    }
-    painter.end();
-    return bytes;
 }
 
 class FakeSave : public SaveDialog {
@@ -304,7 +285,7 @@ private slots:
 
     // The archive of the service itself: an uploaded document is listed and opens.
     void serviceArchiveListsAnUpload() {
-        const QJsonObject record = uploaded(QStringLiteral("drie.pdf"), makePdf(3));
+        const QJsonObject record = uploaded(QStringLiteral("drie.pdf"), pagedPdf(3));
         auto* page = new ArchivePage(*api, org);
         stack = showOnStack(window, page, 800, 900);
         QTRY_VERIFY_WITH_TIMEOUT(!page->shown().isEmpty(), 10000);
@@ -317,7 +298,7 @@ private slots:
     // Every page of a three-page PDF is laid out at once; the pages are drawn as they come into
     // view, the last once scrolled to.
     void viewerShowsEveryPageOfAPdf() {
-        const QByteArray pdf = makePdf(3);
+        const QByteArray pdf = pagedPdf(3);
         const QJsonObject upload = uploaded(QStringLiteral("drie.pdf"), pdf);
         auto* viewer = showViewer({{"path", "/documents/" + js::text(upload, "id")}, {"mime", "application/pdf"},
                                    {"fileName", "drie.pdf"}, {"title", "Drie pagina's"}}, 700);
@@ -349,7 +330,7 @@ private slots:
     // Pages far from the window are let go again: at the end of a long PDF its first pages are
     // blank sheets, and only the pages around the window are held drawn.
     void farPagesAreLetGo() {
-        const QJsonObject upload = uploaded(QStringLiteral("twaalf.pdf"), makePdf(12));
+        const QJsonObject upload = uploaded(QStringLiteral("twaalf.pdf"), pagedPdf(12));
         auto* viewer = showViewer({{"path", "/documents/" + js::text(upload, "id")}, {"mime", "application/pdf"},
                                    {"fileName", "twaalf.pdf"}, {"title", "Twaalf"}}, 700);
         QTRY_VERIFY_WITH_TIMEOUT(viewer->pageDrawn(0), 10000);
@@ -481,7 +462,7 @@ private slots:
 
     // The books open an entry's source document in the viewer, on the page stack they stand on.
     void booksOpenSourceDocumentsInTheViewer() {
-        const QJsonObject upload = uploaded(QStringLiteral("bron.pdf"), makePdf(1));
+        const QJsonObject upload = uploaded(QStringLiteral("bron.pdf"), pagedPdf(1));
         auto* base = new QWidget;
         stack = showOnStack(window, base, 800, 900);
         installDocumentOpener();
@@ -502,7 +483,7 @@ private slots:
     }
     void goneWhileWaiting() {
         QFETCH(QString, held);
-        const QJsonObject upload = uploaded(QStringLiteral("lang.pdf"), makePdf(held.isEmpty() ? 30 : 1));
+        const QJsonObject upload = uploaded(QStringLiteral("lang.pdf"), pagedPdf(held.isEmpty() ? 30 : 1));
         const QString document = "/organizations/" + org + "/documents/" + js::text(upload, "id");
         QPointer<Page> page;
         if (held == "archive") {

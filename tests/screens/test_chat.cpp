@@ -8,6 +8,7 @@
 #include "documents/review.h"
 #include "platform/desktop_platform.h"
 #include "printed_documents.h"
+#include "file_dialogs.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 
@@ -62,39 +63,6 @@ QByteArray scanFromAShopWithTillReceipts() {
         const QByteArray h = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
         if (quint8(h[0]) % 16 >= 2 && quint8(h[1]) % 8 == 6) return bytes;
     }
-}
-
-// Goes to the folder of `path` and types its name, as the user does.
-void typeName(QFileDialog* dialog, const QString& path) {
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    name->setFocus();
-    name->setText(QFileInfo(path).fileName());
-}
-
-// Presses the dialog's accepting button (Open or Save), as the user does.
-void press(QFileDialog* dialog) {
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    QVERIFY(buttons);
-    for (QAbstractButton* button : buttons->buttons())
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
-            button->click();
-            return;
-        }
-    QFAIL("no accepting button");
-}
-
-// The file dialog that is open now, once it is there.
-QFileDialog* fileDialog() {
-    QFileDialog* found = nullptr;
-    QTest::qWaitFor([&] {
-        for (auto* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) found = dialog;
-        return found != nullptr;
-    }, 10000);
-    return found;
 }
 
 QStringList labelTexts(QWidget* widget) {

@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "platform/desktop_platform.h"
 #include "test_helpers.h"
+#include "file_dialogs.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -25,39 +26,6 @@ namespace {
 const QByteArray kPdf("%PDF-1.4\n% a letter\n%%EOF\n");
 const QByteArray kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 const QByteArray kJpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
-
-// Goes to the folder of `path` and types its name, as the user does.
-void typeName(QFileDialog* dialog, const QString& path) {
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    name->setFocus();
-    name->setText(QFileInfo(path).fileName());
-}
-
-// Presses the dialog's accepting button (Open or Save), as the user does.
-void press(QFileDialog* dialog) {
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    QVERIFY(buttons);
-    for (QAbstractButton* button : buttons->buttons())
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
-            button->click();
-            return;
-        }
-    QFAIL("no accepting button");
-}
-
-// The file dialog that is open now, once it is there.
-QFileDialog* fileDialog() {
-    QFileDialog* found = nullptr;
-    QTest::qWaitFor([&] {
-        for (auto* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) found = dialog;
-        return found != nullptr;
-    }, 10000);
-    return found;
-}
 
 // Chooses `path` in the open file dialog, as the user does.
 void choose(const QString& path) {

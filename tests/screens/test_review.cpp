@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "documents/review.h"
 #include "platform/desktop_platform.h"
+#include "printed_documents.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -53,23 +54,6 @@ QByteArray invoiceWith(const QString& supplier, const QString& number, const QLi
 // An invoice read without amounts: the service has no proposal for it, so the card shows the form.
 QByteArray invoiceWithoutAmounts(const QString& supplier, const QString& number) {
     return printedInvoice({"Soort: Factuur", "Leverancier: " + supplier, "Factuurnummer: " + number});
-}
-
-// A scanned PDF of `pages` A4 pages.
-QByteArray scannedPdf(int pages) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) writer.newPage();
-        painter.drawText(QRect(40, 40, 400, 100), Qt::AlignLeft, QStringLiteral("Scan page %1").arg(i + 1));
-    }
-    painter.end();
-    return bytes;
 }
 
 // The desktop's own PDF rasteriser, counting the pages it draws.
@@ -716,7 +700,7 @@ private slots:
     void longPdfShowsItsFirstPageOnly() {
         auto* counting = new CountingPdf;
         std::unique_ptr<PdfRasterizer> before = std::exchange(platform().pdf_, std::unique_ptr<PdfRasterizer>(counting));
-        const QString document = attach(scannedPdf(40));
+        const QString document = attach(pagedPdf(40));
         open(document);
         QTRY_VERIFY_WITH_TIMEOUT(visible("photo"), kAnswerMs);
         QVERIFY(!part<QLabel>("photo")->pixmap().isNull());

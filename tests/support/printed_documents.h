@@ -1,7 +1,12 @@
 // Small documents for the reading of the stand-in service, and what a screen shows of them.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
@@ -16,6 +21,26 @@ inline QByteArray pdfWith(const QStringList& lines) {
     text += "ET\n";
     return "%PDF-1.4\n1 0 obj\n<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text +
            "endstream\nendobj\ntrailer\n<< >>\n%%EOF\n";
+}
+
+// A PDF of `pages` A4 pages, each with its number in large type.
+inline QByteArray pagedPdf(int pages) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) writer.newPage();
+        QFont font = painter.font();
+        font.setPointSize(48);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, 500, 700), Qt::AlignCenter, QStringLiteral("Pagina %1").arg(i + 1));
+    }
+    painter.end();
+    return bytes;
 }
 
 // The texts of the labels named `name` under `root` that are shown.

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/l10n.h"
+#include "core/money.h"
 
 #include <optional>
 
@@ -9,49 +10,19 @@ namespace quorvel::books {
 
 namespace {
 
-// The text form of a value read as a whole number: an optional minus and ASCII digits, within 64 bits.
-std::optional<qint64> wholeNumber(const QJsonValue& value) {
-    if (value.isNull() || value.isUndefined()) return std::nullopt;
-    const QString text = jsonText(value);
-    const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (text.size() == start) return std::nullopt;
-    for (int i = start; i < text.size(); ++i)
-        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) return std::nullopt;
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return n;
-}
-
 bool isNothing(const QJsonValue& value) { return value.isNull() || value.isUndefined(); }
 
 }  // namespace
 
-QString money(qint64 cents, bool blankZero) {
-    if (cents == 0 && blankZero) return {};
-    // Magnitude without overflow for the smallest 64-bit number.
-    const quint64 m = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    QString euros = QString::number(m / 100);
-    for (int i = euros.size() - 3; i > 0; i -= 3) euros.insert(i, QLatin1Char('.'));
-    QString out;
-    out.reserve(euros.size() + 8);
-    if (cents < 0) out += QLatin1Char('-');
-    out += QStringLiteral("€ ");
-    out += euros;
-    out += QLatin1Char(',');
-    const auto rest = static_cast<int>(m % 100);
-    out += QLatin1Char(static_cast<char>('0' + rest / 10));
-    out += QLatin1Char(static_cast<char>('0' + rest % 10));
-    return out;
-}
+QString money(qint64 cents, bool blankZero) { return quorvel::money::format(cents, {.blankZero = blankZero}); }
 
 QString money(const QJsonValue& value, bool blankZero) {
-    const auto n = wholeNumber(value);
+    const auto n = quorvel::money::fromJson(value);
     if (!n) return {};
     return money(*n, blankZero);
 }
 
-qint64 cents(const QJsonValue& value) { return wholeNumber(value).value_or(0); }
+qint64 cents(const QJsonValue& value) { return quorvel::money::fromJson(value).value_or(0); }
 
 QString date(const QJsonValue& value) {
     if (isNothing(value)) return {};

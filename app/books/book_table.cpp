@@ -6,6 +6,7 @@
 
 #include "core/api.h"
 #include "core/l10n.h"
+#include "core/money.h"
 #include "core/platform.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -29,10 +30,7 @@ namespace {
 
 constexpr int rowHeight = 34;
 
-QString amountText(qint64 cents) {
-    const QString text = books::money(cents);
-    return l10n::rightToLeft() ? l10n::ltr(text) : text;
-}
+QString amountText(qint64 cents) { return money::format(cents, {.isolated = true}); }
 
 QVariant alignment(bool numeric) {
     return QVariant::fromValue(Qt::Alignment((numeric ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter));

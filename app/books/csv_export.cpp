@@ -2,6 +2,9 @@
 
 #include "books/book_rows.h"
 
+#include "core/file_names.h"
+#include "core/money.h"
+
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -33,23 +36,6 @@ bool readAsFormula(QStringView text) {
            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
 }
 
-void appendAmount(QString& out, qint64 cents) {
-    // Written backwards into a small buffer: no allocation per amount.
-    const quint64 m = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    char16_t digits[32];
-    int at = 32;
-    digits[--at] = char16_t(u'0' + m % 10);
-    digits[--at] = char16_t(u'0' + m / 10 % 10);
-    digits[--at] = u',';
-    quint64 euros = m / 100;
-    do {
-        digits[--at] = char16_t(u'0' + euros % 10);
-        euros /= 10;
-    } while (euros > 0);
-    if (cents < 0) digits[--at] = u'-';
-    out.append(reinterpret_cast<const QChar*>(digits + at), 32 - at);
-}
-
 }  // namespace
 
 QString quoted(const QString& text) {
@@ -62,11 +48,7 @@ QString textCell(const QString& text) {
     return readAsFormula(text) ? QStringLiteral("'") + text : text;
 }
 
-QString amount(qint64 cents) {
-    QString out;
-    appendAmount(out, cents);
-    return out;
-}
+QString amount(qint64 cents) { return money::format(cents, money::kPlain); }
 
 namespace {
 
@@ -155,25 +137,7 @@ QByteArray bookFile(const BookRows& rows) {
 }
 
 QString safeFileName(const QString& name) {
-    QString out;
-    out.reserve(name.size());
-    bool lastReplaced = false;
-    for (const QChar c : name) {
-        const bool safe = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                          (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') ||
-                          c == QLatin1Char('_') || c == QLatin1Char('.');
-        if (safe) {
-            out += c;
-            lastReplaced = false;
-        } else if (!lastReplaced) {
-            out += QLatin1Char('_');
-            lastReplaced = true;
-        }
-    }
-    while (out.startsWith(QLatin1Char('.'))) out.remove(0, 1);
-    out = out.left(120);
-    return out.isEmpty() ? QStringLiteral("export") : out;
+    return quorvel::safeFileName(name, {.fallback = QStringLiteral("export"), .lastSegment = false, .latinOnly = true});
 }
 
 }  // namespace quorvel::csv

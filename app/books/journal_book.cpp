@@ -2,10 +2,12 @@
 
 #include "books/book_format.h"
 #include "books/book_widgets.h"
+#include "books/calls.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
 
 #include "core/l10n.h"
+#include "core/money.h"
 #include "ui/theme.h"
 
 #include <QFont>
@@ -59,8 +61,7 @@ QString reversedText() { return l10n::tr("Tegengeboekt", "Reversed", "معكوس
 
 // Amounts read left to right, also inside a right-to-left row.
 QString amountText(qint64 cents, bool blankZero) {
-    const QString text = books::money(cents, blankZero);
-    return l10n::rightToLeft() && !text.isEmpty() ? l10n::ltr(text) : text;
+    return money::format(cents, {.blankZero = blankZero, .isolated = true});
 }
 
 bool isAmountColumn(int column) {
@@ -354,11 +355,9 @@ JournalBook::JournalBook(Api& api, QString org, QWidget* parent)
                                    "Every posted entry with its lines; debit always equals credit.",
                                    "كل قيد مُرحَّل مع بنوده؛ المدين يساوي الدائن دائمًا.");
                },
-               new PeriodLoader(api,
-                                [org](const BookPeriod& p) {
-                                    return books::orgPath(org, QStringLiteral("/books/journals")) +
-                                           books::rangeQuery(p.first, p.last);
-                                }),
+               new PeriodLoader([api = &api, org](BookPeriod p) {
+                   return books::journals(*api, org, p.first, p.last);
+               }),
                [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent) {
     setObjectName(QStringLiteral("journalBook"));
 }

@@ -3,6 +3,7 @@
 #include "books/official_sources.h"
 #include "core/json.h"
 #include "core/l10n.h"
+#include "core/money.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "ui/form.h"
@@ -73,6 +74,8 @@ const QStringList& VatFilingGuide::boxOrder() {
 
 QString VatFilingGuide::amountText(const QJsonValue& value) {
     if (!present(value)) return QStringLiteral("0");
+    // Whole euros as the service gives them; any other text passes as it came.
+    if (const auto euros = money::fromJson(value)) return money::format(*euros, money::kVatBox);
     return jsonText(value);
 }
 

@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/l10n.h"
 #include "documents/chat_calls.h"
-#include "documents/document_files.h"
+#include "core/document_files.h"
 #include "documents/review.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"

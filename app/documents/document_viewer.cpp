@@ -6,7 +6,7 @@
 #include "core/l10n.h"
 #include "core/platform.h"
 #include "documents/archive_calls.h"
-#include "documents/document_files.h"
+#include "core/document_files.h"
 #include "ui/form.h"
 #include "ui/icons.h"
 #include "ui/theme.h"

@@ -5,7 +5,7 @@
 #include "core/completion.h"
 #include "core/file_rules.h"
 #include "core/l10n.h"
-#include "documents/document_files.h"
+#include "core/document_files.h"
 #include "ui/widgets.h"
 
 #include <QApplication>

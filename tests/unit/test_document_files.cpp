@@ -2,7 +2,7 @@
 // by itself, and which record paths the viewer fetches: tables of names and paths as they could
 // arrive from outside.
 #include "documents/archive_calls.h"
-#include "documents/document_files.h"
+#include "core/document_files.h"
 
 #include <QTest>
 

@@ -4,18 +4,17 @@
 // when both their name and their content type say so.
 #pragma once
 
+#include "core/file_names.h"
+
 #include <QString>
 
 namespace quorvel::documents {
 
-// The longest name a shared file gets, in characters, extension included.
-inline constexpr int kMaxFileNameLength = 120;
+using quorvel::kMaxFileNameLength;
 
-// The service's "fileName" reduced to a safe base name: the part after the last slash or backslash,
-// without control, direction-changing or reserved characters, without leading dots or trailing dots
-// and spaces, cut to kMaxFileNameLength keeping its extension; "document" when nothing is left or
-// the name is a device name of the system ("CON", "nul.txt").
-QString safeFileName(const QString& name);
+// The service's "fileName" reduced to a safe base name by the one file-name rule: the part after
+// the last slash or backslash; "document" when nothing is left.
+inline QString safeFileName(const QString& name) { return quorvel::safeFileName(name); }
 
 // True when a file of this name and content type is a document the system may open: the last
 // extension names a document kind and the content type is one of that kind's.

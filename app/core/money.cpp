@@ -1,0 +1,111 @@
+#include "core/money.h"
+
+#include "core/json.h"
+#include "core/l10n.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorvel::money {
+
+namespace {
+
+bool asciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool allDigits(QStringView text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (!asciiDigit(c)) return false;
+    return true;
+}
+
+// Absolute value without overflow for the smallest 64-bit number.
+quint64 magnitude(qint64 n) { return n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n); }
+
+// Whole euros and up to two decimals (already split off) as cents; none past 64 bits.
+std::optional<qint64> centsOf(QStringView euros, QStringView decimals, bool negative) {
+    bool ok = false;
+    const qint64 whole = euros.toLongLong(&ok);
+    if (!ok || whole > (std::numeric_limits<qint64>::max() - 99) / 100) return std::nullopt;
+    const qint64 fraction = decimals.isEmpty() ? 0 : decimals.toInt() * (decimals.size() == 1 ? 10 : 1);
+    const qint64 n = whole * 100 + fraction;
+    return negative ? -n : n;
+}
+
+// "1.234.567" as "1234567": one to three digits, then groups of three after each dot; none otherwise.
+std::optional<QString> ungrouped(QStringView text) {
+    const auto groups = text.split(QLatin1Char('.'));
+    if (groups.size() < 2 || groups.front().size() > 3 || !allDigits(groups.front())) return std::nullopt;
+    QString out = groups.front().toString();
+    for (qsizetype i = 1; i < groups.size(); ++i) {
+        if (groups[i].size() != 3 || !allDigits(groups[i])) return std::nullopt;
+        out += groups[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<qint64> wholeNumber(QStringView text) {
+    const QStringView digits = text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
+    if (!allDigits(digits)) return std::nullopt;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+std::optional<qint64> fromJson(const QJsonValue& value, Fraction fraction) {
+    if (value.isDouble() && fraction == Fraction::round) {
+        const double d = value.toDouble();
+        // std::round rounds halves away from zero.
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return std::nullopt;
+        return static_cast<qint64>(std::round(d));
+    }
+    if (!value.isDouble() && !value.isString()) return std::nullopt;
+    return wholeNumber(jsonText(value));
+}
+
+std::optional<qint64> parse(const QString& text, Typed typed) {
+    QStringView rest = QStringView(text).trimmed();
+    if (typed.maxLength > 0 && rest.size() > typed.maxLength) return std::nullopt;
+    const bool negative = typed.sign && rest.startsWith(QLatin1Char('-'));
+    if (negative) rest = rest.mid(1);
+    // Whole euros, then a decimal comma or point and one or two digits.
+    const qsizetype mark = std::max(rest.lastIndexOf(QLatin1Char(',')), rest.lastIndexOf(QLatin1Char('.')));
+    QStringView euros = rest;
+    QStringView decimals;
+    if (mark >= 0 && rest.size() - mark - 1 >= 1 && rest.size() - mark - 1 <= 2) {
+        euros = rest.first(mark);
+        decimals = rest.mid(mark + 1);
+        if (!allDigits(decimals)) return std::nullopt;
+    }
+    if (allDigits(euros)) return centsOf(euros, decimals, negative);
+    // Thousands: dots between groups, and a decimal comma when there are decimals.
+    if (!typed.thousands || (!decimals.isEmpty() && rest[mark] != QLatin1Char(','))) return std::nullopt;
+    const auto plain = ungrouped(euros);
+    if (!plain) return std::nullopt;
+    return centsOf(*plain, decimals, negative);
+}
+
+QString format(qint64 amount, Style style) {
+    if (amount == 0 && style.blankZero) return {};
+    const quint64 m = magnitude(amount);
+    QString digits = QString::number(style.wholeEuros ? m : m / 100);
+    if (style.grouped)
+        for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
+    QString out;
+    out.reserve(digits.size() + 8);
+    if (amount < 0) out += QLatin1Char('-');
+    if (style.symbol) out += style.space ? QStringLiteral("€ ") : QStringLiteral("€");
+    out += digits;
+    if (!style.wholeEuros) {
+        const auto rest = static_cast<int>(m % 100);
+        out += QLatin1Char(',');
+        out += QLatin1Char(static_cast<char>('0' + rest / 10));
+        out += QLatin1Char(static_cast<char>('0' + rest % 10));
+    }
+    return style.isolated && l10n::rightToLeft() ? l10n::ltr(out) : out;
+}
+
+}  // namespace quorvel::money

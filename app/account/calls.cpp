@@ -3,12 +3,11 @@
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
+#include "core/network.h"
 #include "core/settings.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -24,20 +23,10 @@ namespace quorvel::account {
 namespace {
 const QString kPost = QStringLiteral("POST");
 
-QString orgPath(const QString& org) { return QStringLiteral("/organizations/") + Api::segment(org); }
-
 QJsonObject withLanguage(QJsonObject body) {
     body.insert(QStringLiteral("lang"), l10n::code());
     return body;
 }
-
-// Keeps nothing and sends nothing: the address register never sees a cookie.
-class NoCookies : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
@@ -51,10 +40,7 @@ QString registerAddress(const QString& path) {
 
 // The "docs" of a register answer; throws when the transfer failed or the answer has another shape.
 QCoro::Task<QJsonArray> registerDocs(QNetworkAccessManager& web, QString address) {
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    QNetworkRequest request = plainRequest(QUrl(address));
     request.setTransferTimeout(15000);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(web.get(request));
     co_await reply.get();
@@ -90,22 +76,22 @@ QCoro::Task<> resendConfirmation(Api& api) {
 }
 
 QCoro::Task<QJsonObject> businessProfile(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/business-profile"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/business-profile"));
     co_return answer.toObject();
 }
 
 QCoro::Task<> saveBusinessProfile(Api& api, QString org, QJsonObject fields) {
-    co_await api.request(orgPath(org) + QStringLiteral("/business-profile"), kPost, fields);
+    co_await api.request(Api::orgPath(org) + QStringLiteral("/business-profile"), kPost, fields);
 }
 
 QCoro::Task<> checkRegistry(Api& api, QString org, QString kvkNumber) {
     QJsonObject body;
     body.insert(QStringLiteral("kvkNumber"), kvkNumber);
-    co_await api.request(orgPath(org) + QStringLiteral("/business-registry/check"), kPost, body);
+    co_await api.request(Api::orgPath(org) + QStringLiteral("/business-registry/check"), kPost, body);
 }
 
 QCoro::Task<QJsonObject> agreements(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/agreements"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/agreements"));
     co_return answer.toObject();
 }
 
@@ -113,11 +99,11 @@ QCoro::Task<> acceptDpa(Api& api, QString org, QJsonValue version) {
     QJsonObject body;
     body.insert(QStringLiteral("version"), version);
     body.insert(QStringLiteral("confirm"), true);
-    co_await api.request(orgPath(org) + QStringLiteral("/agreements/dpa/accept"), kPost, body);
+    co_await api.request(Api::orgPath(org) + QStringLiteral("/agreements/dpa/accept"), kPost, body);
 }
 
 QCoro::Task<QJsonObject> members(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/members"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/members"));
     co_return answer.toObject();
 }
 
@@ -125,23 +111,19 @@ QCoro::Task<> invite(Api& api, QString org, QString email, QString role) {
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("role"), role);
-    co_await api.request(orgPath(org) + QStringLiteral("/invitations"), kPost, withLanguage(body));
+    co_await api.request(Api::orgPath(org) + QStringLiteral("/invitations"), kPost, withLanguage(body));
 }
 
 QCoro::Task<> removeMember(Api& api, QString org, QString userId) {
     QJsonObject body;
     body.insert(QStringLiteral("role"), QJsonValue::Null);
-    co_await api.request(orgPath(org) + QStringLiteral("/members/") + Api::segment(userId), kPost, body);
+    co_await api.request(Api::orgPath(org) + QStringLiteral("/members/") + Api::segment(userId), kPost, body);
 }
 
 QNetworkAccessManager& addressNetwork() {
     // A child of the service's client only so that quitting aborts its transfers with the others;
     // it shares nothing else with it.
-    static auto* manager = [] {
-        auto* m = new QNetworkAccessManager(&network());
-        m->setCookieJar(new NoCookies(m));
-        return m;
-    }();
+    static QNetworkAccessManager* manager = cookielessNetwork(&network());
     return *manager;
 }
 

@@ -2,14 +2,13 @@
 
 #include "core/file_rules.h"
 #include "core/l10n.h"
+#include "core/network.h"
 #include "core/settings.h"
 
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -25,14 +24,6 @@ namespace {
 
 
 
-// Never keeps or resends a cookie: the session cookie is the client's to hold.
-class NoCookies : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
 const QStringList& signInPaths() {
     static const QStringList paths = {QStringLiteral("/auth/login"),       QStringLiteral("/auth/continue"),
                                       QStringLiteral("/auth/federated"),   QStringLiteral("/auth/login/mfa"),
@@ -46,10 +37,7 @@ struct ReplyDeleter {
 using Reply = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 QNetworkRequest makeRequest(const QString& address, const Api::Headers& headers) {
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    QNetworkRequest request = plainRequest(QUrl(address));
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     return request;
 }
@@ -165,16 +153,10 @@ QString serverCode(const QByteArray& body) {
     return message.isString() ? message.toString() : QString();
 }
 
-QNetworkAccessManager& network() {
-    static auto* manager = [] {
-        auto* m = new QNetworkAccessManager;
-        m->setCookieJar(new NoCookies(m));
-        return m;
-    }();
-    return *manager;
-}
+Api::Api(QString baseAddress, QObject* parent) : Api(std::move(baseAddress), settings().webOrigin, parent) {}
 
-Api::Api(QString baseAddress, QObject* parent) : QObject(parent), baseAddress_(std::move(baseAddress)) {}
+Api::Api(QString baseAddress, QString origin, QObject* parent)
+    : QObject(parent), baseAddress_(std::move(baseAddress)), origin_(std::move(origin)) {}
 
 Api::~Api() = default;
 
@@ -182,9 +164,15 @@ void Api::close() { network().clearConnectionCache(); }
 
 QString Api::segment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
+QString Api::orgPath(const QString& org, QStringView rest) {
+    QString path = QStringLiteral("/organizations/") + segment(org);
+    path.append(rest);
+    return path;
+}
+
 Api::Headers Api::headers(bool json) const {
     Headers out;
-    out.append(qMakePair(QByteArray("Origin"), QByteArray(settings().webOrigin.toUtf8())));
+    out.append(qMakePair(QByteArray("Origin"), origin_.toUtf8()));
     out.append(qMakePair(QByteArray("X-Quorvel-Client"), QByteArray("windows")));
     if (json) out.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     if (cookie) out.append(qMakePair(QByteArray("Cookie"), QByteArray(cookie->toUtf8())));
@@ -273,7 +261,7 @@ QCoro::Task<QJsonObject> Api::upload(QString org, PickedFile file) {
     const QString name = file.name.isEmpty() ? QStringLiteral("invoice.jpg") : file.name;
     multipart->append(filePart(name, "application/octet-stream", file.bytes));
     const auto request =
-        makeRequest(baseAddress_ + "/organizations/" + segment(org) + "/documents?workflow=chat", headers(false));
+        makeRequest(baseAddress_ + orgPath(org, u"/documents?workflow=chat"), headers(false));
     const Raw raw = co_await transfer(network().post(request, multipart), multipart);
     if (raw.status >= 400)
         throw failureWithStatus(raw.status, "Uploaden van factuur mislukt", "Invoice upload failed", "فشل رفع الفاتورة");
@@ -290,13 +278,13 @@ QCoro::Task<QByteArray> Api::download(QString path) {
 
 QCoro::Task<QByteArray> Api::original(QString org, QString document) {
     const Raw raw = co_await transfer(network().get(makeRequest(
-        baseAddress_ + "/organizations/" + segment(org) + "/documents/" + segment(document), headers(false))));
+        baseAddress_ + orgPath(org, u"/documents/") + segment(document), headers(false))));
     if (raw.status >= 400) throw failure(l10n::t(l10n::key::originalInvoiceFailed));
     co_return raw.body;
 }
 
 QCoro::Task<QList<QJsonObject>> Api::handoverEvidence(QString org) {
-    const QJsonValue response = co_await request("/organizations/" + segment(org) + "/handover-evidence");
+    const QJsonValue response = co_await request(orgPath(org, u"/handover-evidence"));
     QList<QJsonObject> items;
     for (const auto& item : response.toObject().value(QStringLiteral("items")).toArray())
         if (item.isObject()) items.append(item.toObject());
@@ -330,7 +318,7 @@ QCoro::Task<QJsonObject> Api::uploadHandoverEvidence(QString org, QByteArray byt
     multipart->append(textPart(QStringLiteral("status"), status));
     multipart->append(filePart(name, csv ? "text/csv" : xml ? "application/xml" : "application/octet-stream", bytes));
     const Raw raw = co_await transfer(
-        network().post(makeRequest(baseAddress_ + "/organizations/" + segment(org) + "/handover-evidence", headers(false)),
+        network().post(makeRequest(baseAddress_ + orgPath(org, u"/handover-evidence"), headers(false)),
                        multipart),
         multipart);
     if (raw.status >= 400) throw failureWithStatus(raw.status, "Opslaan mislukt", "Could not save", "تعذر الحفظ");
@@ -341,7 +329,7 @@ QCoro::Task<QJsonObject> Api::uploadHandoverEvidence(QString org, QByteArray byt
 
 QCoro::Task<Api::File> Api::handoverOriginal(QString org, QString evidence) {
     const Raw raw = co_await transfer(network().get(makeRequest(
-        baseAddress_ + "/organizations/" + segment(org) + "/handover-evidence/" + segment(evidence), headers(false))));
+        baseAddress_ + orgPath(org, u"/handover-evidence/") + segment(evidence), headers(false))));
     if (raw.status >= 400) throw failure(l10n::tr("Bestand kon niet worden geopend", "Could not open file", "تعذر فتح الملف"));
     if (raw.body.size() > static_cast<qsizetype>(kEvidenceLimit))
         throw failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 ميغابايت"));

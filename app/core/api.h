@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/l10n.h"
+#include "core/network.h"
 #include "core/platform.h"
 
 #include <QJsonObject>
@@ -50,12 +51,14 @@ std::function<QString()> errorTextLater(const std::exception& error);
 // The "message" member of an error body, or "" when the body is no JSON object with a text there.
 QString serverCode(const QByteArray& body);
 
-// The one network access manager of the process. It keeps no cookies: the client holds the session.
-QNetworkAccessManager& network();
 
 class Api : public QObject {
     Q_OBJECT
 public:
+    // A client of the service at `baseAddress` (the API base); every request names `origin` (the
+    // service's web origin) as its "Origin". Both are fixed for the client's life.
+    Api(QString baseAddress, QString origin, QObject* parent = nullptr);
+    // The same with the web origin of the settings as they are now.
     explicit Api(QString baseAddress, QObject* parent = nullptr);
     ~Api() override;
 
@@ -83,8 +86,11 @@ public:
 
     // An id put into a path: percent-encoded as one path segment.
     static QString segment(const QString& id);
+    // "/organizations/{org}" and `rest`: where everything of one business lives on the service.
+    static QString orgPath(const QString& org, QStringView rest = {});
 
     QString baseAddress() const { return baseAddress_; }
+    QString origin() const { return origin_; }
     QString sessionKey() const { return QStringLiteral("session:") + baseAddress_; }
     // Closes the pooled connections (the root does this when it goes away).
     void close();
@@ -99,6 +105,7 @@ signals:
 
 private:
     QString baseAddress_;
+    QString origin_;
 };
 
 }  // namespace quorvel

@@ -9,14 +9,13 @@ namespace {
 
 const QString kPost = QStringLiteral("POST");
 
-QString orgPath(const QString& org) { return QStringLiteral("/organizations/") + Api::segment(org); }
 
 QString conversationPath(const QString& org, const QString& conversation) {
-    return orgPath(org) + QStringLiteral("/conversations/") + Api::segment(conversation);
+    return Api::orgPath(org) + QStringLiteral("/conversations/") + Api::segment(conversation);
 }
 
 QString statementPath(const QString& org, const QString& statement) {
-    return orgPath(org) + QStringLiteral("/sales-statements/") + Api::segment(statement);
+    return Api::orgPath(org) + QStringLiteral("/sales-statements/") + Api::segment(statement);
 }
 
 }  // namespace
@@ -27,14 +26,14 @@ QCoro::Task<QJsonObject> serviceConfig(Api& api) {
 }
 
 QCoro::Task<QJsonArray> conversations(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/conversations"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/conversations"));
     co_return answer.toArray();
 }
 
 QCoro::Task<QJsonObject> createConversation(Api& api, QString org, QString locale) {
     QJsonObject body;
     body.insert(QStringLiteral("locale"), locale);
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/conversations"), kPost, body);
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/conversations"), kPost, body);
     co_return answer.toObject();
 }
 
@@ -62,7 +61,7 @@ QCoro::Task<QJsonObject> documentReview(Api& api, QString org, QString conversat
 }
 
 QCoro::Task<QJsonArray> salesStatements(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/sales-statements"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/sales-statements"));
     co_return answer.toArray();
 }
 

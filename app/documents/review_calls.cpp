@@ -8,12 +8,11 @@
 namespace quorvel::review {
 
 namespace {
-QString orgPath(const QString& org) { return QStringLiteral("/organizations/") + Api::segment(org); }
 QString documentPath(const QString& org, const QString& document) {
-    return orgPath(org) + QStringLiteral("/documents/") + Api::segment(document);
+    return Api::orgPath(org) + QStringLiteral("/documents/") + Api::segment(document);
 }
 QString journalPath(const QString& org, const QString& conversation, const QString& journal) {
-    return orgPath(org) + QStringLiteral("/conversations/") + Api::segment(conversation) + QStringLiteral("/journals/") +
+    return Api::orgPath(org) + QStringLiteral("/conversations/") + Api::segment(conversation) + QStringLiteral("/journals/") +
            Api::segment(journal);
 }
 const QString post = QStringLiteral("POST");
@@ -25,7 +24,7 @@ QCoro::Task<QJsonObject> config(Api& api) {
 }
 
 QCoro::Task<QList<QJsonObject>> accounts(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/accounts"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/accounts"));
     co_return js::objects(answer.isArray() ? answer.toArray() : js::array(answer.toObject(), QStringLiteral("items")));
 }
 
@@ -40,13 +39,13 @@ QCoro::Task<QJsonObject> analyze(Api& api, QString org, QString document) {
 }
 
 QCoro::Task<QJsonObject> createInvoice(Api& api, QString org, QJsonObject body) {
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/invoices"), post, body);
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/invoices"), post, body);
     co_return answer.toObject();
 }
 
 QCoro::Task<QJsonObject> draftEntry(Api& api, QString org, QString invoice) {
     const QJsonValue answer = co_await api.request(
-        orgPath(org) + QStringLiteral("/invoices/") + Api::segment(invoice) + QStringLiteral("/draft"), post);
+        Api::orgPath(org) + QStringLiteral("/invoices/") + Api::segment(invoice) + QStringLiteral("/draft"), post);
     co_return answer.toObject();
 }
 
@@ -55,7 +54,7 @@ QCoro::Task<> linkEntry(Api& api, QString org, QString conversation, QString jou
 }
 
 QCoro::Task<QJsonObject> record(Api& api, QString org, QString conversation, QString document) {
-    const QJsonValue answer = co_await api.request(orgPath(org) + QStringLiteral("/conversations/") +
+    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/conversations/") +
                                                    Api::segment(conversation) + QStringLiteral("/documents/") +
                                                    Api::segment(document) + QStringLiteral("/review"));
     co_return answer.toObject();

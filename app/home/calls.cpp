@@ -5,19 +5,13 @@
 
 namespace quorvel::home {
 
-namespace {
-QString orgPath(const QString& org, const char* rest) {
-    return QStringLiteral("/organizations/") + Api::segment(org) + QString::fromLatin1(rest);
-}
-}  // namespace
-
 QCoro::Task<QJsonObject> ownerOverview(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org, "/owner-overview"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org, u"/owner-overview"));
     co_return answer.toObject();
 }
 
 QCoro::Task<QList<QJsonObject>> documents(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org, "/documents"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org, u"/documents"));
     // A bare list, or a list under "items".
     const QJsonArray list = answer.isArray() ? answer.toArray() : js::array(answer.toObject(), QStringLiteral("items"));
     co_return js::objects(list);
@@ -38,7 +32,7 @@ QCoro::Task<bool> isAdmin(Api& api) {
 }
 
 QCoro::Task<bool> bankAvailable(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(orgPath(org, "/connections"));
+    const QJsonValue answer = co_await api.request(Api::orgPath(org, u"/connections"));
     const QJsonObject available = js::object(answer.toObject(), QStringLiteral("available"));
     const QJsonObject bank = js::object(available, QStringLiteral("bank"));
     co_return !js::array(bank, QStringLiteral("providers")).isEmpty();
@@ -61,6 +55,6 @@ QCoro::Task<QJsonObject> requestDeletion(Api& api) {
     co_return answer.toObject();
 }
 
-QCoro::Task<QByteArray> exportBooks(Api& api, QString org) { return api.download(orgPath(org, "/export.zip")); }
+QCoro::Task<QByteArray> exportBooks(Api& api, QString org) { return api.download(Api::orgPath(org, u"/export.zip")); }
 
 }  // namespace quorvel::home

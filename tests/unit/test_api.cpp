@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace quorvel;
@@ -254,6 +255,47 @@ private slots:
         QCOMPARE(Api::segment("12"), QString("12"));
         QCOMPARE(Api::segment("a/b c?d#e"), QString("a%2Fb%20c%3Fd%23e"));
         QCOMPARE(Api::segment(".."), QString(".."));
+    }
+
+    void businessPaths_data() {
+        QTest::addColumn<QString>("org");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("the business itself") << "12" << "" << "/organizations/12";
+        QTest::newRow("a book") << "12" << "/books/journals" << "/organizations/12/books/journals";
+        QTest::newRow("an id that is no segment") << "a/b?c" << "/archive" << "/organizations/a%2Fb%3Fc/archive";
+        QTest::newRow("dots") << ".." << "/members" << "/organizations/../members";
+    }
+    void businessPaths() {
+        QFETCH(QString, org);
+        QFETCH(QString, rest);
+        QFETCH(QString, path);
+        QCOMPARE(Api::orgPath(org, rest), path);
+    }
+
+    // The client names the origin it was made with on every request, whatever the settings say
+    // later; a client made with another origin is refused a state-changing call by cookie.
+    void theOriginIsTheClientsOwn() {
+        await(api->request("/auth/login", "POST", login("demo@quorvel.test", ServiceProcess::password)));
+        api->token.reset();
+        const QString origin = settings().webOrigin;
+        QCOMPARE(api->origin(), origin);
+        settings().webOrigin = QStringLiteral("https://elsewhere.example");
+        const auto restore = qScopeGuard([origin] { settings().webOrigin = origin; });
+        QCOMPARE(api->headers().first().second, origin.toUtf8());
+        // A call that changes nothing: no field is sent.
+        const auto saved = await(api->request("/auth/profile", "POST", QJsonObject{}));
+        QCOMPARE(saved.toObject()["email"].toString(), QString("demo@quorvel.test"));
+
+        Api elsewhere(settings().baseAddress, QStringLiteral("https://elsewhere.example"));
+        elsewhere.cookie = api->cookie;
+        elsewhere.remember = false;
+        try {
+            await(elsewhere.request("/auth/profile", "POST", QJsonObject{}));
+            QFAIL("a call from another origin was accepted");
+        } catch (const ApiError& error) {
+            QCOMPARE(error.status, 403);
+        }
     }
 
     void uploadsAndDownloads() {

@@ -4,6 +4,7 @@
 #include "books/book_table.h"
 #include "books/book_widgets.h"
 #include "books/ledger_chips.h"
+#include "books/calls.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
 
@@ -98,11 +99,9 @@ BankBook::BankBook(Api& api, QString org, QWidget* parent)
                                    "All bank lines, where they were booked and which invoice they pay",
                                    "كل المعاملات البنكية، وأين قُيّدت وأي فاتورة تسددها");
                },
-               new PeriodLoader(api,
-                                [org](const BookPeriod& p) {
-                                    return books::orgPath(org, QStringLiteral("/books/bank-lines")) +
-                                           books::rangeQuery(p.first, p.last);
-                                }),
+               new PeriodLoader([api = &api, org](BookPeriod p) {
+                   return books::bankLines(*api, org, p.first, p.last);
+               }),
                [this](const QJsonValue& data, std::function<void()>) { return build(data); },
                reviewButtonIfAny(), true, parent),
       api_(api),

@@ -1,3 +1,4 @@
+#include "books/calls.h"
 #include "books/book_widgets.h"
 
 #include "books/book_format.h"
@@ -190,9 +191,7 @@ QCoro::Task<> openDocument(QWidget* context, Api& api, QString org, std::optiona
     if (!documentId || documentId->isEmpty()) co_return;
     QPointer<QWidget> guard(context);
     try {
-        const QJsonValue archive =
-            co_await api.request(QStringLiteral("/organizations/") + Api::segment(org) + QStringLiteral("/archive"));
-        const auto item = archiveItem(archive, *documentId);
+        const std::optional<QJsonObject> item = co_await books::documentRecord(api, org, *documentId);
         if (!item || !guard) co_return;
         if (const auto open = opener()) open(guard.data(), api, org, *item);
     } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include "books/book_format.h"
 #include "books/book_table.h"
 #include "books/book_widgets.h"
+#include "books/calls.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
 
@@ -66,11 +67,9 @@ LedgerBook::LedgerBook(Api& api, QString org, QWidget* parent)
                        "Trial balance: opening, movements and closing per account. Click an account for its lines.",
                        "ميزان المراجعة: الرصيد الافتتاحي والحركات والرصيد الختامي لكل حساب. انقر على حساب لعرض قيوده.");
                },
-               new PeriodLoader(api,
-                                [org](const BookPeriod& p) {
-                                    return books::orgPath(org, QStringLiteral("/books/trial-balance")) +
-                                           books::rangeQuery(p.first, p.last);
-                                }),
+               new PeriodLoader([api = &api, org](BookPeriod p) {
+                   return books::trialBalance(*api, org, p.first, p.last);
+               }),
                [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent),
       api_(api),
       org_(std::move(org)) {
@@ -111,12 +110,9 @@ AccountBook::AccountBook(Api& api, QString org, QString code, QString name, QWid
     scrollArea()->hide();
     const QString title = code + QStringLiteral("  ") + name;
     book_ = new BookPage([title] { return title; }, {},
-                         new PeriodLoader(api,
-                                          [org, code](const BookPeriod& p) {
-                                              return books::orgPath(org, QStringLiteral("/books/accounts/") +
-                                                                             Api::segment(code)) +
-                                                     books::rangeQuery(p.first, p.last);
-                                          }),
+                         new PeriodLoader([api = &api, org, code](BookPeriod p) {
+                             return books::accountLines(*api, org, code, p.first, p.last);
+                         }),
                          [this](const QJsonValue& data, std::function<void()>) { return build(data); });
     layout()->addWidget(book_);
     static_cast<QBoxLayout*>(layout())->setStretchFactor(book_, 1);

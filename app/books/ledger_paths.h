@@ -1,4 +1,4 @@
-// Where the books of a business live on the service, and small readers shared by the ledgers.
+// Small readers shared by the ledgers.
 // No widgets here.
 #pragma once
 
@@ -16,23 +16,6 @@
 #include <QUrl>
 
 namespace quorvel::books {
-
-// "/organizations/{org}{tail}", the organization's id percent-encoded as one segment.
-inline QString orgPath(const QString& org, const QString& tail) {
-    return QStringLiteral("/organizations/") + Api::segment(org) + tail;
-}
-
-// "?from={first}&to={last}" of a period (the days are YYYY-MM-DD).
-inline QString rangeQuery(const QString& from, const QString& to) {
-    return QStringLiteral("?from=") + QString::fromLatin1(QUrl::toPercentEncoding(from)) + QStringLiteral("&to=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(to));
-}
-
-// The day after a YYYY-MM-DD day; the day itself when it does not read as a date.
-inline QString dayAfter(const QString& day) {
-    const QDate date = QDate::fromString(day, Qt::ISODate);
-    return date.isValid() ? date.addDays(1).toString(Qt::ISODate) : day;
-}
 
 // The records of an answer that is a list, or of the list under `key` of an answer that is an object.
 inline QList<QJsonObject> records(const QJsonValue& answer, const QString& key = {}) {

@@ -1,3 +1,4 @@
+#include "books/calls.h"
 #include "books/profit_chart.h"
 
 #include "books/book_format.h"
@@ -14,7 +15,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +23,6 @@
 namespace quorvel {
 
 namespace {
-
-QCoro::Task<QJsonValue> trialBalance(Api& api, QString org, QString from, QString to) {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("from"), from);
-    query.addQueryItem(QStringLiteral("to"), to);
-    co_return co_await api.request(QStringLiteral("/organizations/%1/books/trial-balance?%2")
-                                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(org)), query.toString()));
-}
 
 // Revenue and costs of one trial balance (movements of the revenue and expense accounts).
 void readFigures(const QJsonValue& answer, ProfitChart::Month& month) {
@@ -132,7 +124,7 @@ Job ProfitChart::load() {
     // Every month's call is started before the first answer is awaited: all are in flight at once.
     std::vector<QCoro::Task<QJsonValue>> calls;
     calls.reserve(static_cast<size_t>(months.size()));
-    for (const Month& month : months) calls.push_back(trialBalance(api_, org_, month.first, month.last));
+    for (const Month& month : months) calls.push_back(books::trialBalance(api_, org_, month.first, month.last));
     // Every answer is awaited, also after a failure, so that no call is left running unseen.
     std::function<QString()> failure;
     for (size_t i = 0; i < calls.size(); ++i) {

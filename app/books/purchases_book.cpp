@@ -4,6 +4,7 @@
 #include "books/book_table.h"
 #include "books/book_widgets.h"
 #include "books/ledger_chips.h"
+#include "books/calls.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
 
@@ -82,11 +83,9 @@ PurchasesBook::PurchasesBook(Api& api, QString org, QWidget* parent)
                                    "Every booked invoice and receipt, with what was paid",
                                    "كل فاتورة وإيصال مسجلين، مع ما تم دفعه");
                },
-               new PeriodLoader(api,
-                                [org](const BookPeriod& p) {
-                                    return books::orgPath(org, QStringLiteral("/books/purchase-invoices")) +
-                                           books::rangeQuery(p.first, p.last);
-                                }),
+               new PeriodLoader([api = &api, org](BookPeriod p) {
+                   return books::purchaseInvoices(*api, org, p.first, p.last);
+               }),
                [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent),
       api_(api),
       org_(std::move(org)) {

@@ -2,6 +2,7 @@
 
 #include "books/book_format.h"
 #include "books/book_table.h"
+#include "books/calls.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
 
@@ -48,12 +49,9 @@ SalesBook::SalesBook(Api& api, QString org, QWidget* parent)
                                    "Sales per day from the till and platforms, with VAT and payment method",
                                    "المبيعات اليومية من الصندوق والمنصات، مع ضريبة القيمة المضافة وطريقة الدفع");
                },
-               // The service reads "to" as the first day no longer included.
-               new PeriodLoader(api,
-                                [org](const BookPeriod& p) {
-                                    return books::orgPath(org, QStringLiteral("/sales-days")) +
-                                           books::rangeQuery(p.first, books::dayAfter(p.last));
-                                }),
+               new PeriodLoader([api = &api, org](BookPeriod p) {
+                   return books::salesDays(*api, org, p.first, p.last);
+               }),
                [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent) {
     setObjectName(QStringLiteral("salesBook"));
 }

@@ -1,6 +1,7 @@
 #include "books/statement_books.h"
 
 #include "books/book_format.h"
+#include "books/calls.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
 #include "books/profit_chart.h"
@@ -140,11 +141,13 @@ books::Report StatementBook::report(const QString& business) const {
 
 Job StatementBook::savePdf() {
     if (!loader()->data()) co_return;
-    QString business;
-    try {
-        business = co_await books::businessName(*api_, org_);
-    } catch (const std::exception&) {
-        // The report is made without the name rather than not at all.
+    QString business = businessName_.value_or(QString());
+    if (!businessName_) {
+        try {
+            business = co_await books::businessName(*api_, org_);
+        } catch (const std::exception&) {
+            // The report is made without the name rather than not at all.
+        }
     }
     co_await books::saveReportPdf(this, report(business));
 }
@@ -194,11 +197,9 @@ void StatementBook::render() {
 
 ProfitLossBook::ProfitLossBook(Api& api, QString org, QWidget* parent)
     : StatementBook([] { return l10n::tr("Winst en verlies", "Profit and loss", "الأرباح والخسائر"); }, {},
-                    new PeriodLoader(api,
-                                     [org](const BookPeriod& p) {
-                                         return books::orgPath(org, QStringLiteral("/books/trial-balance")) +
-                                                books::rangeQuery(p.first, p.last);
-                                     }),
+                    new PeriodLoader([api = &api, org](BookPeriod p) {
+                        return books::trialBalance(*api, org, p.first, p.last);
+                    }),
                     &books::profitAndLoss, {}, parent) {
     setObjectName(QStringLiteral("profitLossBook"));
     api_ = &api;
@@ -224,11 +225,9 @@ BalanceBook::BalanceBook(Api& api, QString org, QWidget* parent)
                                         "المركز المالي في تاريخ نهاية الفترة المختارة");
                     },
                     // From the start of the end date's year, whatever the period's first day.
-                    new PeriodLoader(api,
-                                     [org](const BookPeriod& p) {
-                                         return books::orgPath(org, QStringLiteral("/books/trial-balance")) +
-                                                books::rangeQuery(p.last.left(4) + QStringLiteral("-01-01"), p.last);
-                                     }),
+                    new PeriodLoader([api = &api, org](BookPeriod p) {
+                        return books::trialBalance(*api, org, p.last.left(4) + QStringLiteral("-01-01"), p.last);
+                    }),
                     &books::balanceSheet, {}, parent) {
     setObjectName(QStringLiteral("balanceBook"));
     api_ = &api;

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <optional>
 
 class QPushButton;
 class QVBoxLayout;
@@ -55,6 +56,9 @@ public:
     // The report as the PDF holds it: the statement shown, its period and the business.
     books::Report report(const QString& business) const;
     Q_INVOKABLE void reload();
+    // The business's name as the screen that opens the book holds it: the PDF then names the
+    // business without asking the service (without it, the name is read when the PDF is made).
+    void setBusinessName(QString name) { businessName_ = std::move(name); }
 
 protected:
     StatementBook(Title title, Title subtitle, PeriodLoader* loader, Make make, QList<QWidget*> extras,
@@ -83,6 +87,7 @@ private:
     quint64 builtVersion_ = 0;
     int builtLanguage_ = -1;
     QPushButton* pdf_ = nullptr;
+    std::optional<QString> businessName_;
 };
 
 class ProfitLossBook : public StatementBook {

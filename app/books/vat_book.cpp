@@ -2,6 +2,7 @@
 
 #include "books/book_format.h"
 #include "books/book_page.h"
+#include "books/calls.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
 #include "books/report_pdf.h"
@@ -148,9 +149,9 @@ void VatBook::makeBook() {
     pdf_ = books::savePdfButton();
     connect(pdf_, &QPushButton::clicked, this, [this] { act(&VatBook::savePdf); });
 
-    Api* api = &api_;
-    const QString path = books::orgPath(org_, QStringLiteral("/vat/") + day_.toString(Qt::ISODate));
-    auto* loader = new PeriodLoader([api, path](BookPeriod) { return api->request(path); });
+    auto* loader = new PeriodLoader([api = &api_, org = org_, day = day_](BookPeriod) {
+        return books::vatReturn(*api, org, day);
+    });
     book_ = new BookPage([] { return l10n::tr("Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة"); },
                          [] {
                              return l10n::tr("Rubrieken zoals in Mijn Belastingdienst Zakelijk, in hele euro's. "
@@ -324,11 +325,13 @@ books::Report VatBook::report(const QString& business) const {
 
 Job VatBook::savePdf() {
     if (shown_.isEmpty()) co_return;
-    QString business;
-    try {
-        business = co_await books::businessName(api_, org_);
-    } catch (const std::exception&) {
-        // The report is made without the name rather than not at all.
+    QString business = businessName_.value_or(QString());
+    if (!businessName_) {
+        try {
+            business = co_await books::businessName(api_, org_);
+        } catch (const std::exception&) {
+            // The report is made without the name rather than not at all.
+        }
     }
     co_await books::saveReportPdf(this, report(business));
 }

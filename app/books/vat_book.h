@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QPointer>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -43,6 +44,9 @@ public:
     // The return as the PDF holds it: every box with the figures shown.
     books::Report report(const QString& business) const;
     Q_INVOKABLE void reload();
+    // The business's name as the screen that opens the book holds it: the PDF then names the
+    // business without asking the service (without it, the name is read when the PDF is made).
+    void setBusinessName(QString name) { businessName_ = std::move(name); }
 
 protected:
     void render() override;
@@ -57,6 +61,7 @@ private:
 
     Api& api_;
     QString org_;
+    std::optional<QString> businessName_;
     QDate day_;
     QJsonObject shown_;
     QVBoxLayout* layout_;

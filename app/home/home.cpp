@@ -581,7 +581,16 @@ QList<DesktopSection> Home::sections() {
             {QStringLiteral("balance"), [](Api& a, const QString& o) -> QWidget* { return new BalanceBook(a, o); }},
             {QStringLiteral("vat"), [](Api& a, const QString& o) -> QWidget* { return new VatBook(a, o); }},
         };
-        if (const BookFactory make = books.value(key)) section.build = [this, make] { return make(api_, org_); };
+        if (const BookFactory make = books.value(key)) {
+            section.build = [this, make] {
+                QWidget* book = make(api_, org_);
+                // The reports name the business from the record held here.
+                const QString name = js::str(organization_, QStringLiteral("name"));
+                if (auto* statement = qobject_cast<StatementBook*>(book)) statement->setBusinessName(name);
+                if (auto* vat = qobject_cast<VatBook*>(book)) vat->setBusinessName(name);
+                return book;
+            };
+        }
         if (key == QLatin1String("documents")) {
             section.build = [this]() -> QWidget* {
                 auto* archive = new ArchivePage(api_, org_);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 
 namespace quorvel::service {
@@ -92,7 +93,8 @@ std::string textIn(const json& object, const char* key) {
 
 // The archive: every document and piece of evidence of the business, newest first, with its group,
 // what it is, its status and amount, and where its file is fetched (relative to the business).
-json archive(Store& db, std::int64_t org) {
+// With `only`, the items are that one document of the business (none when it is not one of its).
+json archive(Store& db, std::int64_t org, std::optional<std::int64_t> only = std::nullopt) {
     struct Item {
         std::string date;
         std::int64_t order;
@@ -110,8 +112,10 @@ json archive(Store& db, std::int64_t org) {
         "p.invoice_number, p.invoice_date, p.gross_cents, e.status, s.state, s.figures "
         "FROM documents d LEFT JOIN document_readings r ON r.document_id = d.id "
         "LEFT JOIN purchase_invoices p ON p.document_id = d.id LEFT JOIN journal_entries e ON e.id = p.entry_id "
-        "LEFT JOIN sales_statements s ON s.document_id = d.id WHERE d.org_id = ?");
+        "LEFT JOIN sales_statements s ON s.document_id = d.id WHERE d.org_id = ?" +
+        std::string(only ? " AND d.id = ?" : ""));
     rows.bind(1, org);
+    if (only) rows.bind(2, *only);
     while (rows.step()) {
         const std::int64_t id = rows.integer(0);
         const std::string fileName = rows.text(1), kind = rows.isNull(6) ? "" : rows.text(6);
@@ -159,7 +163,7 @@ json archive(Store& db, std::int64_t org) {
     }
     auto evidence = db.prepare("SELECT id, kind, file_name, mime, created_at FROM handover_evidence WHERE org_id = ?");
     evidence.bind(1, org);
-    while (evidence.step()) {
+    while (!only && evidence.step()) {
         static const std::set<std::string> official = {"TAX_LETTER", "VAT_RETURN", "VAT_RECEIPT", "KVK_EXTRACT"};
         static const std::set<std::string> payroll = {"PAYROLL", "PAYROLL_RETURN"};
         const std::string kind = evidence.text(1), date = dayOfInstant(evidence.text(4));
@@ -235,6 +239,13 @@ void installDocuments(Service& svc) {
     });
 
     svc.member("GET", "/archive", Roles::figures(), [](Ctx& ctx) -> json { return archive(ctx.db, ctx.org); });
+
+    // One document as the archive lists it, without reading the whole archive.
+    svc.member("GET", "/documents/{doc}/record", Roles::figures(), [](Ctx& ctx) -> json {
+        const json one = archive(ctx.db, ctx.org, ctx.id("doc"));
+        if (one["items"].empty()) throw HttpError{404, "NOT_FOUND"};
+        return one["items"][0];
+    });
 
     svc.member("GET", "/handover-evidence", Roles::any(), [](Ctx& ctx) -> json {
         auto rows = ctx.db.prepare("SELECT id, kind, status, file_name, mime, size, created_at FROM handover_evidence "

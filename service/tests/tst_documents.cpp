@@ -828,6 +828,34 @@ private slots:
         QCOMPARE(textOf(item(a.call("GET", "/archive").body, "Leverancier Test"), "status"), std::string("BOOKED"));
     }
 
+    // One document's record is exactly its item of the archive, for every kind of document; an id
+    // that names no document of the business (evidence, a removed or unknown one) is not found.
+    void documentRecordIsItsArchiveItem() {
+        Business a(*fx);
+        a.upload(invoicePdf("Leverancier Test", "INV-1", "2026-03-10", {"Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"}));
+        a.upload(invoicePdf("Buurtsuper De Hoek", "BON-1", "2026-02-10", {"Totaal: 10,90"}, "Kassabon"));
+        a.upload(pdfWith({"Soort: Omzetrapport", "Naam: Testbedrijf", "Periode van: 01-02-2026",
+                          "Periode tot en met: 28-02-2026", "Omzet incl. btw: 109,00", "Waarvan 9%: 109,00"}));
+        a.upload("no document at all", "notitie.txt");
+        const json items = memberOf(a.call("GET", "/archive").body, "items");
+        int documents = 0;
+        for (const json& item : items) {
+            const std::string id = textOf(item, "id");
+            if (id.rfind("evidence-", 0) == 0) continue;
+            ++documents;
+            const Reply one = a.call("GET", "/documents/" + id + "/record");
+            QCOMPARE(one.status, 200);
+            QCOMPARE_JSON(one.body, item);
+        }
+        QVERIFY(documents >= 4);
+        std::int64_t highest = 0;
+        for (const json& item : items) {
+            const std::string id = textOf(item, "id");
+            if (id.rfind("evidence-", 0) != 0) highest = std::max(highest, std::int64_t(std::stoll(id)));
+        }
+        QCOMPARE(a.call("GET", "/documents/" + std::to_string(highest + 1000) + "/record").status, 404);
+    }
+
     void downloadKeepsASafeName() {
         Business a(*fx);
         const std::string bytes = invoicePdf("Leverancier Test", "INV-1", "2026-03-10", {"Totaal: 1,00"});
@@ -876,6 +904,7 @@ private slots:
         const std::vector<Probe> probes = {
             {"GET", "/documents/" + doc, nullptr, 404},
             {"GET", "/documents/" + doc + "/proposal", nullptr, 404},
+            {"GET", "/documents/" + doc + "/record", nullptr, 404},
             {"POST", "/documents/" + doc + "/analyze", json::object(), 404},
             {"POST", "/documents/" + doc + "/proposal/reject", {{"reason", "NOT_PURCHASE_INVOICE"}}, 404},
             {"GET", "/conversations/" + bConv + "/documents/" + doc + "/review", nullptr, 404},

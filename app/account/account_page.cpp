@@ -30,12 +30,17 @@ QLineEdit* field(const char* name) {
     return edit;
 }
 
-QProgressBar* progressBar(const char* name) {
-    auto* bar = new QProgressBar;
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    return bar;
+// The signed-in person's details and, for a business, its details.
+struct Details {
+    QJsonObject account;
+    std::optional<QJsonObject> business;
+};
+
+QCoro::Task<Details> readDetails(Api& api, QString org) {
+    Details details;
+    details.account = co_await account::profile(api);
+    if (!org.isEmpty()) details.business = co_await account::businessProfile(api, org);
+    co_return details;
 }
 
 QVBoxLayout* column(QWidget* widget, int spacing = 8) {
@@ -85,9 +90,8 @@ AccountPage::AccountPage(Api& api, const QJsonObject& organization, QWidget* par
     setObjectName(QStringLiteral("accountPage"));
     if (!js::flag(organization, QStringLiteral("is_demo"))) org_ = js::text(organization, QStringLiteral("id"));
 
-    loading_ = progressBar("loading");
-    body()->addWidget(loading_);
-    busyBar_ = progressBar("busy");
+    body()->addWidget(load_.waitingBar(QStringLiteral("loading")));
+    busyBar_ = progressBar(QStringLiteral("busy"));
     body()->addWidget(busyBar_);
     body()->addWidget(errorLine());
     body()->addWidget(infoLine());
@@ -203,19 +207,11 @@ AccountPage::~AccountPage() = default;
 void AccountPage::firstShown() { load(); }
 
 Job AccountPage::load() {
-    try {
-        co_await reload();
-    } catch (const std::exception& e) {
-        loadFailed_ = true;
-        showError(e);
-        render();
-    }
+    const auto keep = [this](Details details) { take(details.account, details.business); };
+    return load_.run(readDetails(api_, org_), keep);
 }
 
-Job AccountPage::reload() {
-    const QJsonObject account = co_await account::profile(api_);
-    std::optional<QJsonObject> business;
-    if (!org_.isEmpty()) business = co_await account::businessProfile(api_, org_);
+void AccountPage::take(const QJsonObject& account, const std::optional<QJsonObject>& business) {
     account_ = account;
     business_ = business;
     const QJsonObject profile = js::object(account, QStringLiteral("profile"));
@@ -279,7 +275,8 @@ Job AccountPage::savePersonal() {
     put("phone", phone_->text());
     put("homeAddress", homeAddress_);
     co_await account::saveProfile(api_, fields);
-    co_await reload();
+    co_await load();
+    if (load_.failed()) co_return;
     said({QStringLiteral("Je gegevens zijn opgeslagen."), QStringLiteral("Your details are saved."),
           QStringLiteral("تم حفظ بياناتك.")});
 }
@@ -296,7 +293,8 @@ Job AccountPage::saveBusiness() {
     const QString kvk = withoutSpaces(kvk_->text());
     if (identity && !kvk.isEmpty() && kvk != withoutSpaces(js::str(loaded, QStringLiteral("kvkNumber"))))
         co_await account::checkRegistry(api_, org_, kvk);
-    co_await reload();
+    co_await load();
+    if (load_.failed()) co_return;
     said({QStringLiteral("Bedrijfsgegevens opgeslagen."), QStringLiteral("Business details saved."),
           QStringLiteral("تم حفظ بيانات المنشأة.")});
 }
@@ -339,7 +337,8 @@ Job AccountPage::askNewEmail() {
 
 Job AccountPage::sendEmailChange(QString email) {
     co_await account::changeEmail(api_, email);
-    co_await reload();
+    co_await load();
+    if (load_.failed()) co_return;
     said({QStringLiteral("Bevestigingslink verstuurd naar ") + l10n::ltr(email) + QLatin1Char('.'),
           QStringLiteral("Confirmation link sent to ") + l10n::ltr(email) + QLatin1Char('.'),
           QStringLiteral("أُرسل رابط التأكيد إلى ") + l10n::ltr(email) + QStringLiteral(".")});
@@ -354,7 +353,6 @@ Job AccountPage::openSecurity() {
 void AccountPage::render() {
     setTitle(l10n::tr("Mijn account", "My account", "حسابي"));
     const bool ready = account_.has_value();
-    loading_->setVisible(!ready && !loadFailed_);
     busyBar_->setVisible(ready && busy());
     content_->setVisible(ready);
     const QJsonObject account = account_.value_or(QJsonObject());

@@ -4,6 +4,7 @@
 // from the office with an empty record (no business section then).
 #pragma once
 
+#include "ui/load.h"
 #include "ui/page_stack.h"
 
 #include <QJsonObject>
@@ -35,8 +36,9 @@ public:
     bool hasBusiness() const { return !org_.isEmpty(); }
 
 private:
+    // Reads the details (again); a failure goes into the error line.
     Job load();
-    Job reload();
+    void take(const QJsonObject& account, const std::optional<QJsonObject>& business);
     Job savePersonal();
     Job saveBusiness();
     Job askNewEmail();
@@ -51,12 +53,11 @@ private:
     QString org_;  // empty: no business
     std::optional<QJsonObject> account_;
     std::optional<QJsonObject> business_;
-    bool loadFailed_ = false;
+    Load load_{this};
     QString homeAddress_;
     QString workplaceAddress_;
     int reloads_ = 0;
 
-    QProgressBar* loading_;
     QProgressBar* busyBar_;
     QWidget* content_;
 

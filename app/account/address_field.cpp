@@ -1,6 +1,7 @@
 #include "account/address_field.h"
 
 #include "account/calls.h"
+#include "ui/load.h"
 #include "ui/form.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -84,10 +85,7 @@ AddressField::AddressField(l10n::Text label, const QString& initial, Changed cha
     row->setColumnStretch(0, 1);
     row->setColumnStretch(1, 1);
     entry->addLayout(row);
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("lookupProgress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
+    progress_ = progressBar(QStringLiteral("lookupProgress"));
     entry->addWidget(progress_);
     search_ = input("addressSearch");
     search_->setClearButtonEnabled(true);
@@ -158,14 +156,13 @@ void AddressField::set(const std::optional<QString>& address) {
 
 void AddressField::restartLookup() {
     // An answer still on its way was asked for what is no longer typed.
-    ++latestLookup_;
-    lookingUp_ = false;
+    lookups_.reset();
     lookupTimer_->start(kLookupDelayMs);
     render();
 }
 
 void AddressField::onSearch(const QString& text) {
-    ++latestSearch_;
+    searches_.reset();
     searchTimer_->stop();
     if (text.trimmed().size() > 2) {
         searchTimer_->start(kSearchDelayMs);
@@ -175,52 +172,70 @@ void AddressField::onSearch(const QString& text) {
     }
 }
 
-Job AddressField::lookup() {
-    const auto query = account::parseAddressQuery(postcode_->text(), number_->text());
-    if (!query) co_return;
-    const quint64 mine = ++latestLookup_;
-    lookingUp_ = true;
-    render();
+namespace {
+
+// The hits of a look-up, or none when it failed.
+QCoro::Task<std::optional<QList<account::AddressHit>>> lookupOrNone(QNetworkAccessManager& web, account::AddressQuery query) {
     try {
-        const QList<account::AddressHit> hits = co_await account::lookupAddress(web_, *query);
-        if (mine != latestLookup_) co_return;  // the typed postcode or number changed since, or a choice was made
-        lookingUp_ = false;
-        const std::optional<QString> match = account::matchAddress(hits, *query);
-        set(match);
-        if (!match) {
-            for (const auto& hit : hits) suggestions_ << hit.line;
-            render();
-        }
+        QList<account::AddressHit> hits = co_await account::lookupAddress(web, query);
+        co_return hits;
     } catch (const std::exception&) {
-        if (mine != latestLookup_) co_return;
-        lookingUp_ = false;
-        manual_ = true;
-        render();
+        co_return std::nullopt;
     }
 }
 
-Job AddressField::search(QString text) {
-    const quint64 mine = ++latestSearch_;
-    QStringList lines;
+// The suggested lines, or none when the search failed.
+QCoro::Task<std::optional<QStringList>> suggestionsOrNone(QNetworkAccessManager& web, QString text) {
     try {
-        lines = co_await account::suggestAddresses(web_, text);
+        QStringList lines = co_await account::suggestAddresses(web, text);
+        co_return lines;
     } catch (const std::exception&) {
-        co_return;  // the suggestions stay as they were
+        co_return std::nullopt;
     }
-    if (mine != latestSearch_) co_return;
-    suggestions_ = lines;
+}
+
+}  // namespace
+
+Job AddressField::lookup() {
+    const auto query = account::parseAddressQuery(postcode_->text(), number_->text());
+    if (!query) co_return;
+    const account::AddressQuery asked = *query;
+    // Taken only while the typed postcode and number stand and no choice was made since.
+    const auto take = [this, asked](std::optional<QList<account::AddressHit>> hits) {
+        if (!hits) {
+            manual_ = true;
+            render();
+            return;
+        }
+        const std::optional<QString> match = account::matchAddress(*hits, asked);
+        set(match);
+        if (!match) {
+            for (const auto& hit : *hits) suggestions_ << hit.line;
+            render();
+        }
+    };
+    const Job looking = lookups_.run(lookupOrNone(web_, asked), take);
     render();
-    if (!suggestions_.isEmpty() && search_->hasFocus()) list_->setCurrentRow(-1);
+    co_await looking;
+}
+
+Job AddressField::search(QString text) {
+    const auto take = [this](std::optional<QStringList> lines) {
+        if (!lines) return;  // the suggestions stay as they were
+        suggestions_ = *lines;
+        render();
+        if (!suggestions_.isEmpty() && search_->hasFocus()) list_->setCurrentRow(-1);
+    };
+    return searches_.run(suggestionsOrNone(web_, text), take);
 }
 
 void AddressField::chooseSuggestion(int row) {
     if (row < 0 || row >= suggestions_.size()) return;
     // What the user picked stands: a look-up or search still on its way is not shown over it.
-    ++latestLookup_;
-    ++latestSearch_;
+    lookups_.reset();
+    searches_.reset();
     lookupTimer_->stop();
     searchTimer_->stop();
-    lookingUp_ = false;
     set(suggestions_.at(row));
 }
 
@@ -243,7 +258,7 @@ bool AddressField::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case Qt::Key_Escape:
-            ++latestSearch_;  // and a search still on its way does not bring the list back
+            searches_.reset();  // and a search still on its way does not bring the list back
             searchTimer_->stop();
             suggestions_.clear();
             render();
@@ -272,7 +287,7 @@ void AddressField::render() {
     numberLabel_->setText(l10n::tr("Huisnummer", "House number", "رقم المنزل"));
     number_->setPlaceholderText(QStringLiteral("12A"));
     number_->setAccessibleName(labelText_() + QStringLiteral(": ") + numberLabel_->text());
-    progress_->setVisible(lookingUp_);
+    progress_->setVisible(lookups_.running());
     searchLabel_->setText(l10n::tr("Of zoek op straat en huisnummer", "Or search street and number",
                                    "أو ابحث بالشارع ورقم المنزل"));
     search_->setAccessibleName(labelText_() + QStringLiteral(": ") + searchLabel_->text());

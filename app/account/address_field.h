@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/l10n.h"
+#include "ui/load.h"
 #include "ui/screen.h"
 
 #include <QString>
@@ -37,7 +38,7 @@ public:
 
     std::optional<QString> chosen() const { return chosen_; }
     QStringList suggestions() const { return suggestions_; }
-    bool lookingUp() const { return lookingUp_; }
+    bool lookingUp() const { return lookups_.running(); }
     bool manualEntry() const { return manual_; }
 
     // The field's inputs in the order Tab visits them (the owner splices them into its own order).
@@ -63,12 +64,11 @@ private:
 
     std::optional<QString> chosen_;
     QStringList suggestions_;
-    bool lookingUp_ = false;
     bool manual_ = false;
-    // Each look-up takes the next number, and so does each search; only the answer of the newest of
-    // its kind may be shown. A search never drops a look-up of what is typed in postcode and number.
-    quint64 latestLookup_ = 0;
-    quint64 latestSearch_ = 0;
+    // Only the answer of the newest look-up, and of the newest search, may be shown; a reset drops
+    // what is on its way. A search never drops a look-up of what is typed in postcode and number.
+    Load lookups_{this};
+    Load searches_{this};
 
     QTimer* lookupTimer_;
     QTimer* searchTimer_;

@@ -51,18 +51,28 @@ bool DpaConsentCard::asking() const { return dpa_ && !js::flag(*dpa_, QStringLit
 
 void DpaConsentCard::firstShown() { load(); }
 
+namespace {
+
+// The pending agreement, if any; a failed load counts as none (the card stays empty).
+QCoro::Task<std::optional<QJsonObject>> pendingAgreement(Api& api, QString org) {
+    try {
+        const QJsonObject agreements = co_await account::agreements(api, org);
+        const QJsonValue dpa = agreements.value(QStringLiteral("dpa"));
+        if (dpa.isObject()) co_return dpa.toObject();
+    } catch (const std::exception&) {
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
 Job DpaConsentCard::load() {
     if (org_.isEmpty()) co_return;
-    try {
-        const QJsonObject agreements = co_await account::agreements(api_, org_);
-        const QJsonValue dpa = agreements.value(QStringLiteral("dpa"));
-        if (dpa.isObject()) dpa_ = dpa.toObject();
-        else dpa_.reset();
-    } catch (const std::exception&) {
-        dpa_.reset();  // the card stays empty
-    }
-    loaded_ = true;
-    render();
+    const auto keep = [this](std::optional<QJsonObject> dpa) {
+        dpa_ = std::move(dpa);
+        render();
+    };
+    co_await load_.run(pendingAgreement(api_, org_), keep);
 }
 
 Job DpaConsentCard::agree() {

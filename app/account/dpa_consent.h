@@ -2,6 +2,7 @@
 // business has one pending; takes no room otherwise.
 #pragma once
 
+#include "ui/load.h"
 #include "ui/screen.h"
 
 #include <QJsonObject>
@@ -26,7 +27,7 @@ public:
     // Whether the card asks for the agreement now.
     bool asking() const;
     // Whether the first load has answered (either way).
-    bool loaded() const { return loaded_; }
+    bool loaded() const { return load_.loaded(); }
 
 private:
     Job load();
@@ -38,7 +39,7 @@ private:
     Api& api_;
     QString org_;
     std::optional<QJsonObject> dpa_;
-    bool loaded_ = false;
+    Load load_{this};
 
     QFrame* card_;
     QLabel* title_;

@@ -20,7 +20,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -203,11 +202,8 @@ TeamPage::TeamPage(Api& api, const QJsonObject& organization, QWidget* parent)
     setObjectName(QStringLiteral("teamPage"));
     intro_ = paragraph();
     body()->addWidget(intro_);
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    body()->addWidget(progress_);
+    load_.setFailureText(loadFailed);
+    body()->addWidget(load_.waitingBar());
     model_ = new TeamModel(this);
     members_ = new QListView;
     members_->setObjectName(QStringLiteral("members"));
@@ -284,29 +280,18 @@ TeamPage::~TeamPage() = default;
 void TeamPage::firstShown() { load(); }
 
 Job TeamPage::load() {
-    try {
-        const QJsonObject list = co_await account::members(api_, org_);
-        list_ = list;
+    const auto keep = [this](QJsonObject list) {
+        list_ = std::move(list);
         ++listVersion_;
-        loadFailed_ = false;
-    } catch (const std::exception&) {
-        loadFailed_ = true;
-        showError(loadFailed);
-    }
+    };
+    co_await load_.run(account::members(api_, org_), keep);
     render();
 }
 
 // After an action that went through: says so, then reads the list again. A failed read is shown on
 // its own, so the action is not mistaken for failed (and an invitation is not sent twice).
 Job TeamPage::reloadAfter(l10n::Text done) {
-    try {
-        const QJsonObject list = co_await account::members(api_, org_);
-        list_ = list;
-        ++listVersion_;
-        loadFailed_ = false;
-    } catch (const std::exception&) {
-        showError(loadFailed);
-    }
+    co_await load();
     showInfo(done);
     render();
 }
@@ -343,7 +328,6 @@ void TeamPage::render() {
     intro_->setText(l10n::tr("Laat een boekhoudkantoor of medewerker in je boeken werken. Elke actie wordt op naam vastgelegd.",
                              "Let a bookkeeping office or staff member work in your books. Every action is recorded by name.",
                              "اسمح لمكتب محاسبة أو موظف بالعمل في دفاترك. يُسجَّل كل إجراء باسم من قام به."));
-    progress_->setVisible(!list_ && !loadFailed_);
 
     // The rows are taken in once per list; a language switch only has them read their texts again.
     if (rowsTaken_ != listVersion_) {

@@ -3,6 +3,7 @@
 // records every action by name.
 #pragma once
 
+#include "ui/load.h"
 #include "ui/page_stack.h"
 
 #include <QAbstractListModel>
@@ -17,7 +18,6 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -84,14 +84,13 @@ private:
     Api& api_;
     QString org_;
     std::optional<QJsonObject> list_;
-    bool loadFailed_ = false;
+    Load load_{this};
     int listVersion_ = 0;  // counts the lists taken in
     int rowsTaken_ = -1;   // the list version of the rows shown
     QString rowsLanguage_;
     QString role_ = QStringLiteral("MANAGER");
 
     QLabel* intro_;
-    QProgressBar* progress_;
     TeamModel* model_;
     QListView* members_;
     QLabel* inviteHeading_;

@@ -25,13 +25,6 @@ Page* enclosingPage(QWidget* widget) {
     return nullptr;
 }
 
-QProgressBar* busyBar() {
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    return bar;
-}
-
 }  // namespace
 
 BookPage::BookPage(Title title, Title subtitle, PeriodLoader* loader, Content content, QList<QWidget*> extras,
@@ -86,28 +79,24 @@ BookPage::BookPage(Title title, Title subtitle, PeriodLoader* loader, Content co
     states_ = new QStackedWidget;
     auto* waiting = new QWidget;
     auto* waitingLayout = new QVBoxLayout(waiting);
-    spinner_ = busyBar();
-    spinner_->setObjectName(QStringLiteral("bookSpinner"));
+    spinner_ = loader_->waitingBar(QStringLiteral("bookSpinner"));
     spinner_->setFixedWidth(160);
     waitingLayout->addStretch(1);
     waitingLayout->addWidget(spinner_, 0, Qt::AlignCenter);
     waitingLayout->addStretch(1);
     states_->addWidget(waiting);
-    error_ = new QLabel;
-    error_->setObjectName(QStringLiteral("bookError"));
-    error_->setTextFormat(Qt::PlainText);
-    error_->setWordWrap(true);
-    error_->setAlignment(Qt::AlignCenter);
-    theme::setRole(error_, "error");
-    states_->addWidget(error_);
+    failed_ = new QWidget;
+    auto* failedLayout = new QVBoxLayout(failed_);
+    failedLayout->setContentsMargins(0, 0, 0, 0);
+    QLabel* error = loader_->failedLine(QStringLiteral("bookError"));
+    error->setAlignment(Qt::AlignCenter);
+    failedLayout->addWidget(error);
+    states_->addWidget(failed_);
     contentHolder_ = new QWidget;
     contentLayout_ = new QVBoxLayout(contentHolder_);
     contentLayout_->setContentsMargins(0, 0, 0, 0);
     contentLayout_->setSpacing(0);
-    reloading_ = busyBar();
-    reloading_->setObjectName(QStringLiteral("bookReloading"));
-    reloading_->setFixedHeight(3);
-    contentLayout_->addWidget(reloading_);
+    contentLayout_->addWidget(loader_->reloadingBar(QStringLiteral("bookReloading")));
     states_->addWidget(contentHolder_);
     layout->addWidget(states_, 1);
 
@@ -140,16 +129,10 @@ void BookPage::render() {
     subtitleLabel_->setVisible(!subtitle.isEmpty());
     back_->setToolTip(l10n::tr("Terug", "Back", "رجوع"));
     back_->setArrowType(l10n::rightToLeft() ? Qt::RightArrow : Qt::LeftArrow);
-    const bool hasData = loader_->data().has_value();
-    if (hasData) {
-        states_->setCurrentWidget(contentHolder_);
-    } else if (loader_->loading() || loader_->error().isEmpty()) {
-        states_->setCurrentWidget(spinner_->parentWidget());
-    } else {
-        error_->setText(loader_->error());
-        states_->setCurrentWidget(error_);
-    }
-    reloading_->setVisible(hasData && loader_->loading());
+    // The loader shows and hides its bars and its failed line; the page picks what fills the frame.
+    if (loader_->data().has_value()) states_->setCurrentWidget(contentHolder_);
+    else if (loader_->waiting()) states_->setCurrentWidget(spinner_->parentWidget());
+    else states_->setCurrentWidget(failed_);
 }
 
 }  // namespace quorvel

@@ -1,7 +1,7 @@
 // The frame of every book: a heading row (back button when the book was opened over another page,
-// title and subtitle, extra controls, the period picker) above what its PeriodLoader fills: a
-// spinner while the first load runs, the error while there is no data, else the content with a thin
-// progress bar along its top while a reload runs. Transparent: the desktop shell draws around it.
+// title and subtitle, extra controls, the period picker) above what its PeriodLoader fills: the
+// load's waiting bar while the first load runs, its failed line while there is no data, else the
+// content with the load's reloading bar along its top while a reload runs. Transparent: the desktop shell draws around it.
 #pragma once
 
 #include "ui/screen.h"
@@ -56,10 +56,9 @@ private:
     PeriodPicker* picker_ = nullptr;
     QStackedWidget* states_;
     QProgressBar* spinner_;
-    QLabel* error_;
+    QWidget* failed_;
     QWidget* contentHolder_;
     QVBoxLayout* contentLayout_;
-    QProgressBar* reloading_;
     QWidget* content_ = nullptr;
 };
 

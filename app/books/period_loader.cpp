@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-PeriodLoader::PeriodLoader(Fetch fetch, QObject* parent) : QObject(parent), fetch_(std::move(fetch)) {}
+PeriodLoader::PeriodLoader(Fetch fetch, QObject* parent) : Load(parent), fetch_(std::move(fetch)) {}
 
 PeriodLoader::PeriodLoader(Api& api, Path path, QObject* parent)
     : PeriodLoader(
@@ -18,26 +18,15 @@ void PeriodLoader::start() {
 }
 
 Job PeriodLoader::load() {
-    const quint64 mine = ++latest_;
     const BookPeriod period = bookPeriod().value();
     // The fetch is kept in this frame: it must outlive the call it started, also when the loader goes.
     const Fetch fetch = fetch_;
-    loading_ = true;
-    emit changed();
-    try {
-        QJsonValue value = co_await fetch(period);
-        // Only the newest load answers; an older one that ends later is dropped.
-        if (mine != latest_) co_return;
+    const auto keep = [this, period](QJsonValue value) {
         data_ = std::move(value);
         ++dataVersion_;
         dataPeriod_ = period;
-        error_ = nullptr;
-    } catch (const std::exception& failure) {
-        if (mine != latest_) co_return;
-        error_ = errorTextLater(failure);  // earlier data stays
-    }
-    loading_ = false;
-    emit changed();
+    };
+    co_await run(fetch(period), keep);
 }
 
 }  // namespace quorvel

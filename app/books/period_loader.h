@@ -1,15 +1,14 @@
-// Loads a book for the selected period, and again whenever the period changes. Loads may overlap
-// (two quick period changes): only the newest load sets the data or the error, so an older period's
-// answer never lands under a newer period. No widgets here.
+// Loads a book for the selected period, and again whenever the period changes: the load pattern
+// (ui/load.h) with the selected period as its source. Loads may overlap (two quick period
+// changes): only the newest load sets the data or the error, so an older period's answer never
+// lands under a newer period. A failure keeps the earlier data.
 #pragma once
 
 #include "books/book_period.h"
+#include "ui/load.h"
 
 #include <QJsonValue>
-#include <QObject>
 #include <QString>
-
-#include "ui/job.h"
 
 #include <QCoro/QCoroTask>
 
@@ -20,7 +19,7 @@ namespace quorvel {
 
 class Api;
 
-class PeriodLoader : public QObject {
+class PeriodLoader : public Load {
     Q_OBJECT
 public:
     using Fetch = std::function<QCoro::Task<QJsonValue>(BookPeriod)>;
@@ -40,22 +39,15 @@ public:
     quint64 dataVersion() const { return dataVersion_; }
     // The period the data belongs to.
     const BookPeriod& dataPeriod() const { return dataPeriod_; }
-    // The failure of the last load as text (in the language of the moment); "" after a success.
-    QString error() const { return error_ ? error_() : QString(); }
-    bool loading() const { return loading_; }
-
-signals:
-    void changed();
+    // A load runs, or none has ended yet.
+    bool loading() const { return running() || waiting(); }
 
 private:
     Fetch fetch_;
     bool started_ = false;
-    quint64 latest_ = 0;
     std::optional<QJsonValue> data_;
     quint64 dataVersion_ = 0;
     BookPeriod dataPeriod_;
-    std::function<QString()> error_;
-    bool loading_ = true;
 };
 
 }  // namespace quorvel

@@ -24,20 +24,26 @@ namespace quorvel {
 
 namespace {
 
-// Revenue and costs of one trial balance (movements of the revenue and expense accounts).
-void readFigures(const QJsonValue& answer, ProfitChart::Month& month) {
-    qint64 revenue = 0, costs = 0;
-    for (const QJsonValue& item : answer.toObject().value(QStringLiteral("accounts")).toArray()) {
-        const QJsonObject account = item.toObject();
-        const QString kind = jsonText(account.value(QStringLiteral("kind")));
-        const qint64 movement = books::cents(account.value(QStringLiteral("creditCents"))) -
-                                books::cents(account.value(QStringLiteral("debitCents")));
-        if (kind == QLatin1String("REVENUE")) revenue += movement;
-        else if (kind == QLatin1String("EXPENSE")) costs -= movement;
+// The months of the period with their figures, in one call. A month the answer does not name
+// keeps no figures.
+QCoro::Task<QList<ProfitChart::Month>> monthlyFigures(Api& api, QString org, BookPeriod period) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("from"), period.first);
+    query.addQueryItem(QStringLiteral("to"), period.last);
+    const QString path = Api::orgPath(org, u"/books/profit-by-month?") + query.toString();
+    const QJsonValue answer = co_await api.request(path);
+    QList<ProfitChart::Month> months = ProfitChart::monthsOf(period);
+    for (const QJsonValue& item : answer.toObject().value(QStringLiteral("months")).toArray()) {
+        const QJsonObject figures = item.toObject();
+        const QString first = jsonText(figures.value(QStringLiteral("from")));
+        for (ProfitChart::Month& month : months) {
+            if (month.first != first) continue;
+            month.revenue = books::cents(figures.value(QStringLiteral("revenueCents")));
+            month.costs = books::cents(figures.value(QStringLiteral("costsCents")));
+            month.result = books::cents(figures.value(QStringLiteral("resultCents")));
+        }
     }
-    month.revenue = revenue;
-    month.costs = costs;
-    month.result = revenue - costs;
+    co_return months;
 }
 
 QString monthName(const QDate& day) {
@@ -72,6 +78,11 @@ ProfitChart::ProfitChart(Api& api, QString org, BookPeriod period, QWidget* pare
     : QWidget(parent), api_(api), org_(std::move(org)), period_(std::move(period)), months_(monthsOf(period_)) {
     setObjectName(QStringLiteral("profitChart"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Every change of the load is drawn and told.
+    connect(&load_, &Load::changed, this, [this] {
+        update();
+        emit changed();
+    });
     auto name = [this] {
         setAccessibleName(l10n::tr(QStringLiteral("Omzet, kosten en resultaat per maand"),
                                    QStringLiteral("Revenue, costs and result per month"),
@@ -98,53 +109,19 @@ QList<ProfitChart::Month> ProfitChart::monthsOf(const BookPeriod& period) {
 }
 
 void ProfitChart::setPeriod(const BookPeriod& period) {
-    if (period == period_ && (loading_ || loaded_)) return;
+    if (period == period_ && (load_.running() || load_.loaded())) return;
     period_ = period;
     if (shown_) load();
     else {
-        ++latest_;  // an earlier load no longer answers
+        load_.reset();  // an earlier load no longer answers
         months_ = monthsOf(period_);
-        loaded_ = false;
-        loading_ = false;
-        error_ = nullptr;
-        emit changed();
         update();
     }
 }
 
 Job ProfitChart::load() {
-    const quint64 mine = ++latest_;
-    QList<Month> months = monthsOf(period_);
-    months_ = months;
-    loading_ = true;
-    loaded_ = false;
-    error_ = nullptr;
-    emit changed();
-    update();
-    // Every month's call is started before the first answer is awaited: all are in flight at once.
-    std::vector<QCoro::Task<QJsonValue>> calls;
-    calls.reserve(static_cast<size_t>(months.size()));
-    for (const Month& month : months) calls.push_back(books::trialBalance(api_, org_, month.first, month.last));
-    // Every answer is awaited, also after a failure, so that no call is left running unseen.
-    std::function<QString()> failure;
-    for (size_t i = 0; i < calls.size(); ++i) {
-        try {
-            const QJsonValue answer = co_await std::move(calls[i]);
-            readFigures(answer, months[static_cast<qsizetype>(i)]);
-        } catch (const std::exception& error) {
-            if (!failure) failure = errorTextLater(error);
-        }
-    }
-    if (mine != latest_) co_return;  // a newer period took over
-    if (failure) {
-        error_ = std::move(failure);
-    } else {
-        months_ = months;
-        loaded_ = true;
-    }
-    loading_ = false;
-    emit changed();
-    update();
+    const auto keep = [this](QList<Month> months) { months_ = std::move(months); };
+    return load_.run(monthlyFigures(api_, org_, period_), keep);
 }
 
 QSize ProfitChart::sizeHint() const { return {640, 220}; }
@@ -154,7 +131,7 @@ void ProfitChart::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        if (!loading_ && !loaded_) load();
+        if (!load_.running() && !load_.loaded()) load();
     }
 }
 
@@ -218,9 +195,11 @@ void ProfitChart::paintEvent(QPaintEvent*) {
 
     const QRectF plot = inner.adjusted(0, 32, 0, -22);
     p.setFont(base);
-    if (months_.isEmpty() || (!loaded_ && !error().isEmpty()) || (!loaded_ && loading_)) {
-        p.setPen(error().isEmpty() ? theme::muted : theme::error);
-        const QString message = !error().isEmpty()
+    // The newest load's failure shows in place of the bars, also of a period shown before.
+    const bool failed = load_.failed() && !load_.running();
+    if (months_.isEmpty() || failed || (!load_.loaded() && load_.running())) {
+        p.setPen(failed ? theme::error : theme::muted);
+        const QString message = failed
                                     ? error()
                                     : months_.isEmpty()
                                           ? l10n::tr(QStringLiteral("Geen maanden in deze periode."),
@@ -285,7 +264,7 @@ void ProfitChart::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(slotLeft, bars.bottom() + 4, slot, 18), Qt::AlignHCenter | Qt::AlignTop,
                    smallMetrics.elidedText(monthName(day), Qt::ElideRight, slot));
     }
-    if (loading_) {
+    if (load_.running()) {
         // A reload is running: a thin line along the top edge, as the book frame does.
         p.fillRect(QRectF(frame.left() + 12, frame.top() + 1, frame.width() - 24, 2), theme::seed);
     }

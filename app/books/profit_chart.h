@@ -1,5 +1,6 @@
-// Revenue, costs and result per month of a period as a small bar chart. One trial balance is loaded
-// per month, all months at once; a newer period's loads replace older ones that are still running.
+// Revenue, costs and result per month of a period as a small bar chart. The months' figures come in
+// one call (the service's monthly profit figures), through the load pattern: a newer period's load
+// replaces an older one still on its way, and a reload keeps the figures shown until it answers.
 // Revenue is the credit minus the debit of the revenue accounts, costs the debit minus the credit
 // of the expense accounts, the result revenue minus costs (as in the profit and loss statement).
 // A period of more than maxMonths months shows its last maxMonths months.
@@ -7,6 +8,7 @@
 
 #include "books/book_period.h"
 #include "ui/job.h"
+#include "ui/load.h"
 
 #include <QList>
 #include <QString>
@@ -42,10 +44,10 @@ public:
 
     // The months of the period (their days and, once loaded, their figures).
     const QList<Month>& months() const { return months_; }
-    bool loading() const { return loading_; }
-    bool loaded() const { return loaded_; }
+    bool loading() const { return load_.running(); }
+    bool loaded() const { return load_.loaded(); }
     // The failure of the last load as text; "" after a success.
-    QString error() const { return error_ ? error_() : QString(); }
+    QString error() const { return load_.error(); }
 
     // The months a period spans, each clipped to the period, the last maxMonths of them.
     static QList<Month> monthsOf(const BookPeriod& period);
@@ -66,11 +68,8 @@ private:
     QString org_;
     BookPeriod period_;
     QList<Month> months_;
-    quint64 latest_ = 0;
     bool shown_ = false;
-    bool loading_ = false;
-    bool loaded_ = false;
-    std::function<QString()> error_;
+    Load load_{this};
 };
 
 }  // namespace quorvel

@@ -20,7 +20,6 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -443,10 +442,8 @@ ArchivePage::ArchivePage(Api& api, QString org, QString group, QWidget* parent)
     body()->addWidget(chips_);
 
     body()->addWidget(errorLine());
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("archiveLoading"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
+    // Runs while the first list is awaited and while any action (a reload too) is busy.
+    progress_ = progressBar(QStringLiteral("archiveLoading"));
     body()->addWidget(progress_);
     nothing_ = paragraph("muted");
     nothing_->setObjectName(QStringLiteral("archiveNothing"));
@@ -510,14 +507,12 @@ Job ArchivePage::loadAll() {
 
 Job ArchivePage::load() {
     render();
-    QJsonObject answer;
-    try {
-        answer = co_await documents::archive(api_, org_);
-    } catch (const std::exception&) {
-        loading_ = false;
-        render();
-        throw;
-    }
+    const auto keep = [this](QJsonObject answer) { take(answer); };
+    co_await load_.run(documents::archive(api_, org_), keep);
+    render();
+}
+
+void ArchivePage::take(const QJsonObject& answer) {
     QList<QJsonObject> items;
     for (const QJsonValue& value : js::array(answer, QStringLiteral("items"))) {
         if (!value.isObject()) continue;
@@ -527,7 +522,6 @@ Job ArchivePage::load() {
     }
     items_ = items;
     counts_ = js::object(answer, QStringLiteral("counts"));
-    loading_ = false;
     filter();
 }
 
@@ -602,7 +596,7 @@ void ArchivePage::renderChips() {
                                  QString::number(wanted[i].second) + QLatin1Char(')'));
         chipButtons_[i]->setChecked(wanted[i].first == group_);
     }
-    chips_->setVisible(!loading_);
+    chips_->setVisible(!load_.waiting());
     chips_->updateGeometry();
 }
 
@@ -619,11 +613,11 @@ void ArchivePage::render() {
         language_ = appLanguage().value();
         model_->retranslate();
     }
-    progress_->setVisible(busy() || loading_);
+    progress_->setVisible(busy() || load_.waiting());
     const bool empty = model_->rowCount() == 0;
     nothing_->setText(l10n::tr("Niets gevonden.", "Nothing found.", "لم يُعثر على شيء."));
-    nothing_->setVisible(!loading_ && empty && errorShown().isEmpty());
-    list_->setVisible(!loading_ && !empty);
+    nothing_->setVisible(!load_.waiting() && empty && errorShown().isEmpty());
+    list_->setVisible(!load_.waiting() && !empty);
 }
 
 }  // namespace quorvel

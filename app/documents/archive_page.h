@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/l10n.h"
+#include "ui/load.h"
 #include "ui/page_stack.h"
 
 #include <QAbstractListModel>
@@ -89,6 +90,7 @@ protected:
 
 private:
     Job load();
+    void take(const QJsonObject& answer);
     Job loadAll();
     void choose(const QString& group);
     void renderChips();
@@ -99,7 +101,7 @@ private:
     QString group_;
     QList<QJsonObject> items_;
     QJsonObject counts_;
-    bool loading_ = true;
+    Load load_{this};
     bool reloadAgain_ = false;
     AppLanguage language_ = appLanguage().value();
 

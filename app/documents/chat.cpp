@@ -8,6 +8,7 @@
 #include "documents/chat_calls.h"
 #include "core/document_files.h"
 #include "documents/review.h"
+#include "ui/load.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/theme.h"
@@ -268,10 +269,7 @@ Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, boo
     bottomLayout->setContentsMargins(0, 6, 0, 14);
     bottomLayout->setSpacing(6);
     bottomLayout->addWidget(errorLine());
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
+    progress_ = progressBar(QStringLiteral("progress"));
     bottomLayout->addWidget(progress_);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);

@@ -7,6 +7,7 @@
 #include "core/platform.h"
 #include "documents/archive_calls.h"
 #include "core/document_files.h"
+#include "ui/load.h"
 #include "ui/form.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -258,10 +259,7 @@ DocumentViewer::DocumentViewer(Api& api, QString org, QJsonObject record, QWidge
 
     body()->addWidget(errorLine());
     errorLine()->setAlignment(Qt::AlignCenter);
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("documentLoading"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
+    progress_ = progressBar(QStringLiteral("documentLoading"));
     progress_->setMaximumWidth(240);
     body()->addWidget(progress_, 0, Qt::AlignHCenter);
 

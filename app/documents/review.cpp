@@ -7,6 +7,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "documents/review_calls.h"
+#include "ui/load.h"
 #include "ui/form.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -359,10 +360,7 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
     approve_ = primaryButton("approveEntry");
     connect(approve_, &QPushButton::clicked, this, [this] { act(&Review::approveEntry); });
     posted_ = plainLabel("postedLine", "success-strong");
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("busy"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
+    progress_ = progressBar(QStringLiteral("busy"));
 
     column->addWidget(title_);
     column->addWidget(readingOnlyNote_);

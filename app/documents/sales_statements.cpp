@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -354,11 +353,7 @@ SalesStatementsPage::SalesStatementsPage(Api& api, QString org, QWidget* parent)
     setObjectName(QStringLiteral("salesStatementsPage"));
     intro_ = paragraph("muted");
     body()->addWidget(intro_);
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    body()->addWidget(progress_);
+    body()->addWidget(load_.waitingBar());
     body()->addWidget(errorLine());
     empty_ = paragraph("muted");
     empty_->setObjectName(QStringLiteral("empty"));
@@ -381,38 +376,35 @@ QList<SalesStatementCard*> SalesStatementsPage::cards() const {
 }
 
 Job SalesStatementsPage::load() {
-    loading_ = true;
     render();
-    try {
-        const QJsonArray list = co_await documents::salesStatements(api_, org_);
-        clearLines();
-        // Each statement keeps its card (and the card its own state) across reloads.
-        QList<QString> order;
-        for (const QJsonObject& statement : js::objects(list)) {
-            const QString id = js::text(statement, QStringLiteral("id"));
-            if (id.isEmpty() || order.contains(id)) continue;
-            order << id;
-            if (!cards_.value(id)) {
-                auto* card = new SalesStatementCard(api_, org_, statement, [this] { load(); });
-                cards_.insert(id, card);
-            }
+    const auto keep = [this](QJsonArray list) { take(list); };
+    co_await load_.run(documents::salesStatements(api_, org_), keep);
+    render();
+}
+
+void SalesStatementsPage::take(const QJsonArray& list) {
+    clearLines();
+    // Each statement keeps its card (and the card its own state) across reloads.
+    QList<QString> order;
+    for (const QJsonObject& statement : js::objects(list)) {
+        const QString id = js::text(statement, QStringLiteral("id"));
+        if (id.isEmpty() || order.contains(id)) continue;
+        order << id;
+        if (!cards_.value(id)) {
+            auto* card = new SalesStatementCard(api_, org_, statement, [this] { load(); });
+            cards_.insert(id, card);
         }
-        for (auto it = cards_.begin(); it != cards_.end();) {
-            if (!order.contains(it.key())) {
-                if (it.value()) it.value()->deleteLater();
-                it = cards_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        order_ = order;
-        for (const QString& id : order_) list_->addWidget(cards_.value(id));
-        loaded_ = true;
-    } catch (const std::exception& error) {
-        showError(error);
     }
-    loading_ = false;
-    render();
+    for (auto it = cards_.begin(); it != cards_.end();) {
+        if (!order.contains(it.key())) {
+            if (it.value()) it.value()->deleteLater();
+            it = cards_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    order_ = order;
+    for (const QString& id : order_) list_->addWidget(cards_.value(id));
 }
 
 void SalesStatementsPage::render() {
@@ -420,9 +412,8 @@ void SalesStatementsPage::render() {
     intro_->setText(l10n::tr("Kassarapporten en uitbetalingen van platforms die we lazen. Controleer de bedragen en boek de omzet.",
                          "Till reports and platform payouts we read. Check the amounts and book the sales.",
                          "تقارير الصندوق ودفعات المنصات التي قرأناها. راجع المبالغ ثم رحّل المبيعات."));
-    progress_->setVisible(loading_ && !loaded_);
     empty_->setText(l10n::tr("Nog geen omzetoverzichten.", "No sales statements yet.", "لا توجد كشوف مبيعات بعد."));
-    empty_->setVisible(loaded_ && order_.isEmpty());
+    empty_->setVisible(load_.loaded() && order_.isEmpty());
 }
 
 }  // namespace quorvel

@@ -3,8 +3,11 @@
 // correct the figures as they stand on the statement, and books it; the page lists them all.
 #pragma once
 
+#include "ui/load.h"
 #include "ui/page_stack.h"
 #include "ui/screen.h"
+
+#include <QJsonArray>
 
 #include <QJsonObject>
 #include <QMap>
@@ -17,7 +20,6 @@ class QCheckBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -85,6 +87,7 @@ public:
     ~SalesStatementsPage() override;
 
     Job load();
+    void take(const QJsonArray& list);
     // The cards shown now, in the list's order.
     QList<SalesStatementCard*> cards() const;
 
@@ -95,13 +98,11 @@ protected:
 private:
     Api& api_;
     QString org_;
-    bool loaded_ = false;
-    bool loading_ = false;
+    Load load_{this};
     QList<QString> order_;
     QMap<QString, QPointer<SalesStatementCard>> cards_;
 
     QLabel* intro_;
-    QProgressBar* progress_;
     QLabel* empty_;
     QVBoxLayout* list_;
 };

@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +30,17 @@ std::optional<l10n::Text> removalRefused(const std::exception& error) {
 }
 }  // namespace
 
+namespace {
+// The account's passkeys; a failed load shows an empty list.
+QCoro::Task<QList<QJsonObject>> passkeysOrNone(Api& api) {
+    try {
+        co_return co_await signin::passkeys(api);
+    } catch (const std::exception&) {
+        co_return QList<QJsonObject>();
+    }
+}
+}  // namespace
+
 Passkeys& Passkeys::instance() {
     static Passkeys passkeys;
     return passkeys;
@@ -40,11 +50,7 @@ QString biometricLabel() { return l10n::tr("vingerafdruk", "fingerprint", "بص�
 
 PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     setObjectName(QStringLiteral("passkeysPage"));
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    body()->addWidget(progress_);
+    body()->addWidget(load_.waitingBar());
     empty_ = paragraph("muted");
     empty_->setObjectName(QStringLiteral("empty"));
     body()->addWidget(empty_);
@@ -56,22 +62,14 @@ PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Page(parent), api_(api) 
 
 PasskeysPage::~PasskeysPage() = default;
 
-void PasskeysPage::firstShown() {
-    loading_ = true;
-    render();
-    load();
-}
+void PasskeysPage::firstShown() { load(); }
 
 Job PasskeysPage::load() {
-    QList<QJsonObject> list;
-    try {
-        list = co_await signin::passkeys(api_);
-    } catch (const std::exception&) {
-        // A failed load shows an empty list.
-    }
-    passkeys_ = list;
-    loading_ = false;
-    render();
+    const auto keep = [this](QList<QJsonObject> list) {
+        passkeys_ = std::move(list);
+        render();
+    };
+    return load_.run(passkeysOrNone(api_), keep);
 }
 
 Job PasskeysPage::remove(QString id) {
@@ -88,8 +86,7 @@ Job PasskeysPage::remove(QString id) {
 
 void PasskeysPage::render() {
     setTitle(l10n::tr("Inloggen met ", "Sign in with ", "تسجيل الدخول باستخدام ") + biometricLabel());
-    progress_->setVisible(loading_);
-    empty_->setVisible(!loading_ && passkeys_.isEmpty());
+    empty_->setVisible(!load_.waiting() && passkeys_.isEmpty());
     empty_->setText(l10n::tr("Nog geen passkeys.", "No passkeys yet.", "لا توجد مفاتيح مرور بعد."));
     list_->setVisible(!passkeys_.isEmpty());
 

@@ -3,6 +3,7 @@
 // must be secured to two-step sign-in and closes once the service reports the account as strong.
 #pragma once
 
+#include "ui/load.h"
 #include "ui/page_stack.h"
 
 #include <QJsonObject>
@@ -11,7 +12,6 @@
 #include <QCoro/QCoroTask>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -47,9 +47,8 @@ private:
 
     Api& api_;
     QList<QJsonObject> passkeys_;
-    bool loading_ = false;
+    Load load_{this};
 
-    QProgressBar* progress_;
     QLabel* empty_;
     ListSection* list_;
 };

@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -86,11 +85,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
 
     intro_ = wrapped();
     body->addWidget(intro_);
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    body->addWidget(progress_);
+    body->addWidget(load_.waitingBar());
     unavailable_ = wrapped();
     unavailable_->setObjectName(QStringLiteral("unavailable"));
     theme::setRole(unavailable_, "muted");
@@ -217,14 +212,11 @@ TwoStepPage::~TwoStepPage() = default;
 void TwoStepPage::firstShown() { load(); }
 
 Job TwoStepPage::load() {
-    try {
-        status_ = co_await signin::twoStepStatus(api_);
-        loadFailed_ = false;
-    } catch (const std::exception& e) {
-        loadFailed_ = true;
-        showError(e);
-    }
-    render();
+    const auto keep = [this](QJsonObject status) {
+        status_ = std::move(status);
+        render();
+    };
+    return load_.run(signin::twoStepStatus(api_), keep);
 }
 
 Job TwoStepPage::turnOn() {
@@ -280,7 +272,6 @@ void TwoStepPage::render() {
 
     const bool available = status_ && js::flag(*status_, QStringLiteral("available"));
     const bool enabled = status_ && js::flag(*status_, QStringLiteral("enabled"));
-    progress_->setVisible(!status_ && !loadFailed_);
     unavailable_->setVisible(status_ && !available);
     unavailable_->setText(l10n::tr("Nog niet beschikbaar op deze server.", "Not available on this server yet.",
                                    "غير متاح على هذا الخادم بعد."));

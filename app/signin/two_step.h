@@ -4,6 +4,7 @@
 // signing in.
 #pragma once
 
+#include "ui/load.h"
 #include "ui/page_stack.h"
 
 #include <QJsonObject>
@@ -15,7 +16,6 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace quorvel {
@@ -47,10 +47,9 @@ private:
     std::optional<QJsonObject> status_;
     std::optional<QJsonObject> setup_;
     std::optional<QStringList> recoveryCodes_;
-    bool loadFailed_ = false;
+    Load load_{this};
 
     QLabel* intro_;
-    QProgressBar* progress_;
     QLabel* unavailable_;
     QPushButton* turnOn_;
 

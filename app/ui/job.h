@@ -13,9 +13,12 @@
 // screen and nobody writes that check by hand.
 //
 // A job starts at once and runs on by itself ("fire and forget"). It can also be awaited (by a
-// test, or by another job): the waiter resumes on the next turn of the event loop after the job
-// ended, and a failure of the job is rethrown there. A job that ended because its object went away
-// counts as ended without a failure.
+// test, or by another job, by several at once): every waiter resumes on the next turn of the event
+// loop after the job ended, and a failure of the job is rethrown in each. A failure that no waiter
+// took is not lost: when the last handle on the job goes, it is shown in the error line of the
+// job's screen (the object itself or its nearest Screen ancestor) or, without one, written to the
+// log as a warning. A job that ended because its object went away counts as ended without a
+// failure.
 //
 // Rules: only member functions of QObjects return Job; work that returns a value is a free
 // QCoro::Task over `Api&` that touches no widget.
@@ -45,6 +48,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -53,15 +57,20 @@ namespace job_detail {
 struct State {
     bool done = false;
     std::exception_ptr failure;
-    std::coroutine_handle<> waiter;
+    // A waiter took the failure: it was rethrown there, so it is not reported as lost.
+    bool failureTaken = false;
+    QPointer<QObject> owner;
+    std::vector<std::coroutine_handle<>> waiters;
     void finish() {
         if (done) return;
         done = true;
-        if (auto next = std::exchange(waiter, {})) {
+        for (const std::coroutine_handle<> next : std::exchange(waiters, {})) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
         }
     }
+    // The last handle on the job is gone: a failure nobody awaited is reported, not lost.
+    ~State();
 };
 
 template <class A>
@@ -140,7 +149,9 @@ public:
     struct promise_type {
         template <class Self, class... Args>
             requires std::derived_from<std::remove_cvref_t<Self>, QObject>
-        explicit promise_type(Self& self, Args&...) : owner(&self) {}
+        explicit promise_type(Self& self, Args&...) : owner(&self) {
+            state->owner = &self;
+        }
 
         Job get_return_object() { return Job(state); }
         std::suspend_never initial_suspend() noexcept { return {}; }
@@ -167,9 +178,12 @@ public:
     struct Awaiter {
         std::shared_ptr<job_detail::State> state;
         bool await_ready() const noexcept { return state->done; }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { state->waiter = waiter; }
+        // Every waiter resumes once the job ended, and each of them gets its failure.
+        void await_suspend(std::coroutine_handle<> waiter) { state->waiters.push_back(waiter); }
         void await_resume() const {
-            if (state->failure) std::rethrow_exception(std::exchange(state->failure, {}));
+            if (!state->failure) return;
+            state->failureTaken = true;
+            std::rethrow_exception(state->failure);
         }
     };
     Awaiter operator co_await() const { return Awaiter{state_}; }

@@ -363,6 +363,51 @@ json trialBalance(Store& db, std::int64_t org, const Period& p, const std::strin
     return {{"from", from}, {"to", to}, {"accounts", accounts}};
 }
 
+// The months of a period, each clipped to the period, the last `maxMonths` of them, with each
+// month's revenue (credit minus debit of the revenue accounts), costs (debit minus credit of the
+// expense accounts) and result (revenue minus costs): the movements the trial balance of that
+// month shows for those accounts, in one pass over the booked lines.
+constexpr int kMaxProfitMonths = 24;
+
+json profitByMonth(Store& db, std::int64_t org, const Period& p) {
+    struct Month {
+        Day first, last;
+        std::int64_t revenue = 0, costs = 0;
+    };
+    std::vector<Month> months;
+    for (Day start = p.from; !(p.to < start);) {
+        const Day next = start.month == 12 ? Day{start.year + 1, 1, 1} : Day{start.year, start.month + 1, 1};
+        const Day monthEnd = next.plusDays(-1);
+        months.push_back({start, p.to < monthEnd ? p.to : monthEnd});
+        start = next;
+    }
+    if (months.size() > kMaxProfitMonths) months.erase(months.begin(), months.end() - kMaxProfitMonths);
+    json out = json::array();
+    if (!months.empty()) {
+        auto rows = db.prepare("SELECT substr(l.entry_date, 1, 7), a.kind, "
+                               "COALESCE(SUM(l.credit_cents - l.debit_cents), 0) FROM journal_lines l "
+                               "JOIN accounts a ON a.id = l.account_id "
+                               "WHERE l.org_id = ? AND l.booked = 1 AND l.entry_date BETWEEN ? AND ? "
+                               "AND a.kind IN ('REVENUE', 'EXPENSE') GROUP BY 1, 2");
+        rows.bind(1, org).bind(2, months.front().first.iso()).bind(3, p.to.iso());
+        while (rows.step()) {
+            const std::string month = rows.text(0);
+            for (Month& m : months) {
+                if (m.first.iso().substr(0, 7) != month) continue;
+                if (rows.text(1) == "REVENUE") m.revenue += rows.integer(2);
+                else m.costs -= rows.integer(2);
+            }
+        }
+    }
+    for (const Month& m : months)
+        out.push_back({{"from", m.first.iso()},
+                       {"to", m.last.iso()},
+                       {"revenueCents", m.revenue},
+                       {"costsCents", m.costs},
+                       {"resultCents", m.revenue - m.costs}});
+    return {{"from", p.from.iso()}, {"to", p.to.iso()}, {"months", out}};
+}
+
 std::string journalText(Store& db, std::int64_t org, const Period& p, const std::string& lang) {
     auto rows = db.prepare(std::string("SELECT e.id, e.entry_date, e.source, e.memo, e.status, e.document_id, "
                                        "a.code, ") + kName + ", l.debit_cents, l.credit_cents, l.vat_code "
@@ -876,6 +921,10 @@ void installBooks(Service& svc) {
 
     svc.member("GET", "/books/trial-balance", Roles::figures(),
                [](Ctx& ctx) -> json { return trialBalance(ctx.db, ctx.org, period(ctx), language(ctx)); });
+
+    // Revenue, costs and result per month of the period (its last 24 months).
+    svc.member("GET", "/books/profit-by-month", Roles::figures(),
+               [](Ctx& ctx) -> json { return profitByMonth(ctx.db, ctx.org, period(ctx)); });
 
     svc.member("GET", "/books/accounts/{code:text}", Roles::figures(), [](Ctx& ctx) -> json {
         {

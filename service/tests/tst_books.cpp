@@ -222,6 +222,61 @@ private slots:
         QCOMPARE(running, std::int64_t(closing));
     }
 
+    // The monthly figures are what each month's trial balance shows for the revenue and expense
+    // accounts: a draft counts only once posted, a month at the edge of the period is clipped to
+    // it, and of a long period the last 24 months are given.
+    void profitByMonthIsEachMonthsTrialBalance_data() {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QByteArray>("firstMonth");
+        QTest::addColumn<int>("months");
+        QTest::newRow("a year") << QByteArray("2026-01-01") << QByteArray("2026-12-31") << QByteArray("2026-01-01") << 12;
+        QTest::newRow("over the turn of the year, clipped")
+            << QByteArray("2025-11-15") << QByteArray("2026-02-10") << QByteArray("2025-11-15") << 4;
+        QTest::newRow("one day") << QByteArray("2026-01-31") << QByteArray("2026-01-31") << QByteArray("2026-01-31") << 1;
+        QTest::newRow("thirty months: the last 24")
+            << QByteArray("2024-07-01") << QByteArray("2026-12-31") << QByteArray("2025-01-01") << 24;
+    }
+    void profitByMonthIsEachMonthsTrialBalance() {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QByteArray, firstMonth);
+        QFETCH(int, months);
+        // A booked sale in January and a draft cost there that does not count.
+        QCOMPARE(fx->call("POST", base + "/books/journals",
+                          {{"date", "2026-01-20"}, {"memo", "Sale"}, {"lines", {line("1000", 12'100, 0), line("8000", 0, 12'100)}}},
+                          token)
+                     .status,
+                 201);
+        QCOMPARE(fx->call("POST", base + "/books/journals",
+                          {{"date", "2026-01-21"}, {"memo", "Draft"}, {"status", "DRAFT"},
+                           {"lines", {line("4900", 5'000, 0), line("1000", 0, 5'000)}}},
+                          token)
+                     .status,
+                 201);
+        const json answer = get("/books/profit-by-month?from=" + str(from) + "&to=" + str(to));
+        const json list = memberOf(answer, "months");
+        QCOMPARE(int(list.size()), months);
+        QCOMPARE_JSON(list[0]["from"], json(str(firstMonth)));
+        QCOMPARE_JSON(list[list.size() - 1]["to"], json(str(to)));
+        bool someFigure = false;
+        for (const json& month : list) {
+            const json tb = get("/books/trial-balance?from=" + month.value("from", "") + "&to=" + month.value("to", ""));
+            std::int64_t revenue = 0, costs = 0;
+            for (const json& a : memberOf(tb, "accounts")) {
+                const std::int64_t movement = centsOf(a, "creditCents") - centsOf(a, "debitCents");
+                if (a.value("kind", "") == "REVENUE") revenue += movement;
+                else if (a.value("kind", "") == "EXPENSE") costs -= movement;
+            }
+            QCOMPARE(centsOf(month, "revenueCents"), revenue);
+            QCOMPARE(centsOf(month, "costsCents"), costs);
+            QCOMPARE(centsOf(month, "resultCents"), revenue - costs);
+            someFigure = someFigure || revenue != 0 || costs != 0;
+        }
+        QVERIFY(someFigure);  // the comparison is not between empty months only
+        QCOMPARE(fx->call("GET", base + "/books/profit-by-month?from=2026-02-01&to=2026-01-01", nullptr, token).status, 400);
+    }
+
     // The return of a quarter is the sum of the VAT on its booked lines; a draft counts only once
     // it is posted. Q1 2026: 1a 100/21, 1b 100/9, input 9.00 + 17.36 - 6.94 = 19.42 (rounded up).
     void vatReturnIsTheSumOfItsVatLines() {

@@ -25,7 +25,7 @@
 #include "service_process.h"
 #include "shape_mutator.h"
 #include "test_helpers.h"
-#include "books/period_loader.h"
+#include "ui/load.h"
 #include "books/book_period.h"
 #include "ui/page_stack.h"
 #include "ui/screen.h"
@@ -203,8 +203,8 @@ bool loadsSettled(QWidget& window) {
         if (timer->isActive() && timer->isSingleShot()) return false;
     for (auto* screen : window.findChildren<Screen*>())
         if (screen->busy()) return false;
-    for (auto* loader : window.findChildren<PeriodLoader*>())
-        if (loader->loading()) return false;
+    for (auto* load : window.findChildren<Load*>())
+        if (load->running()) return false;
     return true;
 }
 

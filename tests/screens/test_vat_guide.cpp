@@ -327,8 +327,8 @@ private slots:
 
     // ---- The monthly chart --------------------------------------------------------------------
 
-    // Three months across the turn of the year: three trial balances, and the figures of the test
-    // books (sales net of VAT; purchases, a credit note and bank costs).
+    // Three months across the turn of the year: the figures of the test books (sales net of VAT;
+    // purchases, a credit note and bank costs), each the same as that month's trial balance.
     void chartShowsEachMonthOfThePeriod() {
         signIn();
         ProfitChart chart(*s.api, org, BookPeriod{"2025-12-01", "2026-02-28", "custom"});
@@ -346,23 +346,36 @@ private slots:
             QCOMPARE(m.revenue, expected[i].revenue);
             QCOMPARE(m.costs, expected[i].costs);
             QCOMPARE(m.result, expected[i].revenue - expected[i].costs);
+            // The month's trial balance: revenue and expense accounts' movements.
+            const QJsonObject tb = s.service
+                                       ->call("GET", "/organizations/" + org + "/books/trial-balance?from=" + m.first +
+                                                         "&to=" + m.last, {}, bearer)
+                                       .json.toObject();
+            qint64 revenue = 0, costs = 0;
+            for (const QJsonValue& a : tb["accounts"].toArray()) {
+                const qint64 movement = a["creditCents"].toInteger() - a["debitCents"].toInteger();
+                if (a["kind"].toString() == "REVENUE") revenue += movement;
+                else if (a["kind"].toString() == "EXPENSE") costs -= movement;
+            }
+            QCOMPARE(m.revenue, revenue);
+            QCOMPARE(m.costs, costs);
         }
         QCOMPARE(chart.error(), QString());
     }
 
-    // Every month is asked, also when months fail: the three calls use up a fault set for three,
-    // and the chart says what failed.
-    void chartAsksEveryMonthAtOnceAndShowsAFailure() {
+    // The months come in one call: a fault set for one answer is used up by it, and the chart says
+    // what failed.
+    void chartAsksOnceAndShowsAFailure() {
         signIn();
-        const QString path = "/organizations/" + org + "/books/trial-balance";
-        s.service->fault(path, 503, QJsonObject{{"message", "UNAVAILABLE"}}, 3);
+        const QString path = "/organizations/" + org + "/books/profit-by-month";
+        s.service->fault(path, 503, QJsonObject{{"message", "UNAVAILABLE"}}, 1);
         ProfitChart chart(*s.api, org, BookPeriod{"2026-01-01", "2026-03-31", "quarter"});
         chart.show();
         QTRY_VERIFY(!chart.error().isEmpty());
         QVERIFY(!chart.loaded());
         QVERIFY(!chart.loading());
-        // The chart has its three answers: the fault is used up exactly.
-        QCOMPARE(s.service->call("GET", path + "?from=2026-01-01&to=2026-01-31", {}, bearer).status, 200);
+        // The chart made its one call: the fault is used up exactly.
+        QCOMPARE(s.service->call("GET", path + "?from=2026-01-01&to=2026-03-31", {}, bearer).status, 200);
         chart.load();
         QTRY_VERIFY(chart.loaded());
         QCOMPARE(chart.error(), QString());
@@ -371,13 +384,13 @@ private slots:
     // The chart goes away while its months are still on their way: the answers land nowhere.
     void aChartDeletedWhileLoadingEndsQuietly() {
         signIn();
-        const QString path = "/organizations/" + org + "/books/trial-balance";
+        const QString path = "/organizations/" + org + "/books/profit-by-month";
         s.service->delay(path, 300);
         auto* chart = new ProfitChart(*s.api, org, BookPeriod{"2026-01-01", "2026-03-31", "quarter"});
         chart->show();
         QVERIFY(chart->loading());
         delete chart;
-        drain(*s.service, path + "?from=2026-01-01&to=2026-01-31");
+        drain(*s.service, path + "?from=2026-01-01&to=2026-03-31");
         s.service->delay(path, 0);
         QTest::qWait(50);
     }

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -47,11 +46,6 @@ QLabel* amountLabel(qint64 cents) {
     return label;
 }
 
-DocumentOpener& opener() {
-    static DocumentOpener value;
-    return value;
-}
-
 }  // namespace
 
 QIcon searchIcon() {
@@ -74,24 +68,22 @@ QIcon calendarIcon() {
         theme::brand);
 }
 
-QWidget* chips(const QString& selected, const QList<QPair<QString, QString>>& entries,
-               std::function<void(const QString&)> onSelect) {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("bookChips"));
-    auto* layout = new QHBoxLayout(row);
+ChoiceChips::ChoiceChips(const QString& selected, const QList<QPair<QString, QString>>& entries, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("bookChips"));
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (const auto& [key, label] : entries) {
         auto* chip = new Chip(label);
         chip->setObjectName(QStringLiteral("chip-") + key);
         chip->setChecked(key == selected);
-        QObject::connect(chip, &QPushButton::clicked, row, [chip, key = key, selected, onSelect] {
+        connect(chip, &QPushButton::clicked, this, [this, chip, key = key, selected] {
             chip->setChecked(key == selected);  // the owner marks the new choice when it renders again
-            if (onSelect) onSelect(key);
+            emit chosen(key);
         });
         layout->addWidget(chip);
     }
-    return row;
 }
 
 QWidget* stat(const QString& label, qint64 cents) {
@@ -184,20 +176,11 @@ QWidget* statement(const QList<StatementSection>& sections, const QList<Statemen
     return scroll;
 }
 
-void setDocumentOpener(DocumentOpener value) { opener() = std::move(value); }
-
-QCoro::Task<> openDocument(QWidget* context, Api& api, QString org, std::optional<QString> documentId) {
-    if (!documentId || documentId->isEmpty()) co_return;
-    QPointer<QWidget> guard(context);
-    try {
-        const QJsonValue archive =
-            co_await api.request(QStringLiteral("/organizations/") + Api::segment(org) + QStringLiteral("/archive"));
-        const auto item = archiveItem(archive, *documentId);
-        if (!item || !guard) co_return;
-        if (const auto open = opener()) open(guard.data(), api, org, *item);
-    } catch (const std::exception& error) {
-        if (auto* snack = messenger()) snack->say(errorText(error));
-    }
+QCoro::Task<std::optional<QJsonObject>> archiveDocument(Api& api, QString org, std::optional<QString> documentId) {
+    if (!documentId || documentId->isEmpty()) co_return std::nullopt;
+    const QJsonValue archive =
+        co_await api.request(QStringLiteral("/organizations/") + Api::segment(org) + QStringLiteral("/archive"));
+    co_return archiveItem(archive, *documentId);
 }
 
 }  // namespace quorvel::books

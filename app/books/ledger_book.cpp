@@ -84,7 +84,8 @@ QWidget* LedgerBook::build(const QJsonValue& data) {
     const BookPeriod& period = loader()->dataPeriod();
     const QString name = QStringLiteral("proefbalans-") + period.first + QLatin1Char('-') + period.last;
     if (!table_) {
-        table_ = new BookTable(ledgerColumns(), accounts_, [this](int row) { openAccount(row); }, true, name);
+        table_ = new BookTable(ledgerColumns(), accounts_, true, true, name);
+        connect(table_, &BookTable::rowActivated, this, [this](int row) { openAccount(row); });
     } else {
         table_->setFileName(name);
         table_->setRows(accounts_);
@@ -162,7 +163,7 @@ QWidget* AccountBook::build(const QJsonValue& data) {
         stats_ = new QHBoxLayout;
         stats_->setSpacing(12);
         column->addLayout(stats_);
-        table_ = new BookTable(accountColumns(), lines, {}, false, name);
+        table_ = new BookTable(accountColumns(), lines, false, false, name);
         column->addWidget(table_, 1);
     } else {
         table_->setFileName(name);

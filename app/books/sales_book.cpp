@@ -65,7 +65,7 @@ QWidget* SalesBook::build(const QJsonValue& data) {
     const BookPeriod& period = loader()->dataPeriod();
     const QString name = QStringLiteral("omzet-") + period.first + QLatin1Char('-') + period.last;
     if (!table_) {
-        table_ = new BookTable(columns(), days, {}, true, name);
+        table_ = new BookTable(columns(), days, false, true, name);
     } else {
         table_->setFileName(name);
         table_->setRows(days);

@@ -105,10 +105,10 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
     profit_ = figure("profitFigure", false);
     for (const Figure* f : {&bank_, &withdrawable_, &owed_, &profit_}) figures->addWidget(f->frame, 1);
     column->addLayout(figures);
-    static_cast<CardButton*>(withdrawable_.frame)->onClick = [this] {
+    connect(static_cast<CardButton*>(withdrawable_.frame), &CardButton::clicked, this, [this] {
         if (overview_ && overview_->value(kWithdrawable).isObject())
             showWithdrawableSheet(this, js::object(*overview_, kWithdrawable));
-    };
+    });
 
     // 4. What is still to process.
     auto* stillCard = card();

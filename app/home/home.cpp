@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "documents/archive_page.h"
 #include "documents/chat.h"
+#include "documents/document_viewer.h"
 #include "home/account_menu.h"
 #include "home/calls.h"
 #include "home/desktop_dashboard.h"
@@ -326,7 +327,7 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     column->addWidget(errorLine());
 
     // Business layout, below the error line: the tiles and what is still to process.
-    tiles_ = new HomeTiles(api_, org_, std::nullopt, {}, {}, [this] { refresh(); });
+    tiles_ = new HomeTiles(api_, org_, std::nullopt);
     column->addWidget(tiles_);
     missing_ = paragraph("muted");
     missing_->setObjectName(QStringLiteral("missingLine"));
@@ -461,13 +462,17 @@ Job Home::openChat(bool camera, std::optional<QString> document) {
     refresh();
 }
 
-Job Home::reviewDocument(QPointer<ArchivePage> archive, QString document) {
-    PageStack* stack = archive ? PageStack::of(archive) : nullptr;
+Job Home::reviewDocument(ArchivePage* archive, QString document) {
+    PageStack* stack = PageStack::of(archive);
     if (!stack) co_return;
     co_await stack->push(chat(false, document));
     // What was checked there shows in the archive and the figures.
-    if (archive) archive->reload();
+    emit documentReviewed();
     refresh();
+}
+
+void Home::showDocument(QWidget* book, const QJsonObject& item) {
+    if (auto* stack = PageStack::of(book)) stack->push(new DocumentViewer(api_, org_, item));
 }
 
 Job Home::openAccountMenu() {
@@ -581,12 +586,21 @@ QList<DesktopSection> Home::sections() {
             {QStringLiteral("balance"), [](Api& a, const QString& o) -> QWidget* { return new BalanceBook(a, o); }},
             {QStringLiteral("vat"), [](Api& a, const QString& o) -> QWidget* { return new VatBook(a, o); }},
         };
-        if (const BookFactory make = books.value(key)) section.build = [this, make] { return make(api_, org_); };
+        if (const BookFactory make = books.value(key)) {
+            section.build = [this, make] {
+                QWidget* book = make(api_, org_);
+                if (auto* purchases = qobject_cast<PurchasesBook*>(book))
+                    connect(purchases, &PurchasesBook::documentRequested, this,
+                            [this, purchases](const QJsonObject& item) { showDocument(purchases, item); });
+                return book;
+            };
+        }
         if (key == QLatin1String("documents")) {
             section.build = [this]() -> QWidget* {
                 auto* archive = new ArchivePage(api_, org_);
                 connect(archive, &ArchivePage::reviewRequested, this,
                         [this, archive](const QString& document) { reviewDocument(archive, document); });
+                connect(this, &Home::documentReviewed, archive, &ArchivePage::reload);
                 return archive;
             };
         }
@@ -700,9 +714,9 @@ void Home::render() {
         auto* row = new CardButton("list-row");
         row->setObjectName(QStringLiteral("document"));
         const QString id = js::text(document, QStringLiteral("id"));
-        row->onClick = [this, id] {
+        connect(row, &CardButton::clicked, this, [this, id] {
             if (!id.isEmpty()) openChat(false, id);
-        };
+        });
         auto* layout = new QVBoxLayout(row);
         layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(2);

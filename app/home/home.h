@@ -65,6 +65,10 @@ public:
     DesktopShell* shell() const;
     QString org() const { return org_; }
 
+signals:
+    // A review opened from the archive closed: what was checked there shows in the archive.
+    void documentReviewed();
+
 protected:
     void render() override;
     void firstShown() override;
@@ -73,8 +77,11 @@ protected:
 
 private:
     Chat* chat(bool camera, std::optional<QString> document = std::nullopt);
-    // A document still to check, opened from the archive: its review, pushed over the archive.
-    Job reviewDocument(QPointer<ArchivePage> archive, QString document);
+    // A document still to check, opened from the archive: its review, pushed over the archive; once
+    // it closes, documentReviewed reads the archive again.
+    Job reviewDocument(ArchivePage* archive, QString document);
+    // A source document a book asked for, in the viewer on the book's page stack.
+    void showDocument(QWidget* book, const QJsonObject& item);
     Job loadAdmin();
     Job loadBank();
     Job load();

@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -369,17 +368,17 @@ Job Login::signIn() {
 
     Landing landing = co_await land(api_, registration);
     if (landing.kind == Landing::Onboarding) {
-        QPointer<Page> wizard = screenFactories().onboardingPage(api_);
+        Page* wizard = screenFactories().onboardingPage(api_);
         if (auto* stack = PageStack::of(this)) {
             co_await stack->push(wizard);
         } else {
-            // Not on a page stack: the wizard gets a window of its own.
+            // Not on a page stack: the wizard gets a window of its own, which closes once it is done.
             wizard->setParent(window(), Qt::Window);
             wizard->setAttribute(Qt::WA_DeleteOnClose);
+            connect(wizard, &Page::finished, wizard, &QWidget::close);
             wizard->resize(window()->size());
             wizard->show();
             co_await wizard->result();
-            if (wizard) wizard->close();
         }
         landing = co_await land(api_, true);
         if (landing.kind == Landing::Onboarding) co_return;

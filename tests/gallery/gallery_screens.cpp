@@ -112,7 +112,7 @@ QString org(Api& api) {
 }
 // Opens a source's sheet over the window, with an upload action.
 void sheet(QWidget& window, const char* kind) {
-    showOfficialSource(window.findChild<PageStack*>(), QString::fromLatin1(kind), [] {});
+    showOfficialSource(window.findChild<PageStack*>(), QString::fromLatin1(kind), true);
 }
 // The profit and loss of the test books' winter as a report, and its first page as the reader sees it.
 QWidget* reportPage(Api& api) {

@@ -631,7 +631,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(bool, sheet);
         QFETCH(bool, warning);
-        auto* tiles = new HomeTiles(*api, "1", overview, {}, {}, {});
+        auto* tiles = new HomeTiles(*api, "1", overview);
         stack = showOnStack(window, tiles);
         QCOMPARE(child<QLabel>("withdrawableLabel")->text(), label);
         QCOMPARE(child<QLabel>("withdrawableAmount")->text(), amount);

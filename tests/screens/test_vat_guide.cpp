@@ -286,7 +286,9 @@ private slots:
         s.stack = showOnStack(s.window, base);
         int uploads = 0;
         bool sheetOpenDuringAction = true;
-        showOfficialSource(base, "KVK_EXTRACT", [&] {
+        auto* guide = showOfficialSource(base, "KVK_EXTRACT", true);
+        QVERIFY(guide);
+        connect(guide, &OfficialSourceGuide::uploadRequested, this, [&] {
             ++uploads;
             auto* sheet = s.window->findChild<BottomSheet*>("officialSourceSheet");
             sheetOpenDuringAction = sheet && sheet->isVisible();

@@ -93,7 +93,7 @@ BankBook::BankBook(Api& api, QString org, bool offersReview, QWidget* parent)
                                     return books::orgPath(org, QStringLiteral("/books/bank-lines")) +
                                            books::rangeQuery(p.first, p.last);
                                 }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); },
+               [this](const QJsonValue& data) { return build(data); },
                reviewButtonIfAny(offersReview), true, parent),
       api_(api),
       org_(std::move(org)) {

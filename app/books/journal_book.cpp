@@ -359,7 +359,7 @@ JournalBook::JournalBook(Api& api, QString org, QWidget* parent)
                                     return books::orgPath(org, QStringLiteral("/books/journals")) +
                                            books::rangeQuery(p.first, p.last);
                                 }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent) {
+               [this](const QJsonValue& data) { return build(data); }, {}, true, parent) {
     setObjectName(QStringLiteral("journalBook"));
 }
 

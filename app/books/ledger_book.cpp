@@ -71,7 +71,7 @@ LedgerBook::LedgerBook(Api& api, QString org, QWidget* parent)
                                     return books::orgPath(org, QStringLiteral("/books/trial-balance")) +
                                            books::rangeQuery(p.first, p.last);
                                 }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent),
+               [this](const QJsonValue& data) { return build(data); }, {}, true, parent),
       api_(api),
       org_(std::move(org)) {
     setObjectName(QStringLiteral("ledgerBook"));
@@ -118,7 +118,7 @@ AccountBook::AccountBook(Api& api, QString org, QString code, QString name, QWid
                                                                              Api::segment(code)) +
                                                      books::rangeQuery(p.first, p.last);
                                           }),
-                         [this](const QJsonValue& data, std::function<void()>) { return build(data); });
+                         [this](const QJsonValue& data) { return build(data); });
     layout()->addWidget(book_);
     static_cast<QBoxLayout*>(layout())->setStretchFactor(book_, 1);
 }

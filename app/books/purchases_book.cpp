@@ -88,7 +88,7 @@ PurchasesBook::PurchasesBook(Api& api, QString org, QWidget* parent)
                                     return books::orgPath(org, QStringLiteral("/books/purchase-invoices")) +
                                            books::rangeQuery(p.first, p.last);
                                 }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent),
+               [this](const QJsonValue& data) { return build(data); }, {}, true, parent),
       api_(api),
       org_(std::move(org)) {
     setObjectName(QStringLiteral("purchasesBook"));

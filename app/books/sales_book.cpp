@@ -54,7 +54,7 @@ SalesBook::SalesBook(Api& api, QString org, QWidget* parent)
                                     return books::orgPath(org, QStringLiteral("/sales-days")) +
                                            books::rangeQuery(p.first, books::dayAfter(p.last));
                                 }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent) {
+               [this](const QJsonValue& data) { return build(data); }, {}, true, parent) {
     setObjectName(QStringLiteral("salesBook"));
 }
 

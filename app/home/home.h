@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace quorvel {
@@ -76,6 +77,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The parts of the narrow layouts, built once in this order; buildNarrow gives the column.
+    QVBoxLayout* buildNarrow();
+    QWidget* buildTopBar();
+    void buildBusinessTop(QVBoxLayout* column);
+    QWidget* buildWelcomeCard();
+    void buildPersonalTop(QVBoxLayout* column);
+    void buildBusinessBottom(QVBoxLayout* column);
+    void buildPersonalBottom(QVBoxLayout* column);
     Chat* chat(bool camera, std::optional<QString> document = std::nullopt);
     // A document still to check, opened from the archive: its review, pushed over the archive; once
     // it closes, documentReviewed reads the archive again.

@@ -75,7 +75,8 @@ class TestVatGuide : public QObject {
     VatFilingGuide* showGuide(const QJsonObject& r, std::function<void()> onSubmitted = {}) {
         auto* base = new QWidget;
         s.stack = showOnStack(s.window, base, 800, 900);
-        auto* guide = new VatFilingGuide(r, std::move(onSubmitted));
+        auto* guide = new VatFilingGuide(r);
+        if (onSubmitted) connect(guide, &VatFilingGuide::submitted, this, std::move(onSubmitted));
         s.stack->push(guide);
         QCoreApplication::processEvents();
         return guide;

@@ -234,9 +234,9 @@ void AccountPage::rebuildAddressFields() {
     // New fields after each load, so that they start again from the loaded text.
     if (homeField_) homeField_->deleteLater();
     homeField_ = new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"), QStringLiteral("عنوان السكن")},
-                                  homeAddress_, [this](const std::optional<QString>& address) {
-                                      homeAddress_ = address.value_or(QString());
-                                  });
+                                  homeAddress_);
+    connect(homeField_, &AddressField::addressChanged, this,
+            [this](const std::optional<QString>& address) { homeAddress_ = address.value_or(QString()); });
     homeField_->setObjectName(QStringLiteral("home-%1").arg(reloads_));
     homeSlot_->addWidget(homeField_);
 
@@ -246,7 +246,9 @@ void AccountPage::rebuildAddressFields() {
         workplaceField_ = new AddressField(
             {QStringLiteral("Bedrijfsadres (vestiging)"), QStringLiteral("Business address (workplace)"),
              QStringLiteral("عنوان المنشأة (مقر العمل)")},
-            workplaceAddress_, [this](const std::optional<QString>& address) { workplaceAddress_ = address.value_or(QString()); });
+            workplaceAddress_);
+        connect(workplaceField_, &AddressField::addressChanged, this,
+                [this](const std::optional<QString>& address) { workplaceAddress_ = address.value_or(QString()); });
         workplaceField_->setObjectName(QStringLiteral("biz-%1").arg(reloads_));
         workplaceSlot_->addWidget(workplaceField_);
     }

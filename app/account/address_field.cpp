@@ -33,12 +33,11 @@ QLineEdit* input(const char* name) {
 }
 }  // namespace
 
-AddressField::AddressField(l10n::Text label, const QString& initial, Changed changed, QWidget* parent)
-    : AddressField(std::move(label), initial, std::move(changed), account::addressNetwork(), parent) {}
+AddressField::AddressField(l10n::Text label, const QString& initial, QWidget* parent)
+    : AddressField(std::move(label), initial, account::addressNetwork(), parent) {}
 
-AddressField::AddressField(l10n::Text label, const QString& initial, Changed changed, QNetworkAccessManager& web,
-                           QWidget* parent)
-    : Screen(parent), labelText_(std::move(label)), changed_(std::move(changed)), web_(web) {
+AddressField::AddressField(l10n::Text label, const QString& initial, QNetworkAccessManager& web, QWidget* parent)
+    : Screen(parent), labelText_(std::move(label)), web_(web) {
     setObjectName(QStringLiteral("addressField"));
     if (!initial.trimmed().isEmpty()) chosen_ = initial;
 
@@ -134,7 +133,7 @@ AddressField::AddressField(l10n::Text label, const QString& initial, Changed cha
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chooseSuggestion(list_->row(item)); });
     connect(manualInput_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString trimmed = text.trimmed();
-        if (changed_) changed_(trimmed.size() >= kManualMinimum ? std::optional<QString>(trimmed) : std::nullopt);
+        emit addressChanged(trimmed.size() >= kManualMinimum ? std::optional<QString>(trimmed) : std::nullopt);
     });
     connect(other_, &QPushButton::clicked, this, [this] {
         set(std::nullopt);
@@ -151,7 +150,7 @@ void AddressField::set(const std::optional<QString>& address) {
     chosen_ = address;
     suggestions_.clear();
     render();
-    if (changed_) changed_(address);
+    emit addressChanged(address);
 }
 
 void AddressField::restartLookup() {

@@ -28,12 +28,9 @@ namespace quorvel {
 class AddressField : public Screen {
     Q_OBJECT
 public:
-    using Changed = std::function<void(const std::optional<QString>&)>;
-
     // `web`: the network client for the register (by default one that carries nothing of the session).
-    AddressField(l10n::Text label, const QString& initial, Changed changed, QNetworkAccessManager& web,
-                 QWidget* parent = nullptr);
-    AddressField(l10n::Text label, const QString& initial, Changed changed, QWidget* parent = nullptr);
+    AddressField(l10n::Text label, const QString& initial, QNetworkAccessManager& web, QWidget* parent = nullptr);
+    AddressField(l10n::Text label, const QString& initial, QWidget* parent = nullptr);
     ~AddressField() override;
 
     std::optional<QString> chosen() const { return chosen_; }
@@ -47,6 +44,10 @@ public:
     // Chooses an address (or none): kept, suggestions emptied, the owner told.
     void set(const std::optional<QString>& address);
 
+signals:
+    // The address the owner keeps changed: a chosen one, one typed by hand, or none.
+    void addressChanged(const std::optional<QString>& address);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -59,7 +60,6 @@ private:
     void render() override;
 
     l10n::Text labelText_;
-    Changed changed_;
     QNetworkAccessManager& web_;
 
     std::optional<QString> chosen_;

@@ -10,7 +10,6 @@
 
 #include "core/l10n.h"
 #include "ui/form.h"
-#include "ui/page_stack.h"
 #include "ui/theme.h"
 
 #include <QPushButton>
@@ -29,15 +28,6 @@ QList<QJsonObject> bankLinesFor(const QList<QJsonObject>& lines, const QString& 
     }
     return kept;
 }
-
-namespace {
-BankReviewFactory& reviewFactory() {
-    static BankReviewFactory factory;
-    return factory;
-}
-}  // namespace
-
-void setBankReview(BankReviewFactory factory) { reviewFactory() = std::move(factory); }
 
 }  // namespace books
 
@@ -84,15 +74,15 @@ QList<Col> columns() {
     };
 }
 
-// The heading's button, only while a review page is installed.
-QList<QWidget*> reviewButtonIfAny() {
-    if (!books::reviewFactory()) return {};
+// The heading's button, only when the owner shows the review page.
+QList<QWidget*> reviewButtonIfAny(bool offered) {
+    if (!offered) return {};
     return {secondaryButton("bankReview")};
 }
 
 }  // namespace
 
-BankBook::BankBook(Api& api, QString org, QWidget* parent)
+BankBook::BankBook(Api& api, QString org, bool offersReview, QWidget* parent)
     : BookPage([] { return l10n::tr("Bank", "Bank", "البنك"); },
                [] {
                    return l10n::tr("Alle bankregels, waar ze geboekt zijn en welke factuur ze betalen",
@@ -102,13 +92,13 @@ BankBook::BankBook(Api& api, QString org, QWidget* parent)
                new PeriodLoader([api = &api, org](BookPeriod p) {
                    return books::bankLines(*api, org, p.first, p.last);
                }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); },
-               reviewButtonIfAny(), true, parent),
+               [this](const QJsonValue& data) { return build(data); },
+               reviewButtonIfAny(offersReview), true, parent),
       api_(api),
       org_(std::move(org)) {
     setObjectName(QStringLiteral("bankBook"));
     reviewButton_ = findChild<QPushButton*>(QStringLiteral("bankReview"));
-    if (reviewButton_) connect(reviewButton_, &QPushButton::clicked, this, [this] { review(); });
+    if (reviewButton_) connect(reviewButton_, &QPushButton::clicked, this, &BankBook::reviewRequested);
     render();
 }
 
@@ -119,8 +109,10 @@ QWidget* BankBook::build(const QJsonValue& data) {
     const BookPeriod& period = loader()->dataPeriod();
     const QString name = QStringLiteral("bank-") + period.first + QLatin1Char('-') + period.last;
     if (!table_) {
-        chips_ = books::chips(filter_, filters(), [this](const QString& key) { setFilter(key); });
-        table_ = new BookTable(columns(), books::bankLinesFor(all_, filter_), {}, true, name, {chips_});
+        auto* chips = new books::ChoiceChips(filter_, filters());
+        connect(chips, &books::ChoiceChips::chosen, this, &BankBook::setFilter);
+        chips_ = chips;
+        table_ = new BookTable(columns(), books::bankLinesFor(all_, filter_), false, true, name, {chips_});
     } else {
         table_->setFileName(name);
         refill();
@@ -140,16 +132,6 @@ void BankBook::setFilter(const QString& key) {
 
 void BankBook::refill() {
     if (table_) table_->setRows(books::bankLinesFor(all_, filter_));
-}
-
-Job BankBook::review() {
-    const auto& make = books::reviewFactory();
-    PageStack* stack = PageStack::of(this);
-    if (!make || !stack) co_return;
-    Page* page = make(api_, org_);
-    if (!page) co_return;
-    co_await stack->push(page);
-    loader()->load();
 }
 
 void BankBook::render() {

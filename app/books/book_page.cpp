@@ -112,7 +112,7 @@ void BookPage::firstShown() {
 void BookPage::loaded() {
     if (loader_->data() && loader_->dataVersion() != builtVersion_ && build_) {
         builtVersion_ = loader_->dataVersion();
-        QWidget* next = build_(*loader_->data(), [loader = loader_] { loader->load(); });
+        QWidget* next = build_(*loader_->data());
         if (next != content_) {
             if (content_) content_->deleteLater();
             content_ = next;

@@ -26,9 +26,10 @@ class BookPage : public Screen {
     Q_OBJECT
 public:
     using Title = std::function<QString()>;
-    // Builds the content from the loaded data; `reload` loads the period again. A builder that gives
-    // back the content it built before (a BookTable given new rows) keeps it, with its search and sort.
-    using Content = std::function<QWidget*(const QJsonValue& data, std::function<void()> reload)>;
+    // Builds the content from the loaded data (the period loads again through loader()). A builder
+    // that gives back the content it built before (a BookTable given new rows) keeps it, with its
+    // search and sort.
+    using Content = std::function<QWidget*(const QJsonValue& data)>;
 
     // The page takes the loader over. The content is built again each time new data arrives.
     BookPage(Title title, Title subtitle, PeriodLoader* loader, Content content, QList<QWidget*> extras = {},

@@ -160,11 +160,11 @@ void BookTotalsModel::refresh() {
 
 // ---- the table
 
-BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, std::function<void(int)> onRow, bool totals,
-                     QString fileName, QList<QWidget*> extras, QWidget* parent)
+BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, bool rowsActivate, bool totals, QString fileName,
+                     QList<QWidget*> extras, QWidget* parent)
     : QWidget(parent),
       rows_(std::move(columns), std::move(rows)),
-      onRow_(std::move(onRow)),
+      rowsActivate_(rowsActivate),
       totals_(totals),
       fileName_(std::move(fileName)) {
     setObjectName(QStringLiteral("bookTable"));
@@ -208,7 +208,7 @@ BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, std::function<
     header->setMinimumSectionSize(48);
     header->setTextElideMode(Qt::ElideRight);
     header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    if (onRow_) view_->viewport()->setCursor(Qt::PointingHandCursor);
+    if (rowsActivate_) view_->viewport()->setCursor(Qt::PointingHandCursor);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     body_->addWidget(view_);
@@ -293,10 +293,9 @@ void BookTable::render() {
 }
 
 void BookTable::activate(int visibleRow) {
-    if (!onRow_ || visibleRow < 0 || visibleRow >= static_cast<int>(rows_.visible().size())) return;
+    if (!rowsActivate_ || visibleRow < 0 || visibleRow >= static_cast<int>(rows_.visible().size())) return;
     const int given = rows_.visible()[static_cast<size_t>(visibleRow)];
-    const auto callback = onRow_;  // the callback may replace this table's rows or the table itself
-    callback(given);
+    emit rowActivated(given);  // nothing of this table is touched after: a receiver may replace it
 }
 
 bool BookTable::eventFilter(QObject* watched, QEvent* event) {

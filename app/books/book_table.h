@@ -56,11 +56,10 @@ private:
 class BookTable : public QWidget {
     Q_OBJECT
 public:
-    // onRow is called with the row's index in `rows` (whatever the search and sort); fileName is the
-    // proposed export name without ".csv".
-    BookTable(QList<Col> columns, QList<QJsonObject> rows, std::function<void(int)> onRow = {},
-              bool totals = false, QString fileName = {}, QList<QWidget*> extras = {},
-              QWidget* parent = nullptr);
+    // With `rowsActivate`, a click (or Enter) on a row emits rowActivated; fileName is the proposed
+    // export name without ".csv".
+    BookTable(QList<Col> columns, QList<QJsonObject> rows, bool rowsActivate = false, bool totals = false,
+              QString fileName = {}, QList<QWidget*> extras = {}, QWidget* parent = nullptr);
     ~BookTable() override;
 
     // New records (a reload): search and sort stay.
@@ -77,6 +76,11 @@ public:
     QLineEdit* searchField() const { return search_; }
     QTableView* view() const { return view_; }
 
+signals:
+    // A row was chosen: its index in `rows` (whatever the search and sort). A receiver may replace
+    // this table's rows or the table itself.
+    void rowActivated(int row);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,7 +93,7 @@ private:
     int shortTextWidth(int column, const QFontMetrics& metrics) const;
 
     BookRows rows_;
-    std::function<void(int)> onRow_;
+    bool rowsActivate_;
     bool totals_;
     QString fileName_;
     bool exporting_ = false;

@@ -1,5 +1,5 @@
-#include "books/calls.h"
 #include "books/book_widgets.h"
+#include "books/calls.h"
 
 #include "books/book_format.h"
 
@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -48,11 +47,6 @@ QLabel* amountLabel(qint64 cents) {
     return label;
 }
 
-DocumentOpener& opener() {
-    static DocumentOpener value;
-    return value;
-}
-
 }  // namespace
 
 QIcon searchIcon() {
@@ -75,24 +69,22 @@ QIcon calendarIcon() {
         theme::brand);
 }
 
-QWidget* chips(const QString& selected, const QList<QPair<QString, QString>>& entries,
-               std::function<void(const QString&)> onSelect) {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("bookChips"));
-    auto* layout = new QHBoxLayout(row);
+ChoiceChips::ChoiceChips(const QString& selected, const QList<QPair<QString, QString>>& entries, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("bookChips"));
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (const auto& [key, label] : entries) {
         auto* chip = new Chip(label);
         chip->setObjectName(QStringLiteral("chip-") + key);
         chip->setChecked(key == selected);
-        QObject::connect(chip, &QPushButton::clicked, row, [chip, key = key, selected, onSelect] {
+        connect(chip, &QPushButton::clicked, this, [this, chip, key = key, selected] {
             chip->setChecked(key == selected);  // the owner marks the new choice when it renders again
-            if (onSelect) onSelect(key);
+            emit chosen(key);
         });
         layout->addWidget(chip);
     }
-    return row;
 }
 
 QWidget* stat(const QString& label, qint64 cents) {
@@ -185,18 +177,10 @@ QWidget* statement(const QList<StatementSection>& sections, const QList<Statemen
     return scroll;
 }
 
-void setDocumentOpener(DocumentOpener value) { opener() = std::move(value); }
-
-QCoro::Task<> openDocument(QWidget* context, Api& api, QString org, std::optional<QString> documentId) {
-    if (!documentId || documentId->isEmpty()) co_return;
-    QPointer<QWidget> guard(context);
-    try {
-        const std::optional<QJsonObject> item = co_await books::documentRecord(api, org, *documentId);
-        if (!item || !guard) co_return;
-        if (const auto open = opener()) open(guard.data(), api, org, *item);
-    } catch (const std::exception& error) {
-        if (auto* snack = messenger()) snack->say(errorText(error));
-    }
+QCoro::Task<std::optional<QJsonObject>> archiveDocument(Api& api, QString org, std::optional<QString> documentId) {
+    if (!documentId || documentId->isEmpty()) co_return std::nullopt;
+    std::optional<QJsonObject> record = co_await books::documentRecord(api, org, *documentId);
+    co_return record;
 }
 
 }  // namespace quorvel::books

@@ -1,5 +1,5 @@
 // Small pieces the books are built from: choice chips, a figure box, a financial statement, the
-// icons of the book frame, and opening an entry's source document.
+// icons of the book frame, and finding an entry's source document in the archive.
 #pragma once
 
 #include <QIcon>
@@ -24,9 +24,15 @@ QIcon searchIcon();
 QIcon calendarIcon();
 
 // A row of compact choice chips, one per (key, label) in order; the selected key's chip is checked.
-// Choosing a chip calls onSelect with its key.
-QWidget* chips(const QString& selected, const QList<QPair<QString, QString>>& entries,
-               std::function<void(const QString&)> onSelect);
+// Choosing a chip emits chosen with its key; the owner marks the new choice when it renders again.
+class ChoiceChips : public QWidget {
+    Q_OBJECT
+public:
+    ChoiceChips(const QString& selected, const QList<QPair<QString, QString>>& entries, QWidget* parent = nullptr);
+
+signals:
+    void chosen(const QString& key);
+};
 
 // A small box: the label (small, muted) above the amount (large, bold; negative colour below 0).
 QWidget* stat(const QString& label, qint64 cents);
@@ -49,14 +55,9 @@ struct StatementTotal {
 // "Total {title}"; then one highlighted box per total. The whole statement scrolls.
 QWidget* statement(const QList<StatementSection>& sections, const QList<StatementTotal>& totals);
 
-// Shows an archive item (a document record) over `context`; installed by the documents area.
-using DocumentOpener = std::function<void(QWidget* context, Api& api, const QString& org, const QJsonObject& item)>;
-void setDocumentOpener(DocumentOpener opener);
-
-// Opens the source document `documentId` of the organization from its archive. Nothing happens
-// without an id, when the archive no longer holds it, or when `context` is gone by then; a failure
-// shows in a snack bar.
-QCoro::Task<> openDocument(QWidget* context, Api& api, QString org, std::optional<QString> documentId);
+// The archive item (a document record) of the organization's source document `documentId`, or none
+// without an id or when the archive no longer holds it. Touches no widget; a failed call throws.
+QCoro::Task<std::optional<QJsonObject>> archiveDocument(Api& api, QString org, std::optional<QString> documentId);
 
 }  // namespace books
 }  // namespace quorvel

@@ -358,7 +358,7 @@ JournalBook::JournalBook(Api& api, QString org, QWidget* parent)
                new PeriodLoader([api = &api, org](BookPeriod p) {
                    return books::journals(*api, org, p.first, p.last);
                }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent) {
+               [this](const QJsonValue& data) { return build(data); }, {}, true, parent) {
     setObjectName(QStringLiteral("journalBook"));
 }
 

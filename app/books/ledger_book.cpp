@@ -70,7 +70,7 @@ LedgerBook::LedgerBook(Api& api, QString org, QWidget* parent)
                new PeriodLoader([api = &api, org](BookPeriod p) {
                    return books::trialBalance(*api, org, p.first, p.last);
                }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent),
+               [this](const QJsonValue& data) { return build(data); }, {}, true, parent),
       api_(api),
       org_(std::move(org)) {
     setObjectName(QStringLiteral("ledgerBook"));
@@ -83,7 +83,8 @@ QWidget* LedgerBook::build(const QJsonValue& data) {
     const BookPeriod& period = loader()->dataPeriod();
     const QString name = QStringLiteral("proefbalans-") + period.first + QLatin1Char('-') + period.last;
     if (!table_) {
-        table_ = new BookTable(ledgerColumns(), accounts_, [this](int row) { openAccount(row); }, true, name);
+        table_ = new BookTable(ledgerColumns(), accounts_, true, true, name);
+        connect(table_, &BookTable::rowActivated, this, [this](int row) { openAccount(row); });
     } else {
         table_->setFileName(name);
         table_->setRows(accounts_);
@@ -113,7 +114,7 @@ AccountBook::AccountBook(Api& api, QString org, QString code, QString name, QWid
                          new PeriodLoader([api = &api, org, code](BookPeriod p) {
                              return books::accountLines(*api, org, code, p.first, p.last);
                          }),
-                         [this](const QJsonValue& data, std::function<void()>) { return build(data); });
+                         [this](const QJsonValue& data) { return build(data); });
     layout()->addWidget(book_);
     static_cast<QBoxLayout*>(layout())->setStretchFactor(book_, 1);
 }
@@ -158,7 +159,7 @@ QWidget* AccountBook::build(const QJsonValue& data) {
         stats_ = new QHBoxLayout;
         stats_->setSpacing(12);
         column->addLayout(stats_);
-        table_ = new BookTable(accountColumns(), lines, {}, false, name);
+        table_ = new BookTable(accountColumns(), lines, false, false, name);
         column->addWidget(table_, 1);
     } else {
         table_->setFileName(name);

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -449,8 +448,8 @@ QWidget* numberedStep(int number, QLabel* text) {
     return row;
 }
 
-OfficialSourceGuide::OfficialSourceGuide(QString kind, std::function<void()> onUpload, QWidget* parent)
-    : QFrame(parent), kind_(std::move(kind)), source_(officialSource(kind_)), onUpload_(std::move(onUpload)) {
+OfficialSourceGuide::OfficialSourceGuide(QString kind, bool offersUpload, QWidget* parent)
+    : QFrame(parent), kind_(std::move(kind)), source_(officialSource(kind_)) {
     setObjectName(QStringLiteral("officialSource:") + kind_);
     if (!source_) {
         setVisible(false);
@@ -523,12 +522,9 @@ OfficialSourceGuide::OfficialSourceGuide(QString kind, std::function<void()> onU
         layout->addWidget(open_, 0, Qt::AlignLeading);
     }
 
-    if (onUpload_) {
+    if (offersUpload) {
         upload_ = primaryButton("sourceUpload");
-        connect(upload_, &QPushButton::clicked, this, [this] {
-            const auto action = onUpload_;  // the action may close the sheet this card is on
-            action();
-        });
+        connect(upload_, &QPushButton::clicked, this, &OfficialSourceGuide::uploadRequested);
         layout->addWidget(upload_, 0, Qt::AlignLeading);
     }
 
@@ -558,25 +554,21 @@ void OfficialSourceGuide::render() {
             QStringLiteral("لا يطلب Quorvel أبدًا كلمة مرور DigiD أو eHerkenning أو البنك. تسجّل الدخول على الموقع الرسمي فقط.")));
 }
 
-QCoro::Task<> showOfficialSource(QWidget* context, QString kind, std::function<void()> onUpload) {
-    if (!context || !hasOfficialSource(kind)) co_return;
+OfficialSourceGuide* showOfficialSource(QWidget* context, const QString& kind, bool offersUpload) {
+    if (!context || !hasOfficialSource(kind)) return nullptr;
     auto* sheet = new BottomSheet(context->window());
     sheet->setObjectName(QStringLiteral("officialSourceSheet"));
     sheet->content()->setContentsMargins(16, 4, 16, 8);
-    std::function<void()> upload;
-    if (onUpload) {
-        // The sheet goes first, then the action runs (it may open a file picker over the page).
-        upload = [sheet = QPointer<BottomSheet>(sheet), onUpload] {
-            if (sheet) sheet->close();
-            onUpload();
-        };
-    }
-    sheet->content()->addWidget(new OfficialSourceGuide(kind, upload));
-    co_await sheet->open();
+    auto* guide = new OfficialSourceGuide(kind, offersUpload);
+    // The sheet goes first, then the upload runs (it may open a file picker over the page).
+    QObject::connect(guide, &OfficialSourceGuide::uploadRequested, sheet, [sheet] { sheet->close(); });
+    sheet->content()->addWidget(guide);
+    sheet->open();
+    return guide;
 }
 
-WhereToFindButton::WhereToFindButton(QString kind, std::function<void()> onUpload, QWidget* parent)
-    : QPushButton(parent), kind_(std::move(kind)), onUpload_(std::move(onUpload)) {
+WhereToFindButton::WhereToFindButton(QString kind, bool offersUpload, QWidget* parent)
+    : QPushButton(parent), kind_(std::move(kind)), offersUpload_(offersUpload) {
     setObjectName(QStringLiteral("whereToFind"));
     theme::setRole(this, "link");
     setCursor(Qt::PointingHandCursor);
@@ -586,7 +578,10 @@ WhereToFindButton::WhereToFindButton(QString kind, std::function<void()> onUploa
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         return;
     }
-    connect(this, &QPushButton::clicked, this, [this] { showOfficialSource(this, kind_, onUpload_); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (auto* guide = showOfficialSource(this, kind_, offersUpload_))
+            connect(guide, &OfficialSourceGuide::uploadRequested, this, &WhereToFindButton::uploadRequested);
+    });
     render();
     connect(&appLanguage(), &Notifier::changed, this, &WhereToFindButton::render);
 }

@@ -75,20 +75,23 @@ private:
 QWidget* numberedStep(int number, QLabel* text);
 
 // One source's card: title, the sign-in it takes, the numbered steps, the bank chips or the button
-// that opens its address, the upload button when an upload action is given, and the note that
-// Quorvel never asks for a password. For a kind not in the catalogue it stays hidden.
+// that opens its address, the upload button with `offersUpload` (it raises uploadRequested), and the
+// note that Quorvel never asks for a password. For a kind not in the catalogue it stays hidden.
 class OfficialSourceGuide : public QFrame {
     Q_OBJECT
 public:
-    explicit OfficialSourceGuide(QString kind, std::function<void()> onUpload = {}, QWidget* parent = nullptr);
+    explicit OfficialSourceGuide(QString kind, bool offersUpload = false, QWidget* parent = nullptr);
     const QString& kind() const { return kind_; }
+
+signals:
+    // The upload button was clicked: the owner asks for the downloaded file.
+    void uploadRequested();
 
 private:
     void render();
 
     QString kind_;
     const OfficialSource* source_;
-    std::function<void()> onUpload_;
     QLabel* title_ = nullptr;
     QLabel* login_ = nullptr;
     QVBoxLayout* steps_ = nullptr;
@@ -99,21 +102,25 @@ private:
     QLabel* note_ = nullptr;
 };
 
-// Shows the kind's card in a modal bottom sheet over `context`'s window. With an upload action, the
-// card's upload button first closes the sheet, then runs the action. Ends when the sheet closes.
-QCoro::Task<> showOfficialSource(QWidget* context, QString kind, std::function<void()> onUpload = {});
+// Shows the kind's card in a modal bottom sheet over `context`'s window and gives the card, or none
+// for a kind not in the catalogue. With `offersUpload`, the card's upload button first closes the
+// sheet; the card's uploadRequested reaches the caller's connections after that.
+OfficialSourceGuide* showOfficialSource(QWidget* context, const QString& kind, bool offersUpload = false);
 
-// "Where do I find this?" for a kind in the catalogue (opens its sheet); hidden, taking no space,
-// for any other kind.
+// "Where do I find this?" for a kind in the catalogue (opens its sheet, whose upload button with
+// `offersUpload` raises uploadRequested here); hidden, taking no space, for any other kind.
 class WhereToFindButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit WhereToFindButton(QString kind, std::function<void()> onUpload = {}, QWidget* parent = nullptr);
+    explicit WhereToFindButton(QString kind, bool offersUpload = false, QWidget* parent = nullptr);
+
+signals:
+    void uploadRequested();
 
 private:
     void render();
     QString kind_;
-    std::function<void()> onUpload_;
+    bool offersUpload_;
 };
 
 }  // namespace quorvel

@@ -11,6 +11,7 @@
 #include "core/api.h"
 #include "core/l10n.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 
 namespace quorvel {
 
@@ -86,7 +87,7 @@ PurchasesBook::PurchasesBook(Api& api, QString org, QWidget* parent)
                new PeriodLoader([api = &api, org](BookPeriod p) {
                    return books::purchaseInvoices(*api, org, p.first, p.last);
                }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent),
+               [this](const QJsonValue& data) { return build(data); }, {}, true, parent),
       api_(api),
       org_(std::move(org)) {
     setObjectName(QStringLiteral("purchasesBook"));
@@ -99,9 +100,12 @@ QWidget* PurchasesBook::build(const QJsonValue& data) {
     const BookPeriod& period = loader()->dataPeriod();
     const QString name = QStringLiteral("inkoopfacturen-") + period.first + QLatin1Char('-') + period.last;
     if (!table_) {
-        chips_ = books::chips(filter_, filters(), [this](const QString& key) { setFilter(key); });
+        auto* chips = new books::ChoiceChips(filter_, filters());
+        connect(chips, &books::ChoiceChips::chosen, this, &PurchasesBook::setFilter);
+        chips_ = chips;
         shown_ = books::purchasesFor(all_, filter_);
-        table_ = new BookTable(columns(), shown_, [this](int row) { open(row); }, true, name, {chips_});
+        table_ = new BookTable(columns(), shown_, true, true, name, {chips_});
+        connect(table_, &BookTable::rowActivated, this, [this](int row) { open(row); });
     } else {
         table_->setFileName(name);
         refill();
@@ -128,7 +132,14 @@ Job PurchasesBook::open(int row) {
     if (row < 0 || row >= shown_.size()) co_return;
     const QString id = books::textOr(shown_[row], QStringLiteral("document_id"));
     if (id.isEmpty()) co_return;
-    co_await books::openDocument(this, api_, org_, id);
+    std::optional<QJsonObject> item;
+    try {
+        item = co_await books::archiveDocument(api_, org_, id);
+    } catch (const std::exception& error) {
+        if (auto* snack = messenger()) snack->say(errorText(error));
+        co_return;
+    }
+    if (item) emit documentRequested(*item);
 }
 
 void PurchasesBook::render() {

@@ -1,5 +1,5 @@
 // The purchase invoices of the chosen period: every booked invoice and receipt with what was paid,
-// filtered by "All", "Unpaid" and "Paid"; a row opens the invoice's source document.
+// filtered by "All", "Unpaid" and "Paid"; a row asks for the invoice's source document to be shown.
 #pragma once
 
 #include "books/book_page.h"
@@ -32,6 +32,11 @@ public:
     const QList<QJsonObject>& shownInvoices() const { return shown_; }
 
     Q_INVOKABLE void reload();
+
+signals:
+    // A row with a source document was chosen: the archive item (a document record) to show. A row
+    // without one, or whose document the archive no longer holds, asks nothing.
+    void documentRequested(const QJsonObject& item);
 
 protected:
     void render() override;

@@ -52,7 +52,7 @@ SalesBook::SalesBook(Api& api, QString org, QWidget* parent)
                new PeriodLoader([api = &api, org](BookPeriod p) {
                    return books::salesDays(*api, org, p.first, p.last);
                }),
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, {}, true, parent) {
+               [this](const QJsonValue& data) { return build(data); }, {}, true, parent) {
     setObjectName(QStringLiteral("salesBook"));
 }
 
@@ -63,7 +63,7 @@ QWidget* SalesBook::build(const QJsonValue& data) {
     const BookPeriod& period = loader()->dataPeriod();
     const QString name = QStringLiteral("omzet-") + period.first + QLatin1Char('-') + period.last;
     if (!table_) {
-        table_ = new BookTable(columns(), days, {}, true, name);
+        table_ = new BookTable(columns(), days, false, true, name);
     } else {
         table_->setFileName(name);
         table_->setRows(days);

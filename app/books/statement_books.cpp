@@ -106,7 +106,7 @@ QPushButton* savePdfButton() { return secondaryButton("savePdf"); }
 StatementBook::StatementBook(Title title, Title subtitle, PeriodLoader* loader, Make make, QList<QWidget*> extras,
                              QWidget* parent)
     : BookPage(std::move(title), std::move(subtitle), loader,
-               [this](const QJsonValue& data, std::function<void()>) { return build(data); }, std::move(extras), true,
+               [this](const QJsonValue& data) { return build(data); }, std::move(extras), true,
                parent),
       make_(make) {
     pdf_ = books::savePdfButton();

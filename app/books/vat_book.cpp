@@ -162,7 +162,7 @@ void VatBook::makeBook() {
                                              "أنت من يقدّم الإقرار بنفسك.");
                          },
                          loader,
-                         [this, generation = ++generation_](const QJsonValue& data, std::function<void()>) -> QWidget* {
+                         [this, generation = ++generation_](const QJsonValue& data) -> QWidget* {
                              // A quarter left behind may still answer before its page is gone.
                              if (generation != generation_) return nullptr;
                              return build(data);

@@ -89,17 +89,24 @@ bool VatFilingGuide::boxUsed(const QJsonValue& entry) {
     return present(entry) && jsonText(entry) != QLatin1String("0");
 }
 
-VatFilingGuide::VatFilingGuide(QJsonObject record, std::function<void()> onSubmitted, QWidget* parent)
-    : Page(parent),
-      record_(std::move(record)),
-      boxes_(record_.value(QStringLiteral("boxes")).toObject()),
-      onSubmitted_(std::move(onSubmitted)) {
+VatFilingGuide::VatFilingGuide(QJsonObject record, QWidget* parent)
+    : Page(parent), record_(std::move(record)), boxes_(record_.value(QStringLiteral("boxes")).toObject()) {
     setObjectName(QStringLiteral("vatFilingGuide"));
     setMaxContentWidth(720);
-    auto* body = this->body();
-    body->setSpacing(14);
+    body()->setSpacing(14);
+    buildToPay();
+    buildSteps();
+    buildPortal();
+    buildBoxes();
+    buildIcpWarning();
+    buildSubmitted();
+    startCopiedTimer();
+    render();
+}
 
-    // 1. What to pay, and by when.
+// 1. What to pay, and by when.
+void VatFilingGuide::buildToPay() {
+    auto* body = this->body();
     auto* pay = card("card-success");
     pay->setObjectName(QStringLiteral("toPayCard"));
     auto* payLayout = new QVBoxLayout(pay);
@@ -117,8 +124,11 @@ VatFilingGuide::VatFilingGuide(QJsonObject record, std::function<void()> onSubmi
     payLayout->addWidget(toPay_);
     payLayout->addWidget(deadline_);
     body->addWidget(pay);
+}
 
-    // 2. The steps.
+// 2. The steps.
+void VatFilingGuide::buildSteps() {
+    auto* body = this->body();
     auto* steps = new QVBoxLayout;
     steps->setSpacing(10);
     for (int i = 0; i < 5; ++i) {
@@ -128,8 +138,11 @@ VatFilingGuide::VatFilingGuide(QJsonObject record, std::function<void()> onSubmi
         steps->addWidget(numberedStep(i + 1, text));
     }
     body->addLayout(steps);
+}
 
-    // 3. The portal.
+// 3. The portal.
+void VatFilingGuide::buildPortal() {
+    auto* body = this->body();
     portal_ = secondaryButton("openPortal");
     connect(portal_, &QPushButton::clicked, this, [] {
         QString base = settings().businessPortalUrl;
@@ -137,8 +150,11 @@ VatFilingGuide::VatFilingGuide(QJsonObject record, std::function<void()> onSubmi
         openOfficialUrl(base + QStringLiteral("/mbd-pmb/"));
     });
     body->addWidget(portal_, 0, Qt::AlignLeading);
+}
 
-    // 4. One card per used box, in the order of the return.
+// 4. One card per used box, in the order of the return.
+void VatFilingGuide::buildBoxes() {
+    auto* body = this->body();
     boxesHeading_ = sectionHeading(2);
     boxesHeading_->setObjectName(QStringLiteral("boxesHeading"));
     body->addWidget(boxesHeading_);
@@ -185,8 +201,11 @@ VatFilingGuide::VatFilingGuide(QJsonObject record, std::function<void()> onSubmi
         cards_.append(c);
         body->addWidget(frame);
     }
+}
 
-    // 5. EU supplies go on the ICP listing too.
+// 5. EU supplies go on the ICP listing too.
+void VatFilingGuide::buildIcpWarning() {
+    auto* body = this->body();
     const QJsonValue eu = boxes_.value(QStringLiteral("3b"));
     if (eu.isObject() && boxUsed(eu)) {
         auto* warning = card("card-warning");
@@ -198,18 +217,23 @@ VatFilingGuide::VatFilingGuide(QJsonObject record, std::function<void()> onSubmi
         layout->addWidget(icp_);
         body->addWidget(warning);
     }
+}
 
-    // 6. Done: the guide closes, then the filing is recorded.
+// 6. Done: the guide closes, then the filing is recorded.
+void VatFilingGuide::buildSubmitted() {
+    auto* body = this->body();
     submitted_ = primaryButton("submitted");
     submitted_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(submitted_, &QPushButton::clicked, this, [this] {
-        const auto recordFiling = onSubmitted_;
-        finish(true);
-        if (recordFiling) recordFiling();
+        finish(true);  // the page goes later (deleteLater): the signal still comes from a live page
+        emit submitted();
     });
     body->addSpacing(6);
     body->addWidget(submitted_);
+}
 
+// The copied mark goes after a second.
+void VatFilingGuide::startCopiedTimer() {
     copiedTimer_ = new QTimer(this);
     copiedTimer_->setSingleShot(true);
     copiedTimer_->setInterval(1000);
@@ -217,7 +241,6 @@ VatFilingGuide::VatFilingGuide(QJsonObject record, std::function<void()> onSubmi
         copied_ = -1;
         render();
     });
-    render();
 }
 
 void VatFilingGuide::copy(int chip) {

@@ -26,8 +26,7 @@ namespace quorvel {
 class VatFilingGuide : public Page {
     Q_OBJECT
 public:
-    // `onSubmitted` runs after the guide closed, when the owner says the return was submitted.
-    VatFilingGuide(QJsonObject record, std::function<void()> onSubmitted, QWidget* parent = nullptr);
+    explicit VatFilingGuide(QJsonObject record, QWidget* parent = nullptr);
 
     // The box codes of the return in the order the guide shows them.
     static const QStringList& boxOrder();
@@ -35,6 +34,10 @@ public:
     static bool boxUsed(const QJsonValue& entry);
     // The text form of an amount; "0" when absent.
     static QString amountText(const QJsonValue& value);
+
+signals:
+    // The owner says the return was submitted; emitted after the guide closed.
+    void submitted();
 
 protected:
     void render() override;
@@ -46,11 +49,18 @@ private:
         bool vat;          // the VAT chip, else the amount (base) chip
         QString amount;    // the text copied
     };
+    // The parts of the guide, built once in this order.
+    void buildToPay();
+    void buildSteps();
+    void buildPortal();
+    void buildBoxes();
+    void buildIcpWarning();
+    void buildSubmitted();
+    void startCopiedTimer();
     void copy(int chip);
 
     QJsonObject record_;
     QJsonObject boxes_;
-    std::function<void()> onSubmitted_;
 
     QLabel* toPayCaption_;
     QLabel* toPay_;

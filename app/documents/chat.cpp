@@ -308,7 +308,7 @@ Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, boo
 
 Chat::~Chat() = default;
 
-void Chat::setOpenHandover(std::function<void(std::optional<QString>)> open) { openHandover_ = std::move(open); }
+
 
 void Chat::firstShown() { begin(); }
 
@@ -460,7 +460,8 @@ void Chat::showReview(const QJsonObject& record) {
         return;
     }
     if (review_) review_->deleteLater();
-    auto* card = new Review(api_, org_, conversation_, record, [this, document] { afterReview(document); }, readingOnly_);
+    auto* card = new Review(api_, org_, conversation_, record, readingOnly_);
+    connect(card, &Review::actionDone, this, [this, document] { afterReview(document); });
     card->setObjectName(QStringLiteral("review"));
     review_ = card;
     reviewSlot_->addWidget(card);
@@ -472,8 +473,8 @@ void Chat::openNextAction(const QString& code) {
         camera();
         return;
     }
-    if (openHandover_) {
-        openHandover_(nextActionEvidenceKind(code));
+    if (handoverOffered_) {
+        emit handoverRequested(nextActionEvidenceKind(code));
         return;
     }
     if (auto* bar = messenger())

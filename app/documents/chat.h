@@ -49,9 +49,9 @@ public:
     QJsonArray messages() const { return messages_; }
     Review* review() const { return review_; }
 
-    // Where a next step that belongs to the handover from the previous bookkeeper goes (the evidence
-    // kind to start with, or none). Without it such a step says where to find it in a snack bar.
-    void setOpenHandover(std::function<void(std::optional<QString> evidenceKind)> open);
+    // Whether the owner handles handoverRequested. Without it a next step that belongs to the
+    // handover from the previous bookkeeper says where to find it in a snack bar.
+    void setHandoverOffered(bool offered) { handoverOffered_ = offered; }
 
     // The photo flow (the camera button; on the desktop it picks a saved photo).
     Job camera();
@@ -59,6 +59,11 @@ public:
     Job chooseFile();
     // Files dropped on the chat go the same way, without the picker.
     Job sendFiles(QList<PickedFile> files);
+
+signals:
+    // A next step of the handover from the previous bookkeeper was chosen (see setHandoverOffered):
+    // the evidence kind to start with, or none.
+    void handoverRequested(std::optional<QString> evidenceKind);
 
 protected:
     void firstShown() override;
@@ -88,7 +93,7 @@ private:
     bool demo_;
     bool readingOnly_;
     std::optional<QString> documentId_;
-    std::function<void(std::optional<QString>)> openHandover_;
+    bool handoverOffered_ = false;
 
     QString conversation_;
     QJsonArray messages_;

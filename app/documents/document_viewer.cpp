@@ -452,10 +452,4 @@ void DocumentViewer::render() {
     openOrShare_->setEnabled(!busy());
 }
 
-void installDocumentOpener() {
-    books::setDocumentOpener([](QWidget* context, Api& api, const QString& org, const QJsonObject& item) {
-        if (auto* stack = PageStack::of(context)) stack->push(new DocumentViewer(api, org, item));
-    });
-}
-
 }  // namespace quorvel

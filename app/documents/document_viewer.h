@@ -85,8 +85,4 @@ private:
     QPushButton* openOrShare_;
 };
 
-// Lets the books open an entry's source document: the viewer is pushed on the page stack of the
-// widget asking.
-void installDocumentOpener();
-
 }  // namespace quorvel

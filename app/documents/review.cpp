@@ -117,8 +117,7 @@ QString ProposalCard::amount(const QJsonValue& value) {
     return QStringLiteral("€ ") + text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-ProposalCard::ProposalCard(QJsonObject proposal, bool busy, std::function<void()> confirm, std::function<void()> edit,
-                           std::function<void()> reject, QWidget* parent)
+ProposalCard::ProposalCard(QJsonObject proposal, bool busy, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("proposalCard"));
     theme::setRole(this, "card");
@@ -199,23 +198,17 @@ ProposalCard::ProposalCard(QJsonObject proposal, bool busy, std::function<void()
     auto* book = primaryButton("confirmProposal");
     book->setText(QStringLiteral("✓  ") + l10n::tr("Klopt, boek het", "Correct, book it", "صحيح، قيّدها"));
     book->setEnabled(!busy);
-    connect(book, &QPushButton::clicked, this, [confirm] {
-        if (confirm) confirm();
-    });
+    connect(book, &QPushButton::clicked, this, &ProposalCard::confirmRequested);
     column->addWidget(book);
     auto* others = new QHBoxLayout;
     auto* editButton = secondaryButton("editProposal");
     editButton->setText(l10n::tr("Aanpassen", "Edit", "تعديل"));
     editButton->setEnabled(!busy);
-    connect(editButton, &QPushButton::clicked, this, [edit] {
-        if (edit) edit();
-    });
+    connect(editButton, &QPushButton::clicked, this, &ProposalCard::editRequested);
     auto* rejectButton = secondaryButton("rejectProposal");
     rejectButton->setText(l10n::tr("Geen inkoopfactuur", "Not a purchase invoice", "ليست فاتورة شراء"));
     rejectButton->setEnabled(!busy);
-    connect(rejectButton, &QPushButton::clicked, this, [reject] {
-        if (reject) reject();
-    });
+    connect(rejectButton, &QPushButton::clicked, this, &ProposalCard::rejectRequested);
     others->addWidget(editButton, 1);
     others->addWidget(rejectButton, 1);
     column->addLayout(others);
@@ -224,20 +217,36 @@ ProposalCard::ProposalCard(QJsonObject proposal, bool busy, std::function<void()
 // ---------------------------------------------------------------------------------------------
 // The review card
 
-Review::Review(Api& api, QString org, QString conversation, QJsonObject record, std::function<void()> afterAction,
-               bool readingOnly, QWidget* parent)
+Review::Review(Api& api, QString org, QString conversation, QJsonObject record, bool readingOnly, QWidget* parent)
     : Screen(parent),
       api_(api),
       org_(std::move(org)),
       conversation_(std::move(conversation)),
       record_(std::move(record)),
-      afterAction_(std::move(afterAction)),
       readingOnly_(readingOnly) {
     setObjectName(QStringLiteral("review"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
+    buildHeader();
+    buildAutoPosted();
+    auto* proposalHolder = new QWidget;
+    proposalSlot_ = new QVBoxLayout(proposalHolder);
+    proposalSlot_->setContentsMargins(0, 0, 0, 0);
+    invoiceLine_ = plainLabel("invoiceLine", "strong");
+    buildForm();
+    buildActions();
+    placeParts(column, proposalHolder);
+
+    if (readingOnly_)
+        for (QLineEdit* field : {supplier_, number_, date_, net_, vat_, gross_}) field->setReadOnly(true);
+    fillFromAnalysis(js::object(record_, QStringLiteral("analysis")));
+    render();
+}
+
+// The title, the reading state with its retry, and the photo.
+void Review::buildHeader() {
     title_ = sectionHeading(2);
     title_->setObjectName(QStringLiteral("reviewTitle"));
     readingOnlyNote_ = plainLabel("readingOnlyNote", "warning");
@@ -249,7 +258,10 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
     photo_->setObjectName(QStringLiteral("photo"));
     photo_->setAlignment(Qt::AlignCenter);
     photo_->setMinimumHeight(0);
+}
 
+// What was booked by itself, with the way to undo it.
+void Review::buildAutoPosted() {
     autoCard_ = card("card-success");
     autoCard_->setObjectName(QStringLiteral("autoPosted"));
     auto* autoColumn = new QVBoxLayout(autoCard_);
@@ -261,13 +273,10 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
     autoColumn->addWidget(autoTitle_);
     autoColumn->addWidget(autoText_);
     autoColumn->addWidget(undo_, 0, Qt::AlignLeading);
+}
 
-    auto* proposalHolder = new QWidget;
-    proposalSlot_ = new QVBoxLayout(proposalHolder);
-    proposalSlot_->setContentsMargins(0, 0, 0, 0);
-
-    invoiceLine_ = plainLabel("invoiceLine", "strong");
-
+// The invoice's fields, the lines per VAT rate and the booking fields.
+void Review::buildForm() {
     form_ = new QWidget;
     form_->setObjectName(QStringLiteral("reviewForm"));
     auto* formColumn = new QVBoxLayout(form_);
@@ -309,6 +318,11 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
     linesLayout_->setSpacing(6);
     formColumn->addWidget(linesBox_);
 
+    formColumn->addWidget(buildBookingFields());
+}
+
+// The asset, account, VAT treatment and deductible part of the booking.
+QWidget* Review::buildBookingFields() {
     bookingFields_ = new QWidget;
     auto* booking = new QVBoxLayout(bookingFields_);
     booking->setContentsMargins(0, 4, 0, 0);
@@ -352,8 +366,11 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
     booking->addWidget(reverseHint_);
     booking->addWidget(deductibleLabel_);
     booking->addWidget(deductible_);
-    formColumn->addWidget(bookingFields_);
+    return bookingFields_;
+}
 
+// Saving the draft, approving the entry, and what shows after.
+void Review::buildActions() {
     draft_ = primaryButton("saveDraft");
     connect(draft_, &QPushButton::clicked, this, [this] { act(&Review::saveDraft); });
     draftNote_ = plainLabel("draftNote", "warning");
@@ -361,7 +378,10 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
     connect(approve_, &QPushButton::clicked, this, [this] { act(&Review::approveEntry); });
     posted_ = plainLabel("postedLine", "success-strong");
     progress_ = progressBar(QStringLiteral("busy"));
+}
 
+// The parts in their order down the card.
+void Review::placeParts(QVBoxLayout* column, QWidget* proposalHolder) {
     column->addWidget(title_);
     column->addWidget(readingOnlyNote_);
     column->addWidget(status_);
@@ -377,11 +397,6 @@ Review::Review(Api& api, QString org, QString conversation, QJsonObject record, 
     column->addWidget(posted_);
     column->addWidget(progress_);
     column->addWidget(errorLine());
-
-    if (readingOnly_)
-        for (QLineEdit* field : {supplier_, number_, date_, net_, vat_, gross_}) field->setReadOnly(true);
-    fillFromAnalysis(js::object(record_, QStringLiteral("analysis")));
-    render();
 }
 
 Review::~Review() = default;
@@ -534,7 +549,7 @@ void Review::useProposal(const QJsonObject& state) {
 // Actions
 
 void Review::afterSuccess() {
-    if (afterAction_) afterAction_();
+    emit actionDone();
 }
 
 QJsonObject Review::invoiceBody() const {
@@ -834,9 +849,10 @@ void Review::render() {
         proposalCard_ = nullptr;
     }
     if (showProposal) {
-        proposalCard_ = new ProposalCard(
-            *proposal_, working, [this] { act(&Review::confirmProposal); }, [this] { startEditing(); },
-            [this] { act(&Review::rejectProposal); });
+        proposalCard_ = new ProposalCard(*proposal_, working);
+        connect(proposalCard_, &ProposalCard::confirmRequested, this, [this] { act(&Review::confirmProposal); });
+        connect(proposalCard_, &ProposalCard::editRequested, this, [this] { startEditing(); });
+        connect(proposalCard_, &ProposalCard::rejectRequested, this, [this] { act(&Review::rejectProposal); });
         proposalSlot_->addWidget(proposalCard_);
     }
     invoiceLine_->setVisible(hasInvoice);

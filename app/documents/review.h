@@ -41,22 +41,30 @@ class Api;
 class ProposalCard : public QFrame {
     Q_OBJECT
 public:
-    ProposalCard(QJsonObject proposal, bool busy, std::function<void()> confirm, std::function<void()> edit,
-                 std::function<void()> reject, QWidget* parent = nullptr);
+    ProposalCard(QJsonObject proposal, bool busy, QWidget* parent = nullptr);
     // "€ " and the value's text with a decimal comma: "€ 12,50".
     static QString amount(const QJsonValue& value);
+
+signals:
+    void confirmRequested();
+    void editRequested();
+    void rejectRequested();
 };
 
 class Review : public Screen {
     Q_OBJECT
 public:
-    Review(Api& api, QString org, QString conversation, QJsonObject record, std::function<void()> afterAction,
-           bool readingOnly, QWidget* parent = nullptr);
+    Review(Api& api, QString org, QString conversation, QJsonObject record, bool readingOnly, QWidget* parent = nullptr);
     ~Review() override;
 
     QString documentId() const;
     // Takes a newer review record of the same document (the chat refetches after each action): keeps typed values.
     void setRecord(QJsonObject record);
+
+signals:
+    // An action on the document succeeded (booked, saved, rejected...): the owner fetches the record
+    // again and hands it over with setRecord.
+    void actionDone();
 
 protected:
     void render() override;
@@ -64,6 +72,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The parts of the card, built once in this order.
+    void buildHeader();
+    void buildAutoPosted();
+    void buildForm();
+    QWidget* buildBookingFields();
+    void buildActions();
+    void placeParts(QVBoxLayout* column, QWidget* proposalHolder);
     Job loadPhoto();
     Job loadProposal();
     Job loadConfig();
@@ -99,7 +114,6 @@ private:
     QString org_;
     QString conversation_;
     QJsonObject record_;
-    std::function<void()> afterAction_;
     bool readingOnly_;
 
     // What the owner chose; the typed values live in their fields.

@@ -149,14 +149,12 @@ QList<CorrectableField> correctableFields(const QString& kind) {
 // ---------------------------------------------------------------------------------------------
 // The card
 
-SalesStatementCard::SalesStatementCard(Api& api, QString org, QJsonObject statement, std::function<void()> afterBooking,
-                                       QWidget* parent)
+SalesStatementCard::SalesStatementCard(Api& api, QString org, QJsonObject statement, QWidget* parent)
     : Screen(parent),
       api_(api),
       org_(std::move(org)),
       statement_(std::move(statement)),
-      state_(js::str(statement_, QStringLiteral("state"))),
-      afterBooking_(std::move(afterBooking)) {
+      state_(js::str(statement_, QStringLiteral("state"))) {
     setObjectName(QStringLiteral("salesStatement"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -218,7 +216,7 @@ Job SalesStatementCard::book() {
     co_await documents::bookSalesStatement(api_, org_, id(), assumed && confirmAll9_);
     state_ = QStringLiteral("POSTED");
     render();
-    if (afterBooking_) afterBooking_();
+    emit booked();
 }
 
 Job SalesStatementCard::correct() {
@@ -391,7 +389,8 @@ void SalesStatementsPage::take(const QJsonArray& list) {
         if (id.isEmpty() || order.contains(id)) continue;
         order << id;
         if (!cards_.value(id)) {
-            auto* card = new SalesStatementCard(api_, org_, statement, [this] { load(); });
+            auto* card = new SalesStatementCard(api_, org_, statement);
+            connect(card, &SalesStatementCard::booked, this, [this] { load(); });
             cards_.insert(id, card);
         }
     }

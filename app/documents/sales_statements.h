@@ -45,8 +45,7 @@ QList<CorrectableField> correctableFields(const QString& kind);
 class SalesStatementCard : public Screen {
     Q_OBJECT
 public:
-    SalesStatementCard(Api& api, QString org, QJsonObject statement, std::function<void()> afterBooking,
-                       QWidget* parent = nullptr);
+    SalesStatementCard(Api& api, QString org, QJsonObject statement, QWidget* parent = nullptr);
     ~SalesStatementCard() override;
 
     QString id() const;
@@ -55,6 +54,10 @@ public:
 
     // Asks for the figures as they stand on the statement in a dialog, and sends them once checked.
     Job correct();
+
+signals:
+    // The statement was booked (the card shows it posted).
+    void booked();
 
 protected:
     void render() override;
@@ -67,7 +70,6 @@ private:
     QString org_;
     QJsonObject statement_;
     QString state_;
-    std::function<void()> afterBooking_;
     bool confirmAll9_ = false;
 
     QFrame* frame_;

@@ -51,9 +51,8 @@ QList<QJsonObject> owedGroups(const QJsonObject& overview) {
 }
 
 DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString()> name, QList<QWidget*> notices,
-                                   std::function<void()> refresh, OpenSection open, HasSection has, QWidget* parent)
-    : Screen(parent), api_(api), org_(std::move(org)), name_(std::move(name)), refresh_(std::move(refresh)),
-      open_(std::move(open)), has_(std::move(has)) {
+                                   HasSection has, QWidget* parent)
+    : Screen(parent), api_(api), org_(std::move(org)), name_(std::move(name)), has_(std::move(has)) {
     setObjectName(QStringLiteral("desktopDashboard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -83,9 +82,7 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
     titles->addWidget(asOf_);
     header->addLayout(titles, 1);
     refreshButton_ = secondaryButton("refresh");
-    connect(refreshButton_, &QPushButton::clicked, this, [this] {
-        if (refresh_) refresh_();
-    });
+    connect(refreshButton_, &QPushButton::clicked, this, &DesktopDashboard::refreshRequested);
     header->addWidget(refreshButton_, 0, Qt::AlignTop);
     column->addLayout(header);
 
@@ -105,10 +102,10 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
     profit_ = figure("profitFigure", false);
     for (const Figure* f : {&bank_, &withdrawable_, &owed_, &profit_}) figures->addWidget(f->frame, 1);
     column->addLayout(figures);
-    static_cast<CardButton*>(withdrawable_.frame)->onClick = [this] {
+    connect(static_cast<CardButton*>(withdrawable_.frame), &CardButton::clicked, this, [this] {
         if (overview_ && overview_->value(kWithdrawable).isObject())
             showWithdrawableSheet(this, js::object(*overview_, kWithdrawable));
-    };
+    });
 
     // 4. What is still to process.
     auto* stillCard = card();
@@ -122,8 +119,8 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
     bankLines_ = linkButton("openBankEntries");
     stillLayout->addWidget(documents_, 0, Qt::AlignLeading);
     stillLayout->addWidget(bankLines_, 0, Qt::AlignLeading);
-    connect(documents_, &QPushButton::clicked, this, [this] { open_(QStringLiteral("documents")); });
-    connect(bankLines_, &QPushButton::clicked, this, [this] { open_(QStringLiteral("bankbook")); });
+    connect(documents_, &QPushButton::clicked, this, [this] { emit sectionRequested(QStringLiteral("documents")); });
+    connect(bankLines_, &QPushButton::clicked, this, [this] { emit sectionRequested(QStringLiteral("bankbook")); });
     column->addWidget(still_);
 
     // 5. What is owed, and the shortcuts.
@@ -151,7 +148,7 @@ DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString(
     for (const char* key : {"chat", "purchases", "bankbook", "pnl", "vat"}) {
         auto* button = linkButton((QByteArray("goTo:") + key).constData());
         const QString section = QString::fromLatin1(key);
-        connect(button, &QPushButton::clicked, this, [this, section] { open_(section); });
+        connect(button, &QPushButton::clicked, this, [this, section] { emit sectionRequested(section); });
         goToLayout->addWidget(button, 0, Qt::AlignLeading);
         shortcuts_ << qMakePair(section, button);
     }

@@ -29,16 +29,22 @@ QList<QJsonObject> owedGroups(const QJsonObject& overview);
 class DesktopDashboard : public Screen {
     Q_OBJECT
 public:
-    using OpenSection = std::function<void(const QString& key)>;
+    // `has` says whether the owner has a section (only those are offered as a way there).
     using HasSection = std::function<bool(const QString& key)>;
 
-    DesktopDashboard(Api& api, QString org, std::function<QString()> name, QList<QWidget*> notices,
-                     std::function<void()> refresh, OpenSection open, HasSection has, QWidget* parent = nullptr);
+    DesktopDashboard(Api& api, QString org, std::function<QString()> name, QList<QWidget*> notices, HasSection has,
+                     QWidget* parent = nullptr);
 
     void setData(std::optional<QJsonObject> overview, QString error);
     // Adds a notice card below the others; the dashboard holds it from then on (deleting it takes
     // it away again).
     void addNotice(QWidget* notice);
+
+signals:
+    // The refresh button was clicked.
+    void refreshRequested();
+    // A way to a section (its key) was clicked.
+    void sectionRequested(const QString& key);
 
 protected:
     void render() override;
@@ -55,8 +61,6 @@ private:
     Api& api_;
     QString org_;
     std::function<QString()> name_;
-    std::function<void()> refresh_;
-    OpenSection open_;
     HasSection has_;
     std::optional<QJsonObject> overview_;
     QString error_;

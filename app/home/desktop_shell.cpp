@@ -28,10 +28,8 @@ bool useDesktopShell(const QWidget* context) {
 }
 
 DesktopShell::DesktopShell(std::function<QString()> name, std::function<QString()> subtitle,
-                           QList<DesktopSection> sections, std::function<void()> accountMenu,
-                           std::function<void()> refresh, QWidget* parent)
-    : Screen(parent), name_(std::move(name)), subtitle_(std::move(subtitle)), sections_(std::move(sections)),
-      accountMenu_(std::move(accountMenu)), refresh_(std::move(refresh)) {
+                           QList<DesktopSection> sections, QWidget* parent)
+    : Screen(parent), name_(std::move(name)), subtitle_(std::move(subtitle)), sections_(std::move(sections)) {
     setObjectName(QStringLiteral("desktopShell"));
     visited_.insert(0);
     auto* row = new QHBoxLayout(this);
@@ -109,9 +107,7 @@ DesktopShell::DesktopShell(std::function<QString()> name, std::function<QString(
     account_ = new QPushButton;
     account_->setObjectName(QStringLiteral("accountMenu"));
     account_->setAutoDefault(false);
-    connect(account_, &QPushButton::clicked, this, [this] {
-        if (accountMenu_) accountMenu_();
-    });
+    connect(account_, &QPushButton::clicked, this, &DesktopShell::accountMenuRequested);
     bottom->addWidget(account_);
     bottom->addWidget(languagePicker(true), 0, Qt::AlignLeading);
     column->addLayout(bottom);
@@ -190,13 +186,13 @@ void DesktopShell::open(const QString& key) {
     visited_.insert(index);
     content_->setCurrentWidget(holders_.value(key));
     render();
-    if (key == QLatin1String("overview") && refresh_) refresh_();
+    if (key == QLatin1String("overview")) emit refreshRequested();
 }
 
 void DesktopShell::refreshCurrent() {
     if (sections_.isEmpty()) return;
     if (current() == QLatin1String("overview")) {
-        if (refresh_) refresh_();
+        emit refreshRequested();
         return;
     }
     // A section's page may offer a reload of its own.

@@ -41,7 +41,7 @@ class DesktopShell : public Screen {
     Q_OBJECT
 public:
     DesktopShell(std::function<QString()> name, std::function<QString()> subtitle, QList<DesktopSection> sections,
-                 std::function<void()> accountMenu, std::function<void()> refresh, QWidget* parent = nullptr);
+                 QWidget* parent = nullptr);
     ~DesktopShell() override;
 
     // Switches to a section; the current one returns to its first page; "overview" refreshes.
@@ -56,6 +56,12 @@ public:
     // Reloads what the current section shows (F5).
     void refreshCurrent();
 
+signals:
+    // The account button was clicked.
+    void accountMenuRequested();
+    // The overview was opened again, or reloaded (F5): the owner reads its figures again.
+    void refreshRequested();
+
 protected:
     void render() override;
     void firstShown() override;
@@ -68,8 +74,6 @@ private:
     std::function<QString()> name_;
     std::function<QString()> subtitle_;
     QList<DesktopSection> sections_;
-    std::function<void()> accountMenu_;
-    std::function<void()> refresh_;
     int current_ = 0;
     QSet<int> visited_;
     QMap<QString, PageStack*> stacks_;

@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "documents/archive_page.h"
 #include "documents/chat.h"
+#include "documents/document_viewer.h"
 #include "home/account_menu.h"
 #include "home/calls.h"
 #include "home/desktop_dashboard.h"
@@ -201,11 +202,41 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     layouts_ = new QStackedWidget;
     outer->addWidget(layouts_);
 
-    // The narrow layouts: a top bar over a column that scrolls.
+    QVBoxLayout* column = buildNarrow();
+    buildBusinessTop(column);
+    buildPersonalTop(column);
+    column->addWidget(errorLine());
+    buildBusinessBottom(column);
+    buildPersonalBottom(column);
+    column->addStretch(1);
+
+    layouts_->addWidget(narrow_);
+    render();
+}
+
+// The narrow layouts: a top bar over a column that scrolls.
+QVBoxLayout* Home::buildNarrow() {
     narrow_ = new QWidget;
     auto* narrowLayout = new QVBoxLayout(narrow_);
     narrowLayout->setContentsMargins(0, 0, 0, 0);
     narrowLayout->setSpacing(0);
+    narrowLayout->addWidget(buildTopBar());
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("page"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 12, 20, 24);
+    column->setSpacing(14);
+    scroll->setWidget(centredColumn(content, 720));
+    narrowLayout->addWidget(scroll, 1);
+    return column;
+}
+
+// The top bar of the narrow layouts: the product, the language, refresh and the account menu.
+QWidget* Home::buildTopBar() {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("homeBar"));
     auto* barLayout = new QHBoxLayout(bar);
@@ -225,20 +256,11 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     account_ = secondaryButton("accountMenu");
     connect(account_, &QPushButton::clicked, this, [this] { openAccountMenu(); });
     barLayout->addWidget(account_);
-    narrowLayout->addWidget(bar);
+    return bar;
+}
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("page"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 24);
-    column->setSpacing(14);
-    scroll->setWidget(centredColumn(content, 720));
-    narrowLayout->addWidget(scroll, 1);
-
-    // Business layout, above the error line: the notices, the welcome card and the heading.
+// Business layout, above the error line: the notices, the welcome card and the heading.
+void Home::buildBusinessTop(QVBoxLayout* column) {
     business_ = new QWidget;
     auto* businessTop = new QVBoxLayout(business_);
     businessTop->setContentsMargins(0, 0, 0, 0);
@@ -254,6 +276,25 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
         notices->addWidget(reminders_);
     }
     businessTop->addWidget(notices_);
+    businessTop->addWidget(buildWelcomeCard());
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(2);
+    overline_ = paragraph("overline");
+    name_ = sectionHeading(1);
+    name_->setObjectName(QStringLiteral("businessName"));
+    name_->setTextFormat(Qt::PlainText);
+    name_->setWordWrap(true);
+    subtitle_ = paragraph("muted");
+    subtitle_->setObjectName(QStringLiteral("businessSubtitle"));
+    heading->addWidget(overline_);
+    heading->addWidget(name_);
+    heading->addWidget(subtitle_);
+    businessTop->addLayout(heading);
+    column->addWidget(business_);
+}
+
+// The welcome card of a new business, which the owner closes.
+QWidget* Home::buildWelcomeCard() {
     auto* welcome = card("card-success");
     welcomeCard_ = welcome;
     welcomeCard_->setObjectName(QStringLiteral("welcomeCard"));
@@ -274,23 +315,11 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     welcomeClose_->setText(QStringLiteral("✕"));
     connect(welcomeClose_, &QPushButton::clicked, this, [this] { dismissWelcome(); });
     welcomeLayout->addWidget(welcomeClose_, 0, Qt::AlignTop);
-    businessTop->addWidget(welcomeCard_);
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(2);
-    overline_ = paragraph("overline");
-    name_ = sectionHeading(1);
-    name_->setObjectName(QStringLiteral("businessName"));
-    name_->setTextFormat(Qt::PlainText);
-    name_->setWordWrap(true);
-    subtitle_ = paragraph("muted");
-    subtitle_->setObjectName(QStringLiteral("businessSubtitle"));
-    heading->addWidget(overline_);
-    heading->addWidget(name_);
-    heading->addWidget(subtitle_);
-    businessTop->addLayout(heading);
-    column->addWidget(business_);
+    return welcomeCard_;
+}
 
-    // Personal workspace, above the error line.
+// Personal workspace, above the error line.
+void Home::buildPersonalTop(QVBoxLayout* column) {
     personalTop_ = new QWidget;
     auto* personalTop = new QVBoxLayout(personalTop_);
     personalTop->setContentsMargins(0, 0, 0, 0);
@@ -322,11 +351,11 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     recentHeading_ = sectionHeading(2);
     personalTop->addWidget(recentHeading_);
     column->addWidget(personalTop_);
+}
 
-    column->addWidget(errorLine());
-
-    // Business layout, below the error line: the tiles and what is still to process.
-    tiles_ = new HomeTiles(api_, org_, std::nullopt, {}, {}, [this] { refresh(); });
+// Business layout, below the error line: the tiles and what is still to process.
+void Home::buildBusinessBottom(QVBoxLayout* column) {
+    tiles_ = new HomeTiles(api_, org_, std::nullopt);
     column->addWidget(tiles_);
     missing_ = paragraph("muted");
     missing_->setObjectName(QStringLiteral("missingLine"));
@@ -339,8 +368,10 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     connect(askAccountant_, &QPushButton::clicked, this, [this] { openChat(false); });
     links->addWidget(askAccountant_);
     column->addWidget(links_);
+}
 
-    // Personal workspace, below the error line: the recent documents.
+// Personal workspace, below the error line: the recent documents.
+void Home::buildPersonalBottom(QVBoxLayout* column) {
     personalBottom_ = new QWidget;
     auto* personalBottom = new QVBoxLayout(personalBottom_);
     personalBottom->setContentsMargins(0, 0, 0, 0);
@@ -353,10 +384,6 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     trialNote_ = paragraph("muted");
     personalBottom->addWidget(trialNote_);
     column->addWidget(personalBottom_);
-    column->addStretch(1);
-
-    layouts_->addWidget(narrow_);
-    render();
 }
 
 Home::~Home() = default;
@@ -461,13 +488,17 @@ Job Home::openChat(bool camera, std::optional<QString> document) {
     refresh();
 }
 
-Job Home::reviewDocument(QPointer<ArchivePage> archive, QString document) {
-    PageStack* stack = archive ? PageStack::of(archive) : nullptr;
+Job Home::reviewDocument(ArchivePage* archive, QString document) {
+    PageStack* stack = PageStack::of(archive);
     if (!stack) co_return;
     co_await stack->push(chat(false, document));
     // What was checked there shows in the archive and the figures.
-    if (archive) archive->reload();
+    emit documentReviewed();
     refresh();
+}
+
+void Home::showDocument(QWidget* book, const QJsonObject& item) {
+    if (auto* stack = PageStack::of(book)) stack->push(new DocumentViewer(api_, org_, item));
 }
 
 Job Home::openAccountMenu() {
@@ -557,11 +588,11 @@ QList<DesktopSection> Home::sections() {
                 const QList<QWidget*> notices = desktopNotices(api_, organization_, status_ == kPending, !demo());
                 auto* dashboard = new DesktopDashboard(
                     api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); }, notices,
-                    [this] { refresh(); },
-                    [this](const QString& target) {
-                        if (shell_) shell_->open(target);
-                    },
                     [this](const QString& target) { return shell_ && shell_->has(target); });
+                connect(dashboard, &DesktopDashboard::refreshRequested, this, &Home::refresh);
+                connect(dashboard, &DesktopDashboard::sectionRequested, this, [this](const QString& target) {
+                    if (shell_) shell_->open(target);
+                });
                 dashboard_ = dashboard;
                 for (QWidget* notice : notices)
                     if (auto* agreement = qobject_cast<DpaConsentCard*>(notice)) dashboardDpa_ = agreement;
@@ -588,6 +619,9 @@ QList<DesktopSection> Home::sections() {
                 const QString name = js::str(organization_, QStringLiteral("name"));
                 if (auto* statement = qobject_cast<StatementBook*>(book)) statement->setBusinessName(name);
                 if (auto* vat = qobject_cast<VatBook*>(book)) vat->setBusinessName(name);
+                if (auto* purchases = qobject_cast<PurchasesBook*>(book))
+                    connect(purchases, &PurchasesBook::documentRequested, this,
+                            [this, purchases](const QJsonObject& item) { showDocument(purchases, item); });
                 return book;
             };
         }
@@ -596,6 +630,7 @@ QList<DesktopSection> Home::sections() {
                 auto* archive = new ArchivePage(api_, org_);
                 connect(archive, &ArchivePage::reviewRequested, this,
                         [this, archive](const QString& document) { reviewDocument(archive, document); });
+                connect(this, &Home::documentReviewed, archive, &ArchivePage::reload);
                 return archive;
             };
         }
@@ -630,8 +665,9 @@ void Home::applyLayout() {
     const bool wide = !personal() && useDesktopShell(this);
     if (wide && !shell_) {
         shell_ = new DesktopShell([this] { return js::str(organization_, QStringLiteral("name")); },
-                                  [this] { return demo() ? previewText() : QString(); }, sections(),
-                                  [this] { openAccountMenu(); }, [this] { refresh(); });
+                                  [this] { return demo() ? previewText() : QString(); }, sections());
+        connect(shell_, &DesktopShell::accountMenuRequested, this, &Home::openAccountMenu);
+        connect(shell_, &DesktopShell::refreshRequested, this, &Home::refresh);
         layouts_->addWidget(shell_);
         layouts_->setCurrentWidget(shell_);
     } else if (!wide && shell_) {
@@ -709,9 +745,9 @@ void Home::render() {
         auto* row = new CardButton("list-row");
         row->setObjectName(QStringLiteral("document"));
         const QString id = js::text(document, QStringLiteral("id"));
-        row->onClick = [this, id] {
+        connect(row, &CardButton::clicked, this, [this, id] {
             if (!id.isEmpty()) openChat(false, id);
-        };
+        });
         auto* layout = new QVBoxLayout(row);
         layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(2);

@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace quorvel {
@@ -65,6 +66,10 @@ public:
     DesktopShell* shell() const;
     QString org() const { return org_; }
 
+signals:
+    // A review opened from the archive closed: what was checked there shows in the archive.
+    void documentReviewed();
+
 protected:
     void render() override;
     void firstShown() override;
@@ -72,9 +77,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The parts of the narrow layouts, built once in this order; buildNarrow gives the column.
+    QVBoxLayout* buildNarrow();
+    QWidget* buildTopBar();
+    void buildBusinessTop(QVBoxLayout* column);
+    QWidget* buildWelcomeCard();
+    void buildPersonalTop(QVBoxLayout* column);
+    void buildBusinessBottom(QVBoxLayout* column);
+    void buildPersonalBottom(QVBoxLayout* column);
     Chat* chat(bool camera, std::optional<QString> document = std::nullopt);
-    // A document still to check, opened from the archive: its review, pushed over the archive.
-    Job reviewDocument(QPointer<ArchivePage> archive, QString document);
+    // A document still to check, opened from the archive: its review, pushed over the archive; once
+    // it closes, documentReviewed reads the archive again.
+    Job reviewDocument(ArchivePage* archive, QString document);
+    // A source document a book asked for, in the viewer on the book's page stack.
+    void showDocument(QWidget* book, const QJsonObject& item);
     Job loadAdmin();
     Job loadBank();
     Job load();

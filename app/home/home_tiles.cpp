@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,10 +27,6 @@ QFrame* divider(Qt::Orientation orientation) {
     line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
     theme::setRole(line, "divider");
     return line;
-}
-
-void say(const QString& text) {
-    if (auto* host = messenger()) host->say(text);
 }
 
 // A row of the explanation: a label and an amount kept left to right.
@@ -60,12 +55,12 @@ CardButton::CardButton(const char* role, QWidget* parent) : QFrame(parent) {
 
 void CardButton::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) onClick();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
 void CardButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onClick) {
-        onClick();
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit clicked();
         return;
     }
     QFrame::keyPressEvent(event);
@@ -151,34 +146,9 @@ QStringList evidenceExtensions(const QString& kind) {
     return extensions;
 }
 
-QCoro::Task<> addEvidence(Api& api, QString org, QString kind, std::function<void()> reload, bool camera) {
-    QPointer<Api> client(&api);
-    std::optional<PickedFile> picked;
-    if (camera) {
-        picked = co_await platform().files().pickImage();
-        if (picked) picked->name = kind.toLower() + QStringLiteral(".jpg");
-    } else {
-        picked = co_await platform().files().pickFile(evidenceExtensions(kind));
-    }
-    if (!picked || !client) co_return;
-    try {
-        const QJsonObject answer =
-            co_await client->uploadHandoverEvidence(org, picked->bytes, picked->name, kind, QStringLiteral("UNKNOWN"));
-        say(js::flag(answer, QStringLiteral("duplicate"))
-                ? l10n::tr("Dit bestand hadden we al ontvangen", "This file was already received", "تم استلام هذا الملف من قبل")
-                : l10n::tr("Ontvangen. We verwerken het voor je.", "Received. We will process it for you.",
-                           "تم الاستلام. سنعالجه من أجلك."));
-    } catch (const std::exception& error) {
-        say(errorText(error));
-        co_return;
-    }
-    if (reload) reload();
-}
-
-HomeTiles::HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview, std::function<void()> payroll,
-                     std::function<void()> records, std::function<void()> refresh, QWidget* parent)
-    : Screen(parent), api_(api), org_(std::move(org)), overview_(std::move(overview)), payroll_(std::move(payroll)),
-      records_(std::move(records)), refresh_(std::move(refresh)) {
+HomeTiles::HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview, bool offersPayroll,
+                     bool offersRecords, QWidget* parent)
+    : Screen(parent), api_(api), org_(std::move(org)), overview_(std::move(overview)), offersRecords_(offersRecords) {
     setObjectName(QStringLiteral("homeTiles"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -216,16 +186,14 @@ HomeTiles::HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview,
     row->addWidget(divider(Qt::Vertical));
     row->addWidget(withdrawable_, 1);
     layout->addWidget(money);
-    cashBox_->onClick = [this] {
-        if (records_) records_();
-    };
-    withdrawable_->onClick = [this] { withdrawableClicked(); };
+    if (offersRecords_) connect(cashBox_, &CardButton::clicked, this, &HomeTiles::recordsRequested);
+    connect(withdrawable_, &CardButton::clicked, this, &HomeTiles::withdrawableClicked);
 
-    if (payroll_) {
+    if (offersPayroll) {
         employees_ = new QPushButton;
         employees_->setObjectName(QStringLiteral("employeesTile"));
         theme::setRole(employees_, "tile");
-        connect(employees_, &QPushButton::clicked, this, [this] { payroll_(); });
+        connect(employees_, &QPushButton::clicked, this, &HomeTiles::payrollRequested);
         layout->addWidget(employees_);
     }
     render();
@@ -250,7 +218,7 @@ void HomeTiles::render() {
     cashLabel_->setText(l10n::tr("Kas: bank + contant", "Cash box: bank + cash", "الصندوق: البنك + النقد"));
     cashAmount_->setText(euro(overview.value(QStringLiteral("bankAndCashCents"))));
     cashBox_->setAccessibleName(cashLabel_->text() + QStringLiteral(" ") + cashAmount_->text());
-    cashBox_->setCursor(records_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    cashBox_->setCursor(offersRecords_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
     withdrawableLabel_->setText(shortfall ? l10n::tr("Tekort", "Shortfall", "عجز")
                                           : l10n::tr("Opneembaar", "Withdrawable", "القابل للسحب"));

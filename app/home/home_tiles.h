@@ -22,12 +22,15 @@ namespace quorvel {
 
 class Api;
 
-// A card that acts as a button: a click, Space or Enter runs `onClick`. Unlike a push button it sizes
+// A card that acts as a button: a click, Space or Enter emits `clicked`. Unlike a push button it sizes
 // itself by the labels laid out in it.
 class CardButton : public QFrame {
+    Q_OBJECT
 public:
     explicit CardButton(const char* role, QWidget* parent = nullptr);
-    std::function<void()> onClick;
+
+signals:
+    void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -46,18 +49,20 @@ QCoro::Task<> showWithdrawableSheet(QWidget* context, QJsonObject withdrawable);
 QString evidenceTitle(const QString& kind);
 // The file extensions offered when picking evidence of a kind.
 QStringList evidenceExtensions(const QString& kind);
-// Picks one file (or a photo) and uploads it as handover evidence of `kind`; says how it went in a
-// snack bar and runs `reload` after a success. Cancelling ends quietly.
-QCoro::Task<> addEvidence(Api& api, QString org, QString kind, std::function<void()> reload, bool camera = false);
 
 class HomeTiles : public Screen {
     Q_OBJECT
 public:
-    // A callback left empty leaves out the tile it would serve.
-    HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview, std::function<void()> payroll,
-              std::function<void()> records, std::function<void()> refresh, QWidget* parent = nullptr);
+    // `offersPayroll` adds the employees tile (payrollRequested); `offersRecords` makes the cash box
+    // a button (recordsRequested).
+    HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview, bool offersPayroll = false,
+              bool offersRecords = false, QWidget* parent = nullptr);
 
     void setOverview(std::optional<QJsonObject> overview);
+
+signals:
+    void payrollRequested();
+    void recordsRequested();
 
 protected:
     void render() override;
@@ -68,9 +73,7 @@ private:
     Api& api_;
     QString org_;
     std::optional<QJsonObject> overview_;
-    std::function<void()> payroll_;
-    std::function<void()> records_;
-    std::function<void()> refresh_;
+    bool offersRecords_;
 
     CardButton* cashBox_;
     QLabel* cashLabel_;

@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -74,7 +73,26 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
     layout->setContentsMargins(20, 12, 20, 24);
     layout->setSpacing(16);
 
-    // Top line: the language picker at the end.
+    buildTop(layout);
+    buildBrand(layout);
+    buildForm(layout);
+    buildBusinessRequest(layout);
+    buildLines(layout);
+
+    scroll->setWidget(centredColumn(column, kColumnWidth));
+
+    // Typed values live in their fields; fill them from a prefill after a password reset.
+    if (prefill_ && !prefill_->email.isEmpty()) {
+        identifier_->setText(prefill_->email);
+        password_->setText(prefill_->password);
+    }
+
+    connectActions();
+    render();
+}
+
+// Top line: the language picker at the end.
+void Login::buildTop(QVBoxLayout* layout) {
     top_ = new QWidget;
     auto* topLayout = new QHBoxLayout(top_);
     topLayout->setContentsMargins(0, 0, 0, 0);
@@ -83,8 +101,10 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
     topLayout->addWidget(language_);
     layout->addWidget(top_);
     layout->addStretch(1);
+}
 
-    // Brand card.
+// Brand card.
+void Login::buildBrand(QVBoxLayout* layout) {
     auto* brand = card();
     brand->setObjectName(QStringLiteral("brandCard"));
     auto* brandLayout = new QHBoxLayout(brand);
@@ -106,8 +126,10 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
     brandLayout->addLayout(names, 1);
     layout->addWidget(brand);
     brand_ = brand;
+}
 
-    // The form.
+// The form.
+void Login::buildForm(QVBoxLayout* layout) {
     form_ = card();
     form_->setObjectName(QStringLiteral("form"));
     auto* formLayout = new QVBoxLayout(form_);
@@ -158,8 +180,10 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
     toggleReset_ = linkButton("toggleReset");
     formLayout->addWidget(toggleReset_, 0, Qt::AlignHCenter);
     layout->addWidget(form_);
+}
 
-    // The business request of a new account without a business.
+// The business request of a new account without a business.
+void Login::buildBusinessRequest(QVBoxLayout* layout) {
     business_ = card();
     business_->setObjectName(QStringLiteral("businessRequest"));
     auto* businessLayout = new QVBoxLayout(business_);
@@ -192,7 +216,13 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
     requestBusiness_->setMinimumHeight(44);
     businessLayout->addWidget(requestBusiness_);
     layout->addWidget(business_);
+    connect(legalForms, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool checked) {
+        if (checked) legalForm_ = button->objectName();
+    });
+}
 
+// The info and error lines below the cards.
+void Login::buildLines(QVBoxLayout* layout) {
     layout->addWidget(infoLine());
     layout->addWidget(errorLine());
     // The lines keep their place while empty: the form does not jump when one appears.
@@ -202,15 +232,9 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
         line->setSizePolicy(policy);
     }
     layout->addStretch(2);
+}
 
-    scroll->setWidget(centredColumn(column, kColumnWidth));
-
-    // Typed values live in their fields; fill them from a prefill after a password reset.
-    if (prefill_ && !prefill_->email.isEmpty()) {
-        identifier_->setText(prefill_->email);
-        password_->setText(prefill_->password);
-    }
-
+void Login::connectActions() {
     connect(primary_, &QPushButton::clicked, this, [this] {
         if (resetMode_) sendReset();
         else enter();
@@ -225,10 +249,6 @@ Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<Sig
     connect(toggleReset_, &QPushButton::clicked, this, &Login::toggleReset);
     connect(requestBusiness_, &QPushButton::clicked, this, [this] { requestBusiness(); });
     connect(businessName_, &QLineEdit::returnPressed, this, [this] { requestBusiness(); });
-    connect(legalForms, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool checked) {
-        if (checked) legalForm_ = button->objectName();
-    });
-    render();
 }
 
 Login::~Login() = default;
@@ -369,17 +389,17 @@ Job Login::signIn() {
 
     Landing landing = co_await land(api_, registration);
     if (landing.kind == Landing::Onboarding) {
-        QPointer<Page> wizard = screenFactories().onboardingPage(api_);
+        Page* wizard = screenFactories().onboardingPage(api_);
         if (auto* stack = PageStack::of(this)) {
             co_await stack->push(wizard);
         } else {
-            // Not on a page stack: the wizard gets a window of its own.
+            // Not on a page stack: the wizard gets a window of its own, which closes once it is done.
             wizard->setParent(window(), Qt::Window);
             wizard->setAttribute(Qt::WA_DeleteOnClose);
+            connect(wizard, &Page::finished, wizard, &QWidget::close);
             wizard->resize(window()->size());
             wizard->show();
             co_await wizard->result();
-            if (wizard) wizard->close();
         }
         landing = co_await land(api_, true);
         if (landing.kind == Landing::Onboarding) co_return;

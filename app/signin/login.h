@@ -20,6 +20,8 @@ class QPushButton;
 class QToolButton;
 class QAction;
 
+class QVBoxLayout;
+
 namespace quorvel {
 
 class Api;
@@ -49,6 +51,13 @@ public:
     bool businessMode() const { return businessMode_; }
 
 private:
+    // The parts of the screen, built once in this order.
+    void buildTop(QVBoxLayout* layout);
+    void buildBrand(QVBoxLayout* layout);
+    void buildForm(QVBoxLayout* layout);
+    void buildBusinessRequest(QVBoxLayout* layout);
+    void buildLines(QVBoxLayout* layout);
+    void connectActions();
     Job signIn();
     Job reset(QString email);
     Job request(QString name, QString legalForm);

@@ -81,8 +81,19 @@ QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context) {
 
 TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     setObjectName(QStringLiteral("twoStepPage"));
-    auto* body = this->body();
+    buildIntro();
+    buildSetup();
+    buildRecoveryCodes();
+    buildOn();
+    body()->addWidget(errorLine());
+    body()->addStretch(1);
+    connectActions();
+    render();
+}
 
+// The introduction, the progress while the state loads, and the way to turn it on.
+void TwoStepPage::buildIntro() {
+    auto* body = this->body();
     intro_ = wrapped();
     body->addWidget(intro_);
     body->addWidget(load_.waitingBar());
@@ -92,8 +103,11 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     body->addWidget(unavailable_);
     turnOn_ = primaryButton("turnOn");
     body->addWidget(turnOn_, 0, Qt::AlignLeading);
+}
 
-    // Set-up: the key as a QR code, as a link for a codes app on this computer and as text.
+// Set-up: the key as a QR code, as a link for a codes app on this computer and as text.
+void TwoStepPage::buildSetup() {
+    auto* body = this->body();
     setupBlock_ = block();
     setupBlock_->setObjectName(QStringLiteral("setup"));
     auto* setup = static_cast<QVBoxLayout*>(setupBlock_->layout());
@@ -134,8 +148,11 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     confirmRow->addStretch(1);
     setup->addLayout(confirmRow);
     body->addWidget(setupBlock_);
+}
 
-    // Right after turning on: the recovery codes, shown once.
+// Right after turning on: the recovery codes, shown once.
+void TwoStepPage::buildRecoveryCodes() {
+    auto* body = this->body();
     codesBlock_ = block();
     codesBlock_->setObjectName(QStringLiteral("recovery"));
     auto* codes = static_cast<QVBoxLayout*>(codesBlock_->layout());
@@ -151,8 +168,11 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     copy_ = secondaryButton("copy");
     codes->addWidget(copy_, 0, Qt::AlignLeading);
     body->addWidget(codesBlock_);
+}
 
-    // On: the count of recovery codes and the way to turn it off.
+// On: the count of recovery codes and the way to turn it off.
+void TwoStepPage::buildOn() {
+    auto* body = this->body();
     onBlock_ = block();
     onBlock_->setObjectName(QStringLiteral("on"));
     auto* on = static_cast<QVBoxLayout*>(onBlock_->layout());
@@ -189,10 +209,9 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
     turnOff_ = secondaryButton("turnOff");
     on->addWidget(turnOff_, 0, Qt::AlignLeading);
     body->addWidget(onBlock_);
+}
 
-    body->addWidget(errorLine());
-    body->addStretch(1);
-
+void TwoStepPage::connectActions() {
     connect(turnOn_, &QPushButton::clicked, this, [this] { act(&codeHint, &TwoStepPage::turnOn); });
     connect(confirm_, &QPushButton::clicked, this, [this] { act(&codeHint, &TwoStepPage::confirm); });
     connect(setupCode_, &QLineEdit::returnPressed, this, [this] { act(&codeHint, &TwoStepPage::confirm); });
@@ -204,7 +223,6 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(parent), api_(api) {
         platform().clipboard().setText(recoveryCodes_->join(QLatin1Char('\n')));
         if (auto* bar = messenger()) bar->say(l10n::words::copied()());
     });
-    render();
 }
 
 TwoStepPage::~TwoStepPage() = default;

@@ -33,6 +33,12 @@ public:
     ~TwoStepPage() override;
 
 private:
+    // The parts of the page, built once in this order.
+    void buildIntro();
+    void buildSetup();
+    void buildRecoveryCodes();
+    void buildOn();
+    void connectActions();
     // Loads the status; a failure goes into the error line as its text form.
     Job load();
     // The actions; a failure of any of them shows the code hint.

@@ -47,7 +47,6 @@ Quorvel::Quorvel(QWidget* parent) : QWidget(parent), api_(std::make_unique<Api>(
     row_->addStretch(0);
     snackBars_ = new SnackBarHost(this);
     setMessenger(snackBars_);
-    installDocumentOpener();
 
     connect(&wideShell(), &Notifier::changed, this, [this] { applyWidthCap(); });
     connect(&appLanguage(), &Notifier::changed, this, [this] { build(); });

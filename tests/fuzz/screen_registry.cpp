@@ -68,7 +68,7 @@ QWidget* reviewCard(ScreenContext& c) {
     const QJsonObject record =
         testing::await(c.api.request(base + "/conversations/" + conversation + "/documents/" + document + "/review"))
             .toObject();
-    return new Review(c.api, org(c), conversation, record, [] {}, false);
+    return new Review(c.api, org(c), conversation, record, false);
 }
 
 QJsonObject personal(QJsonObject organization) {
@@ -81,7 +81,7 @@ QJsonObject personal(QJsonObject organization) {
 QWidget* address(ScreenContext& c, QList<QPair<const char*, QString>> typed) {
     settings().useAddressLookup(c.service.origin());
     auto* field = new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"), QStringLiteral("عنوان السكن")},
-                                   QString(), [](const std::optional<QString>&) {});
+                                   QString());
     alone(c, field);
     for (const auto& [name, text] : typed) {
         auto* edit = field->findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -112,7 +112,7 @@ QWidget* purchasesTable(ScreenContext& c) {
         Col{[] { return QStringLiteral("Status"); }, 1, false, books::textOf(QStringLiteral("status"))},
     };
     return new BookPage([] { return QStringLiteral("Purchase invoices"); }, {}, loader,
-                        [columns](const QJsonValue& data, std::function<void()>) -> QWidget* {
+                        [columns](const QJsonValue& data) -> QWidget* {
                             return new BookTable(columns, js::objects(data.toArray()));
                         });
 }

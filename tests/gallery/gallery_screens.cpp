@@ -112,7 +112,7 @@ QString org(Api& api) {
 }
 // Opens a source's sheet over the window, with an upload action.
 void sheet(QWidget& window, const char* kind) {
-    showOfficialSource(window.findChild<PageStack*>(), QString::fromLatin1(kind), [] {});
+    showOfficialSource(window.findChild<PageStack*>(), QString::fromLatin1(kind), true);
 }
 // The profit and loss of the test books' winter as a report, and its first page as the reader sees it.
 QWidget* reportPage(Api& api) {
@@ -190,7 +190,7 @@ QWidget* addressPage(testing::ServiceProcess& service, PageStack& stack, const Q
     page->setTitle(l10n::tr("Adres", "Address", "العنوان"));
     page->body()->addWidget(new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"),
                                               QStringLiteral("عنوان السكن")},
-                                             initial, [](const std::optional<QString>&) {}));
+                                             initial));
     stack.push(page);
     return nullptr;
 }
@@ -430,7 +430,7 @@ QWidget* card(Api& api, const Uploaded& made) {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
-    column->addWidget(centredColumn(new Review(api, made.org, made.conversation, record(api, made), [] {}, false), 720));
+    column->addWidget(centredColumn(new Review(api, made.org, made.conversation, record(api, made), false), 720));
     column->addStretch(1);
     area->setWidget(page);
     return area;
@@ -517,7 +517,7 @@ std::vector<GalleryScreen> galleryScreens() {
                            const QJsonObject record =
                                testing::await(api.request(QStringLiteral("/organizations/%1/vat/2026-02-15").arg(vat_gallery::org(api))))
                                    .toObject();
-                           stack.push(new VatFilingGuide(record, [] {}));
+                           stack.push(new VatFilingGuide(record));
                            return nullptr;
                        }, 400});
     screens.push_back({"source-sheet-bank", "", [](Api&, testing::ServiceProcess&, PageStack&) -> QWidget* { return nullptr; },

@@ -41,8 +41,9 @@ class TestAddressField : public QObject, ScreenSession {
         told.clear();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        field = new AddressField({"Adres", "Address", "العنوان"}, initial,
-                                 [this](const std::optional<QString>& address) { told << address; });
+        field = new AddressField({"Adres", "Address", "العنوان"}, initial);
+        QObject::connect(field, &AddressField::addressChanged, field,
+                         [this](const std::optional<QString>& address) { told << address; });
         layout->addWidget(field);
         window->resize(600, 500);
         window->show();

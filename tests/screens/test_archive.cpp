@@ -460,19 +460,6 @@ private slots:
         QVERIFY(!viewer->findChild<QProgressBar*>("documentLoading")->isVisible());
     }
 
-    // The books open an entry's source document in the viewer, on the page stack they stand on.
-    void booksOpenSourceDocumentsInTheViewer() {
-        const QJsonObject upload = uploaded(QStringLiteral("bron.pdf"), pagedPdf(1));
-        auto* base = new QWidget;
-        stack = showOnStack(window, base, 800, 900);
-        installDocumentOpener();
-        await(books::openDocument(base, *api, org, js::text(upload, "id")));
-        books::setDocumentOpener({});
-        auto* viewer = qobject_cast<DocumentViewer*>(stack->top());
-        QVERIFY(viewer);
-        QTRY_COMPARE_WITH_TIMEOUT(viewer->pageCount(), 1, 10000);
-    }
-
     // A page closed while its call is held by the service, or while pages are drawn on their
     // thread, ends quietly when the answer arrives (AddressSanitizer watches every touch).
     void goneWhileWaiting_data() {

@@ -48,7 +48,7 @@ PeriodLoader* loaderFor(Service& service) {
     });
 }
 
-QWidget* tableOf(const QJsonValue& data, std::function<void()>) {
+QWidget* tableOf(const QJsonValue& data) {
     QList<QJsonObject> rows;
     for (const auto& v : data["lines"].toArray()) rows << v.toObject();
     return new BookTable({Col{[] { return QStringLiteral("Memo"); }, 1, false, books::textOf("memo")}}, rows);
@@ -125,8 +125,8 @@ private slots:
     void aTableGivenNewRowsKeepsItsSearch() {
         Service service;
         QPointer<BookTable> table;
-        const auto reuse = [&table](const QJsonValue& data, std::function<void()> reload) -> QWidget* {
-            if (!table) return table = static_cast<BookTable*>(tableOf(data, reload));
+        const auto reuse = [&table](const QJsonValue& data) -> QWidget* {
+            if (!table) return table = static_cast<BookTable*>(tableOf(data));
             QList<QJsonObject> rows;
             for (const auto& v : data["lines"].toArray()) rows << v.toObject();
             table->setRows(rows);

@@ -77,7 +77,8 @@ struct Shown {
 
     explicit Shown(bool totals = true, QString fileName = "bank-2026-01-01-2026-12-31") {
         auto* layout = new QVBoxLayout(window.get());
-        table = new BookTable(columns(), lines(), [this](int given) { tapped.append(given); }, totals, fileName);
+        table = new BookTable(columns(), lines(), true, totals, fileName);
+        QObject::connect(table, &BookTable::rowActivated, table, [this](int given) { tapped.append(given); });
         layout->addWidget(table);
         snacks = std::make_unique<SnackBarHost>(window.get());
         setMessenger(snacks.get());
@@ -270,8 +271,9 @@ private slots:
 
     void chipsStatAndStatement() {
         QString chosen;
-        std::unique_ptr<QWidget> row(books::chips("OPEN", {{"ALL", "Alle"}, {"OPEN", "Open"}, {"BOOKED", "Geboekt"}},
-                                                  [&](const QString& key) { chosen = key; }));
+        std::unique_ptr<books::ChoiceChips> row(
+            new books::ChoiceChips("OPEN", {{"ALL", "Alle"}, {"OPEN", "Open"}, {"BOOKED", "Geboekt"}}));
+        QObject::connect(row.get(), &books::ChoiceChips::chosen, row.get(), [&](const QString& key) { chosen = key; });
         const auto chips = row->findChildren<QPushButton*>();
         QCOMPARE(chips.size(), 3);
         QCOMPARE(chips[0]->text(), "Alle");

@@ -1,7 +1,7 @@
 // A purchase invoice from the owner's desktop to the books, in the real window against the stand-in
 // service: the chat section, a picked invoice read after consent, the review card booking it, and the
 // posted entry in the purchases book, the journal and the VAT return. Also the ways home opens the
-// chat and the archive.
+// chat, the archive and a book entry's source document.
 #include "books/book_table.h"
 #include "books/journal_book.h"
 #include "books/purchases_book.h"
@@ -10,11 +10,14 @@
 #include "core/platform.h"
 #include "documents/archive_page.h"
 #include "documents/chat.h"
+#include "documents/document_viewer.h"
 #include "documents/review.h"
 #include "documents/sales_statements.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "home/home_tiles.h"
+#include "ui/page_stack.h"
+#include "platform/desktop_platform.h"
 #include "printed_documents.h"
 #include "screen_session.h"
 #include "ui/theme.h"
@@ -240,6 +243,36 @@ private slots:
         // A personal workspace reads documents but never books them.
         QVERIFY(!chat->review()->findChild<QPushButton*>("saveDraft") ||
                 !chat->review()->findChild<QPushButton*>("saveDraft")->isVisible());
+    }
+
+    // A purchase row with a source document opens that document in the viewer, on the page stack
+    // the purchases book stands on.
+    void purchaseRowOpensItsDocumentInTheViewer() {
+        struct Rasterizer {
+            std::unique_ptr<PdfRasterizer> before = std::exchange(platform().pdf_, desktopPdfRasterizer());
+            ~Rasterizer() { platform().pdf_ = std::move(before); }
+        } pictures;
+        const QJsonObject upload = await(api->upload(org, PickedFile{"bron.pdf", pagedPdf(1)}));
+        QVERIFY(!js::text(upload, "id").isEmpty());
+        const QJsonObject invoice{{"invoice_date", QDate::currentDate().toString(Qt::ISODate)},
+                                  {"supplier", "Bron Leverancier"}, {"invoice_number", "B-1"},
+                                  {"accounts", "4400 Drukwerk"}, {"net_cents", 1000}, {"vat_cents", 0},
+                                  {"gross_cents", 1000}, {"paid_cents", 0}, {"credited_cents", 0},
+                                  {"status", "POSTED"}, {"document_id", upload["id"]}};
+        service->fault(path("/books/purchase-invoices"), 200, QJsonArray{invoice}, 5);
+        auto home = showHome(1320);
+        QTRY_VERIFY_WITH_TIMEOUT(home->shell(), kAnswerMs);
+        openSection(home->shell(), "purchases");
+        auto* purchases = waitFor<PurchasesBook>();
+        QVERIFY(purchases);
+        QTRY_VERIFY_WITH_TIMEOUT(purchases->table() && purchases->table()->view()->model()->rowCount() == 1, kAnswerMs);
+        QTableView* view = purchases->table()->view();
+        const QModelIndex row = view->model()->index(0, 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        DocumentViewer* viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = qobject_cast<DocumentViewer*>(PageStack::of(purchases)->top())) != nullptr,
+                                 kAnswerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->pageCount(), 1, kAnswerMs);
     }
 
     // The documents section of the shell is the archive.

@@ -523,7 +523,8 @@ private slots:
             sections << section;
         }
         sections[1].group = [] { return QString("Group"); };
-        auto* shell = new DesktopShell([] { return QString("Business"); }, {}, sections, {}, [&] { ++refreshes; });
+        auto* shell = new DesktopShell([] { return QString("Business"); }, {}, sections);
+        connect(shell, &DesktopShell::refreshRequested, this, [&] { ++refreshes; });
         stack = showOnStack(window, shell, 1320, 900);
         QVERIFY(!shell->built("second"));
 
@@ -591,9 +592,9 @@ private slots:
         QFETCH(QString, withdrawableLabel);
         QFETCH(QString, withdrawableRole);
         QStringList opened;
-        auto* dashboard = new DesktopDashboard(
-            *api, "1", [] { return QString("Business"); }, {}, {}, [&](const QString& key) { opened << key; },
-            [](const QString& key) { return key == "documents"; });
+        auto* dashboard = new DesktopDashboard(*api, "1", [] { return QString("Business"); }, {},
+                                               [](const QString& key) { return key == "documents"; });
+        connect(dashboard, &DesktopDashboard::sectionRequested, this, [&](const QString& key) { opened << key; });
         stack = showOnStack(window, dashboard, 1100, 900);
         dashboard->setData(overviewWith(extra), QString());
         QStringList rows;
@@ -631,7 +632,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(bool, sheet);
         QFETCH(bool, warning);
-        auto* tiles = new HomeTiles(*api, "1", overview, {}, {}, {});
+        auto* tiles = new HomeTiles(*api, "1", overview);
         stack = showOnStack(window, tiles);
         QCOMPARE(child<QLabel>("withdrawableLabel")->text(), label);
         QCOMPARE(child<QLabel>("withdrawableAmount")->text(), amount);

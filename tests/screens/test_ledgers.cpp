@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -147,7 +148,6 @@ private slots:
     }
 
     void cleanup() {
-        books::setDocumentOpener({});
         window.reset();
         stack = nullptr;
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -369,14 +369,13 @@ private slots:
         service->fault(path("/archive"), 200,
                        QJsonObject{{"items", QJsonArray{QJsonObject{{"id", 12}, {"title", "Other"}},
                                                         QJsonObject{{"id", 77}, {"title", "Invoice 77"}}}}});
-        QList<QJsonObject> opened;
-        books::setDocumentOpener([&opened](QWidget*, Api&, const QString&, const QJsonObject& item) { opened << item; });
         auto* purchases = show(new PurchasesBook(*api, org));
+        QSignalSpy opened(purchases, &PurchasesBook::documentRequested);
         clickChip(purchases, "OPEN");
         QCOMPARE(column(purchases->table(), 1), QStringList{"Open With Document"});
         clickRow(purchases->table()->view(), 0);
         QTRY_COMPARE(opened.size(), 1);
-        QCOMPARE(opened[0]["title"].toString(), QString("Invoice 77"));
+        QCOMPARE(opened[0][0].toJsonObject()["title"].toString(), QString("Invoice 77"));
 
         clickChip(purchases, "ALL");
         clickRow(purchases->table()->view(), 0);

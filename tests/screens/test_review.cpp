@@ -176,16 +176,14 @@ class TestReview : public QObject, ScreenSession {
         actions = 0;
         QJsonObject first = record(document);
         if (adjust) adjust(first);
-        card = new Review(
-            *api, org, conversation, first,
-            [this] {
-                ++actions;
-                // As the chat: the record again, after the action is done.
-                if (refetch)
-                    QMetaObject::invokeMethod(
-                        this, [this] { if (card) card->setRecord(record(card->documentId())); }, Qt::QueuedConnection);
-            },
-            readingOnly);
+        card = new Review(*api, org, conversation, first, readingOnly);
+        connect(card, &Review::actionDone, this, [this] {
+            ++actions;
+            // As the chat: the record again, after the action is done.
+            if (refetch)
+                QMetaObject::invokeMethod(
+                    this, [this] { if (card) card->setRecord(record(card->documentId())); }, Qt::QueuedConnection);
+        });
         stack = showOnStack(window, card, 800, 1600);
         if (!readingOnly) {
             // Loaded: the chart's expense accounts are offered.

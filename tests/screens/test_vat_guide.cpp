@@ -75,7 +75,8 @@ class TestVatGuide : public QObject {
     VatFilingGuide* showGuide(const QJsonObject& r, std::function<void()> onSubmitted = {}) {
         auto* base = new QWidget;
         s.stack = showOnStack(s.window, base, 800, 900);
-        auto* guide = new VatFilingGuide(r, std::move(onSubmitted));
+        auto* guide = new VatFilingGuide(r);
+        if (onSubmitted) connect(guide, &VatFilingGuide::submitted, this, std::move(onSubmitted));
         s.stack->push(guide);
         QCoreApplication::processEvents();
         return guide;
@@ -286,7 +287,9 @@ private slots:
         s.stack = showOnStack(s.window, base);
         int uploads = 0;
         bool sheetOpenDuringAction = true;
-        showOfficialSource(base, "KVK_EXTRACT", [&] {
+        auto* guide = showOfficialSource(base, "KVK_EXTRACT", true);
+        QVERIFY(guide);
+        connect(guide, &OfficialSourceGuide::uploadRequested, this, [&] {
             ++uploads;
             auto* sheet = s.window->findChild<BottomSheet*>("officialSourceSheet");
             sheetOpenDuringAction = sheet && sheet->isVisible();

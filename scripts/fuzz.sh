@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh screens [CASES] [BUILD]   the screen shape fuzzer, CASES per screen (default 1000),
 #                                             from BUILD (default build/rel)
 #
-# FUZZ_BUILD (default build/fuzz) is the clang build directory; it is configured when missing.
+# FUZZ_BUILD (default build/fuzz) is the clang build directory; it is configured when missing, with
+# only what the targets read: the parsers' sources and the service, no client, no tests of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -29,7 +30,7 @@ build=${FUZZ_BUILD:-build/fuzz}
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON \
-    -DQUORVEL_BUILD_SERVICE_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+    -DQUORVEL_BUILD_CLIENT=OFF -DQUORVEL_BUILD_SERVICE_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 fi
 cmake --build "$build" --target "${targets[@]}" -j 2
 

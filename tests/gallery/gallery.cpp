@@ -5,7 +5,7 @@
 #include "core/api.h"
 #include "core/l10n.h"
 #include "core/settings.h"
-#include "gallery_screens.h"
+#include "screen_catalogue.h"
 #include "service_process.h"
 #include "start/brand_start.h"
 #include "test_helpers.h"
@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -41,13 +42,14 @@ int main(int argc, char** argv) {
     } widths[] = {{800, "narrow"}, {1320, "wide"}};
 
     int written = 0;
-    for (const auto& entry : galleryScreens()) {
+    for (const auto& entry : screenCatalogue()) {
         for (const auto& language : languages) {
             for (const auto& width : widths) {
                 appLanguage().set(language.language);
                 QApplication::setLayoutDirection(language.language == AppLanguage::ar ? Qt::RightToLeft
                                                                                         : Qt::LeftToRight);
                 Api api(settings().baseAddress);
+                QJsonObject business;
                 if (!entry.account.isEmpty()) {
                     api.remember = false;
                     QJsonObject body{{"identifier", entry.account}, {"password", ServiceProcess::password}};
@@ -64,7 +66,14 @@ int main(int argc, char** argv) {
                 layout->addWidget(stack);
                 window.resize(width.width, 860);
                 window.show();
-                QWidget* screen = entry.make(api, service, *stack);
+                // The account's first business, asked once the window shows (as the screens ask).
+                if (!entry.account.isEmpty()) {
+                    const QJsonArray businesses = await(api.request("/organizations")).toArray();
+                    if (!businesses.isEmpty()) business = businesses.first().toObject();
+                }
+                ScreenContext context{api, service, *stack, business};
+                if (entry.stage) entry.stage(context);
+                QWidget* screen = entry.open(context);
                 if (screen) {
                     auto* baseLayout = new QVBoxLayout(base);
                     baseLayout->setContentsMargins(0, 0, 0, 0);

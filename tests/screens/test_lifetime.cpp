@@ -1,106 +1,186 @@
-// Every screen deleted in the middle of each of its calls: the service's delay hook holds the call,
-// the screen goes, then the answer arrives. Nothing of the screen may be touched after that
-// (AddressSanitizer turns any touch into a failure of this test).
+// Every screen of the catalogue deleted in the middle of each of its loads and actions: the
+// service's delay hook holds the call, the screen goes, then the answer arrives. Nothing of the
+// screen may be touched after that (AddressSanitizer turns any touch into a failure of this test),
+// and the window goes on working.
+#include "screen_catalogue.h"
 #include "screen_session.h"
 
-#include "signin/login.h"
-#include "signin/passkeys.h"
-#include "signin/set_password.h"
-#include "signin/two_step.h"
 #include "start/quorvel.h"
+#include "ui/page_stack.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QLineEdit>
+#include <QNetworkReply>
 #include <QPointer>
-#include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace quorvel;
 using namespace quorvel::testing;
 
 namespace {
 constexpr int kHeld = 700;  // how long the service holds the call, in milliseconds
+
+// The calls of the client on their way now, by path.
+QStringList callsOnTheirWay() {
+    QStringList paths;
+    for (auto* reply : network().findChildren<QNetworkReply*>())
+        if (!reply->isFinished()) paths << reply->url().path();
+    return paths;
 }
+
+// The rasteriser the program started with, lent to one row: a row that installs another (the
+// document viewer's) replaces only this, and the next row starts as the program did.
+class LentPdf : public PdfRasterizer {
+public:
+    explicit LentPdf(PdfRasterizer& owner) : owner_(owner) {}
+    QCoro::Task<QList<QImage>> render(QByteArray pdf, int width) override { return owner_.render(std::move(pdf), width); }
+    QCoro::Task<std::shared_ptr<PdfPages>> open(QByteArray pdf) override { return owner_.open(std::move(pdf)); }
+
+private:
+    PdfRasterizer& owner_;
+};
+
+bool onItsWay(const QString& hookPath) {
+    for (const QString& path : callsOnTheirWay())
+        if (path.endsWith(hookPath)) return true;
+    return false;
+}
+}  // namespace
 
 class TestLifetime : public QObject, ScreenSession {
     Q_OBJECT
 
-    // Opens the screen of a row and starts the call the row names; returns the screen.
-    QWidget* open(const QString& row) {
-        if (row.startsWith(QLatin1String("sign-in"))) {
-            auto* login = new Login(*api, {}, {});
-            stack = showOnStack(window, login);
-            if (row == QLatin1String("sign-in: sign in")) {
-                child<QLineEdit>("identifier")->setText(QStringLiteral("demo@quorvel.test"));
-                child<QLineEdit>("password")->setText(ServiceProcess::password);
-                QTest::mouseClick(child<QPushButton>("primary"), Qt::LeftButton);
-            } else if (row == QLatin1String("sign-in: reset link")) {
-                QTest::mouseClick(child<QPushButton>("toggleReset"), Qt::LeftButton);
-                child<QLineEdit>("identifier")->setText(QStringLiteral("demo@quorvel.test"));
-                QTest::mouseClick(child<QPushButton>("primary"), Qt::LeftButton);
-            }
-            return login;
+    QJsonObject business;
+    std::unique_ptr<PdfRasterizer> startPdf;
+
+    // Opens the entry in a fresh window as the gallery does; returns the screen: the widget it
+    // returned, the page it pushed, or what the gallery's step opened over the window.
+    QWidget* open(const ScreenEntry& entry) {
+        window.reset();
+        QCoreApplication::processEvents();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* base = new QWidget;
+        stack = new PageStack(base);
+        layout->addWidget(stack);
+        window->resize(entry.width, 860);
+        window->show();
+        ScreenContext context{*api, *service, *stack, business};
+        if (QWidget* screen = entry.open(context)) {
+            auto* baseLayout = new QVBoxLayout(base);
+            baseLayout->setContentsMargins(0, 0, 0, 0);
+            baseLayout->addWidget(screen);
+            return screen;
         }
-        if (row == QLatin1String("root: restore")) {
-            // A stored session makes the root ask the service where the account belongs.
-            api->token = QString::fromUtf8(service->signIn(QStringLiteral("demo@quorvel.test")));
-            QJsonObject session{{"cookie", QJsonValue()}, {"token", *api->token}};
-            store->write(QStringLiteral("session:") + settings().baseAddress,
-                         QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)));
-            window = std::make_unique<QWidget>();
-            auto* root = new Quorvel(window.get());
-            root->resize(800, 900);
-            window->resize(800, 900);
-            window->show();
-            return root;
-        }
-        api->token = QString::fromUtf8(service->signIn(QStringLiteral("demo@quorvel.test")));
-        stack = showOnStack(window, new QWidget);
-        Page* page = nullptr;
-        if (row.startsWith(QLatin1String("two-step"))) page = new TwoStepPage(*api);
-        else if (row.startsWith(QLatin1String("passkeys"))) page = new PasskeysPage(*api);
-        else page = new SetPasswordPage(*api, QString(64, QLatin1Char('a')));
-        stack->push(page);
-        if (row == QLatin1String("two-step: turn on")) {
-            const bool ready = QTest::qWaitFor([this] {
-                auto* button = stack->top()->findChild<QPushButton*>(QStringLiteral("turnOn"));
-                return button && button->isVisible();
-            });
-            if (!ready) return nullptr;
-            QTest::mouseClick(child<QPushButton>("turnOn"), Qt::LeftButton);
-        } else if (row == QLatin1String("new password: save")) {
-            child<QLineEdit>("newPassword")->setText(QStringLiteral("a-long-new-password"));
-            child<QLineEdit>("repeatPassword")->setText(QStringLiteral("a-long-new-password"));
-            QTest::mouseClick(child<QPushButton>("save"), Qt::LeftButton);
-        }
-        return page;
+        if (stack->top()) return stack->top();
+        if (!entry.after) return nullptr;
+        const QList<QWidget*> before = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        entry.after(*window);
+        QCoreApplication::processEvents();
+        for (auto* widget : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!before.contains(widget)) return widget;
+        return nullptr;
     }
 
-private slots:
-    void init() { startSession(false); }
-    void cleanup() { endSession(); }
-
-    void aScreenGoneDuringItsCallIsLeftAlone_data() {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("sign-in: first load") << "/config";
-        QTest::newRow("sign-in: sign in") << "/auth/login";
-        QTest::newRow("sign-in: reset link") << "/auth/password-reset/request";
-        QTest::newRow("two-step: status") << "/auth/mfa";
-        QTest::newRow("two-step: turn on") << "/auth/mfa/setup";
-        QTest::newRow("passkeys: list") << "/auth/passkeys";
-        QTest::newRow("new password: save") << "/auth/password-reset/confirm";
-        QTest::newRow("root: restore") << "/organizations";
-    }
-    void aScreenGoneDuringItsCallIsLeftAlone() {
-        QFETCH(QString, path);
-        const QString row = QString::fromLatin1(QTest::currentDataTag());
-        service->delay(path, kHeld);
-        QPointer<QWidget> screen = open(row);
-        QVERIFY(screen);
-        // The call is on its way and held by the service.
+    // Deletes the screen while the call to `hookPath` (held by the service) is on its way, lets the
+    // answer arrive, and checks the window still works.
+    void deleteDuring(QPointer<QWidget> screen, const QString& hookPath) {
+        QVERIFY2(screen, "the screen did not open");
+        // A screen may wait a moment before it calls (typing is debounced); the service holds the
+        // call from its arrival, so the screen goes a third of the hold after the call went out.
+        if (!hookPath.isEmpty())
+            QVERIFY2(QTest::qWaitFor([&] { return onItsWay(hookPath); }, 5000),
+                     qPrintable(QStringLiteral("no call to %1 on its way; on their way: %2")
+                                    .arg(hookPath, callsOnTheirWay().join(QStringLiteral(", ")))));
         QTest::qWait(kHeld / 3);
         delete screen.data();
         QVERIFY(!screen);
         // The answer arrives after the screen is gone; the flows waiting for it end there.
+        QTest::qWait(kHeld + 300);
+        if (!hookPath.isEmpty()) service->delay(hookPath, 0);
+        QVERIFY(QTest::qWaitFor([] { return callsOnTheirWay().isEmpty(); }, 10000));
+        QCoreApplication::processEvents();
+        // The window goes on: a page pushed now shows on top.
+        auto* page = new Page;
+        stack->push(page);
+        QVERIFY(QTest::qWaitFor([&] { return stack->top() == page && page->isVisible(); }));
+        QVERIFY(!window->grab().isNull());
+    }
+
+private slots:
+    void init() {
+        startSession(false);
+        startPdf = std::move(platform().pdf_);
+        platform().pdf_ = std::make_unique<LentPdf>(*startPdf);
+    }
+    void cleanup() {
+        endSession();
+        platform().pdf_ = std::move(startPdf);
+    }
+
+    void aScreenGoneDuringItsCallIsLeftAlone_data() {
+        QTest::addColumn<int>("index");
+        const auto& catalogue = screenCatalogue();
+        for (int i = 0; i < static_cast<int>(catalogue.size()); ++i)
+            QTest::newRow(qPrintable(catalogue[static_cast<size_t>(i)].name)) << i;
+    }
+    void aScreenGoneDuringItsCallIsLeftAlone() {
+        QFETCH(int, index);
+        const ScreenEntry& entry = screenCatalogue().at(static_cast<size_t>(index));
+        settings().useAddressLookup(service->origin());
+        business = {};
+        if (!entry.account.isEmpty()) {
+            api->token = QString::fromUtf8(service->signIn(entry.account));
+            const QJsonArray businesses = await(api->request(QStringLiteral("/organizations"))).toArray();
+            if (!businesses.isEmpty()) business = businesses.first().toObject();
+        }
+
+        // Each load held while the screen opens.
+        for (const Load& load : entry.loads) {
+            const QString path = hookPath(filledPath(load.path, business));
+            service->delay(path, kHeld);
+            deleteDuring(open(entry), path);
+            if (QTest::currentTestFailed()) {
+                qWarning("while loading %s", qPrintable(path));
+                return;
+            }
+        }
+        // Each action held once the screen's loads are in.
+        for (const Action& action : entry.actions) {
+            const QString path = hookPath(filledPath(action.path, business));
+            QPointer<QWidget> screen = open(entry);
+            QVERIFY(QTest::qWaitFor([] { return callsOnTheirWay().isEmpty(); }, 10000));
+            service->delay(path, kHeld);
+            action.run(*window);
+            deleteDuring(screen, path);
+            if (QTest::currentTestFailed()) {
+                qWarning("during %s", qPrintable(action.name));
+                return;
+            }
+        }
+        // A screen that loads nothing listed here: deleted as soon as it shows, with whatever it
+        // started on its way.
+        if (entry.loads.isEmpty() && entry.actions.isEmpty()) deleteDuring(open(entry), QString());
+    }
+
+    // The root is the window itself: gone while it asks the service where a stored session belongs.
+    void theRootGoneDuringItsRestoreIsLeftAlone() {
+        const QString path = QStringLiteral("/organizations");
+        api->token = QString::fromUtf8(service->signIn(QStringLiteral("demo@quorvel.test")));
+        QJsonObject session{{"cookie", QJsonValue()}, {"token", *api->token}};
+        store->write(QStringLiteral("session:") + settings().baseAddress,
+                     QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)));
+        service->delay(path, kHeld);
+        window = std::make_unique<QWidget>();
+        QPointer<QWidget> root = new Quorvel(window.get());
+        root->resize(800, 900);
+        window->resize(800, 900);
+        window->show();
+        QTest::qWait(kHeld / 3);
+        QVERIFY(onItsWay(path));
+        delete root.data();
+        QVERIFY(!root);
         QTest::qWait(kHeld + 300);
         service->delay(path, 0);
         QCoreApplication::processEvents();

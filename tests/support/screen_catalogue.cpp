@@ -1,0 +1,749 @@
+#include "screen_catalogue.h"
+
+#include "account/account_page.h"
+#include "account/account_reminders.h"
+#include "account/address_field.h"
+#include "account/dpa_consent.h"
+#include "account/team_page.h"
+#include "books/bank_book.h"
+#include "books/book_format.h"
+#include "books/journal_book.h"
+#include "books/ledger_book.h"
+#include "books/official_sources.h"
+#include "books/profit_chart.h"
+#include "books/purchases_book.h"
+#include "books/report_pdf.h"
+#include "books/sales_book.h"
+#include "books/statement_books.h"
+#include "books/vat_book.h"
+#include "books/vat_guide.h"
+#include "books/book_page.h"
+#include "books/book_period.h"
+#include "books/book_table.h"
+#include "books/period_loader.h"
+#include "signin/set_password.h"
+#include "core/api.h"
+#include "core/json.h"
+#include "core/l10n.h"
+#include "core/settings.h"
+#include "documents/archive_page.h"
+#include "documents/chat.h"
+#include "documents/document_viewer.h"
+#include "documents/review.h"
+#include "documents/sales_statements.h"
+#include "home/home.h"
+#include "platform/desktop_platform.h"
+#include "service_process.h"
+#include "signin/passkeys.h"
+#include "signin/two_step.h"
+#include "start/brand_start.h"
+#include "test_helpers.h"
+#include "ui/navigation.h"
+#include "ui/page_stack.h"
+#include "ui/widgets.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QDate>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace quorvel::testing {
+
+namespace {
+void click(QWidget& window, const char* name) {
+    for (auto* button : window.findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+        if (button->isVisible()) {
+            button->click();
+            return;
+        }
+}
+// Clicks the first visible widget of that name (cards that act as buttons).
+void clickCard(QWidget& window, const char* name) {
+    for (auto* widget : window.findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (widget->isVisible()) {
+            QTest::mouseClick(widget, Qt::LeftButton);
+            return;
+        }
+}
+
+// The first business of the signed-in account; its overview from the service, or a full sample
+// where the service has none, so that every part of the home shows.
+QJsonObject businessWithOverview(Api& api, testing::ServiceProcess& service) {
+    const QJsonObject org = testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject();
+    const QString path = QStringLiteral("/organizations/") + org.value(QStringLiteral("id")).toVariant().toString() +
+                         QStringLiteral("/owner-overview");
+    try {
+        testing::await(api.request(path));
+    } catch (const std::exception&) {
+        const QJsonObject overview{
+            {"asOf", "2026-12-14"},
+            {"bankAndCashCents", 1834550},
+            {"bankCents", 1790000},
+            {"cashCents", 44550},
+            {"knownDueCents", 612300},
+            {"preTaxProfitYearCents", 3870000},
+            {"withdrawable", QJsonObject{{"netCents", 61250}, {"bankAndCashCents", 1834550}, {"knownDueCents", 612300},
+                                         {"taxReserveCents", 1161000}}},
+            {"missing", QJsonObject{{"unreviewedDocuments", 3}, {"openBankLines", 12}}},
+            {"dueGroups", QJsonArray{QJsonObject{{"key", "VAT"}, {"cents", 412300}, {"items", QJsonArray{1, 2}}},
+                                     QJsonObject{{"key", "OPERATING_BILLS"}, {"cents", 200000}, {"items", QJsonArray{1}}}}}};
+        service.fault(path, 200, overview, 20);
+    }
+    return org;
+}
+
+}  // namespace
+
+namespace vat_gallery {
+QString org(Api& api) {
+    return testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject().value(
+        QStringLiteral("id")).toVariant().toString();
+}
+// Opens a source's sheet over the window, with an upload action.
+void sheet(QWidget& window, const char* kind) {
+    showOfficialSource(window.findChild<PageStack*>(), QString::fromLatin1(kind), true);
+}
+// The profit and loss of the test books' winter as a report, and its first page as the reader sees it.
+QWidget* reportPage(Api& api) {
+    const QJsonObject balance =
+        testing::await(api.request(QStringLiteral("/organizations/%1/books/trial-balance?from=2025-12-01&to=2026-02-28")
+                                       .arg(org(api))))
+            .toObject();
+    books::Report report;
+    report.business = QStringLiteral("Bakkerij De Test");
+    report.title = l10n::tr("Winst-en-verliesrekening", "Profit and loss", "الأرباح والخسائر");
+    report.period = QStringLiteral("2025-12-01 – 2026-02-28");
+    report.made = QDate(2026, 3, 2);
+    qint64 revenue = 0, costs = 0;
+    for (const char* kind : {"REVENUE", "EXPENSE"}) {
+        const bool isRevenue = QLatin1String(kind) == QLatin1String("REVENUE");
+        report.lines << books::ReportLine{isRevenue ? l10n::tr("Opbrengsten", "Revenue", "الإيرادات")
+                                                    : l10n::tr("Kosten", "Costs", "التكاليف"),
+                                          std::nullopt, true};
+        qint64 sum = 0;
+        for (const QJsonValue& a : balance.value(QStringLiteral("accounts")).toArray()) {
+            if (a[QStringLiteral("kind")].toString() != QLatin1String(kind)) continue;
+            const qint64 amount = (isRevenue ? 1 : -1) * (books::cents(a[QStringLiteral("creditCents")]) -
+                                                          books::cents(a[QStringLiteral("debitCents")]));
+            if (amount == 0) continue;
+            sum += amount;
+            report.lines << books::ReportLine{a[QStringLiteral("name")].toString(), amount, false, false,
+                                              a[QStringLiteral("code")].toString()};
+        }
+        report.lines << books::ReportLine{l10n::tr("Totaal", "Total", "المجموع"), sum, false, true};
+        (isRevenue ? revenue : costs) = sum;
+    }
+    report.lines << books::ReportLine{l10n::tr("Resultaat voor belasting", "Result before tax", "النتيجة قبل الضريبة"),
+                                      revenue - costs, false, true};
+    QByteArray bytes = books::reportPdf(report);
+    auto* label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    auto* buffer = new QBuffer(&bytes, label);
+    buffer->open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(buffer);
+    // The page on white paper, as a viewer shows it.
+    const QImage rendered = document.render(0, QSize(560, 792));
+    QImage paper(rendered.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, rendered);
+    painter.setPen(QColor(0xC4, 0xD1, 0xCC));
+    painter.drawRect(paper.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    label->setPixmap(QPixmap::fromImage(paper));
+    return label;
+}
+}  // namespace vat_gallery
+
+namespace account_gallery {
+// The first business of the signed-in account, as the account menu hands it over.
+QJsonObject firstBusiness(Api& api) {
+    return testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject();
+}
+// A widget of the home column shown on its own, at the top of a page background.
+QWidget* alone(QWidget* widget) {
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("page"));
+    column->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(widget);
+    layout->addStretch(1);
+    return column;
+}
+// The address field on a page of its own, asking the stand-in's register.
+QWidget* addressPage(testing::ServiceProcess& service, PageStack& stack, const QString& initial) {
+    settings().useAddressLookup(service.origin());
+    auto* page = new Page;
+    page->setTitle(l10n::tr("Adres", "Address", "العنوان"));
+    page->body()->addWidget(new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"),
+                                              QStringLiteral("عنوان السكن")},
+                                             initial));
+    stack.push(page);
+    return nullptr;
+}
+void typeInto(QWidget& window, const char* name, const QString& text) {
+    for (auto* edit : window.findChildren<QLineEdit*>(QString::fromLatin1(name)))
+        if (edit->isVisible()) {
+            edit->setText(text);
+            emit edit->textEdited(text);
+        }
+}
+}  // namespace account_gallery
+
+namespace archive_gallery {
+QString org(Api& api) {
+    return testing::await(api.request(QStringLiteral("/organizations"))).toArray().first().toObject().value(
+        QStringLiteral("id")).toVariant().toString();
+}
+QJsonObject item(const char* group, const char* title, const char* subtitle, const char* date, const char* status,
+                 qint64 cents, const char* mime = "application/pdf") {
+    QJsonObject record{{"group", group}, {"title", title},  {"status", status},
+                       {"mime", mime},   {"path", "/documents/1"}, {"fileName", "document.pdf"}};
+    if (subtitle) record.insert("subtitle", subtitle);
+    if (date) record.insert("date", date);
+    if (cents) record.insert("amountCents", cents);
+    return record;
+}
+// A bakery's archive over two months, one document of every kind.
+QJsonObject archive() {
+    const QJsonArray items{
+        item("PURCHASES", "Meelfabriek De Molen B.V.", "F-2026-0412", "2026-11-28", "BOOKED", 48625),
+        item("RECEIPTS", "Buurtsuper De Hoek", nullptr, "2026-11-21", "TO_REVIEW", 1845, "image/png"),
+        item("SALES", "Snelbezorgd", "2026-11-01 – 2026-11-30", "2026-11-30", "TO_REVIEW", 184000),
+        item("PURCHASES", "Energiebedrijf Polderstroom", "NL-77120", "2026-10-31", "BOOKED", 21780),
+        item("PAYROLL", "Loonstrook oktober – J. de Vries", nullptr, "2026-10-25", "SIGNED", 0),
+        item("OFFICIAL", "Voorlopige aanslag inkomstenbelasting 2026 van de Belastingdienst, tweede termijn", nullptr,
+             "2026-10-12", "FILED", 0),
+        item("OTHER", "huurcontract-winkelpand.pdf", nullptr, nullptr, "FILED", 0)};
+    const QJsonObject counts{{"ALL", 7}, {"PURCHASES", 2}, {"RECEIPTS", 1}, {"SALES", 1},
+                             {"OFFICIAL", 1}, {"PAYROLL", 1}, {"OTHER", 1}};
+    return {{"items", items}, {"counts", counts}};
+}
+// A two-page invoice, uploaded once; the viewer's record of it.
+QJsonObject invoice(Api& api, const QString& business) {
+    static QHash<QString, QJsonObject> uploads;
+    if (uploads.contains(business)) return uploads.value(business);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < 2; ++page) {
+        if (page > 0) writer.newPage();
+        QFont font = painter.font();
+        font.setPointSize(22);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QPointF(50, 80), QStringLiteral("Meelfabriek De Molen B.V."));
+        font.setPointSize(10);
+        font.setBold(false);
+        painter.setFont(font);
+        painter.drawText(QPointF(50, 110), QStringLiteral("Factuur F-2026-0412 · 28 november 2026 · pagina %1 van 2").arg(page + 1));
+        for (int line = 0; line < 24; ++line)
+            painter.drawText(QPointF(50, 160 + line * 18),
+                             QStringLiteral("%1 zakken tarwebloem type 550, 25 kg").arg(line + 2) +
+                                 QStringLiteral("          € %1,50").arg(18 * (line + 2)));
+        painter.drawLine(QPointF(50, 600), QPointF(545, 600));
+        painter.drawText(QPointF(50, 625), QStringLiteral("Totaal inclusief 9% btw: € 486,25"));
+    }
+    painter.end();
+    // Handed in as evidence: earlier screens of the gallery leave canned answers on the documents path.
+    const QJsonObject uploaded = testing::await(api.uploadHandoverEvidence(
+        business, bytes, QStringLiteral("factuur-de-molen.pdf"), QStringLiteral("OTHER"), QStringLiteral("RECEIVED")));
+    const QJsonObject record{{"path", "/handover-evidence/" + js::text(uploaded, QStringLiteral("id"))},
+                             {"mime", "application/pdf"},
+                             {"fileName", "factuur-de-molen.pdf"},
+                             {"title", "Meelfabriek De Molen B.V. – F-2026-0412"}};
+    uploads.insert(business, record);
+    return record;
+}
+}  // namespace archive_gallery
+
+namespace ledger_gallery {
+// The id of the signed-in account's first business.
+QString org(Api& api) {
+    return account_gallery::firstBusiness(api).value(QStringLiteral("id")).toVariant().toString();
+}
+// Opens the first entries of the journal, so that their lines show.
+void openEntries(QWidget& window) {
+    for (auto* view : window.findChildren<QTreeView*>(QStringLiteral("journalEntries")))
+        for (int row = 0; row < 3; ++row) view->setExpanded(view->model()->index(row, 0), true);
+}
+}  // namespace ledger_gallery
+
+namespace documents_gallery {
+QString org(Api& api) {
+    return account_gallery::firstBusiness(api).value(QStringLiteral("id")).toVariant().toString();
+}
+// Three statements as the service lists them: a payout without VAT rates, a till report whose
+// rates do not add up, and a booked one.
+QJsonArray statements() {
+    const QJsonObject payout{{"id", "1"}, {"state", "PROPOSED"}, {"kind", "PLATFORM_PAYOUT"},
+                             {"platform", "Bestelplatform Snelbezorgd"}, {"periodFrom", "2026-02-01"},
+                             {"periodTo", "2026-02-28"}, {"vatSplitAssumed", true}, {"checks", QJsonArray()},
+                             {"result", QJsonObject{{"grossTotal", "1840.00"}, {"fees", "276.00"}, {"feesVat", "57.96"},
+                                                    {"refunds", "22.94"}, {"refundsVat", "2.06"}, {"tips", "35.50"},
+                                                    {"payout", "1516.54"}}}};
+    const QJsonObject review{{"id", "2"}, {"state", "NEEDS_REVIEW"}, {"kind", "SALES_REPORT"},
+                             {"periodFrom", "2026-02-01"}, {"periodTo", "2026-02-28"}, {"vatSplitAssumed", false},
+                             {"checks", QJsonArray{"VAT_SPLIT_MISMATCH", "CHANNEL_TOTAL_MISMATCH"}},
+                             {"result", QJsonObject{{"brand", "Bakkerij Zoet"}, {"grossTotal", "2310.40"}, {"gross9", "2100.00"},
+                                                    {"gross21", "200.40"},
+                                                    {"channels", QJsonArray{QJsonObject{{"channel", "Contant"}, {"total", "410.40"}},
+                                                                            QJsonObject{{"channel", "Pin"}, {"total", "1890.00"}}}}}}};
+    const QJsonObject booked{{"id", "3"}, {"state", "POSTED"}, {"kind", "SALES_REPORT"}, {"periodFrom", "2026-01-01"},
+                             {"periodTo", "2026-01-31"}, {"vatSplitAssumed", false}, {"checks", QJsonArray()},
+                             {"result", QJsonObject{{"brand", "Bakkerij Zoet"}, {"grossTotal", "1980.00"}, {"gross9", "1800.00"},
+                                                    {"gross21", "180.00"}}}};
+    return {payout, review, booked};
+}
+QByteArray invoicePdf() {
+    QByteArray text = "BT /F1 10 Tf 50 780 Td 14 TL\n";
+    for (const char* line : {"Soort: Factuur", "Leverancier: Drukkerij De Letter", "Factuurnummer: DL-2041",
+                             "Factuurdatum: 03-02-2026", "Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"})
+        text += QByteArray("(") + line + ") Tj T*\n";
+    text += "ET\n";
+    return "%PDF-1.4\n1 0 obj\n<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text +
+           "endstream\nendobj\ntrailer\n<< >>\n%%EOF\n";
+}
+// The conversation of the current language with a question about the profit, what is missing and
+// an attached invoice (made once per language); gives the invoice's document id.
+QString conversationWithInvoice(Api& api, const QString& business) {
+    const QString base = QStringLiteral("/organizations/") + business + QStringLiteral("/conversations");
+    const QJsonObject conversation =
+        testing::await(api.request(base, QStringLiteral("POST"), QJsonObject{{"locale", l10n::code()}})).toObject();
+    const QString id = conversation.value(QStringLiteral("id")).toVariant().toString();
+    auto messages = [&] {
+        return testing::await(api.request(base + "/" + id)).toObject().value(QStringLiteral("messages")).toArray();
+    };
+    if (messages().size() < 3) {
+        for (const QString& question : {l10n::tr("Wat is mijn winst dit jaar?", "What is my profit this year?", "ما هو ربحي هذا العام؟"),
+                                        l10n::tr("Wat ontbreekt er?", "What is missing?", "ما الذي ينقص؟")})
+            testing::await(api.request(base + "/" + id + "/messages", QStringLiteral("POST"), QJsonObject{{"message", question}}));
+        const QJsonObject document = testing::await(api.upload(business, PickedFile{QStringLiteral("factuur.pdf"), invoicePdf()}));
+        testing::await(api.request(base + "/" + id + "/attachments", QStringLiteral("POST"),
+                                   QJsonObject{{"documentId", document.value(QStringLiteral("id")).toVariant().toString()}}));
+    }
+    QString document;
+    for (const QJsonValue& message : messages()) {
+        const QJsonValue held = message.toObject().value(QStringLiteral("payload")).toObject().value(QStringLiteral("documentId"));
+        if (held.isString()) document = held.toString();
+    }
+    return document;
+}
+// Down to the review card under the messages, or up to the first message.
+void scrollTo(QWidget& window, bool end) {
+    for (auto* area : window.findChildren<QScrollArea*>())
+        if (area->isVisible()) area->verticalScrollBar()->setValue(end ? area->verticalScrollBar()->maximum() : 0);
+}
+}  // namespace documents_gallery
+
+namespace review_gallery {
+// A photographed till receipt: the printed lines drawn on paper and kept as the PNG's text, which
+// the stand-in reads. Each text stays short so that it is stored uncompressed.
+QByteArray receiptPhoto(const QString& number) {
+    const QStringList lines{"Soort: Factuur", "Leverancier: Groothandel Zonnig", "Factuurnummer: " + number,
+                            "Factuurdatum: " + QDate::currentDate().toString(Qt::ISODate), "Netto 9%: 86,40",
+                            "Btw 9%: 7,78", "Netto 21%: 24,50", "Btw 21%: 5,15", "Totaal: 123,83"};
+    QImage paper(520, 740, QImage::Format_RGB32);
+    paper.fill(QColor(0xFB, 0xFA, 0xF6));
+    QPainter painter(&paper);
+    painter.setPen(QColor(0x33, 0x33, 0x33));
+    QFont font = painter.font();
+    font.setPixelSize(24);
+    painter.setFont(font);
+    int y = 70;
+    for (const QString& line : lines) {
+        painter.drawText(40, y, line);
+        y += 64;
+    }
+    painter.end();
+    for (int i = 0; i < lines.size(); ++i) paper.setText(QStringLiteral("line%1").arg(i), lines[i] + QLatin1Char('\n'));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    paper.save(&buffer, "PNG");
+    return bytes;
+}
+struct Uploaded {
+    QString org, conversation, document;
+};
+// A receipt uploaded and attached to the conversation of the current language.
+Uploaded upload(Api& api, const QString& number) {
+    Uploaded made;
+    made.org = account_gallery::firstBusiness(api).value(QStringLiteral("id")).toVariant().toString();
+    const QString base = QStringLiteral("/organizations/") + made.org;
+    made.conversation = testing::await(api.request(base + QStringLiteral("/conversations"), QStringLiteral("POST"),
+                                                   QJsonObject{{"locale", l10n::code()}}))
+                            .toObject().value(QStringLiteral("id")).toVariant().toString();
+    made.document = testing::await(api.upload(made.org, PickedFile{QStringLiteral("bon.png"), receiptPhoto(number)}))
+                        .value(QStringLiteral("id")).toVariant().toString();
+    testing::await(api.request(base + QStringLiteral("/conversations/") + made.conversation + QStringLiteral("/attachments"),
+                               QStringLiteral("POST"), QJsonObject{{"documentId", made.document}}));
+    return made;
+}
+QJsonObject record(Api& api, const Uploaded& made) {
+    return testing::await(api.request(QStringLiteral("/organizations/") + made.org + QStringLiteral("/conversations/") +
+                                      made.conversation + QStringLiteral("/documents/") + made.document +
+                                      QStringLiteral("/review")))
+        .toObject();
+}
+// Books the proposal of the document without the card: invoice, draft, link and, when asked, the approval.
+void book(Api& api, const Uploaded& made, bool approve) {
+    const QJsonObject proposal =
+        record(api, made).value("analysis").toObject().value("proposal").toObject().value("proposal").toObject();
+    const QString base = QStringLiteral("/organizations/") + made.org;
+    QJsonArray lines;
+    for (const QJsonValue& line : proposal.value("lines").toArray())
+        lines.append(QJsonObject{{"description", "Inkopen"}, {"expenseAccountId", proposal.value("accountId")},
+                                 {"net", line.toObject().value("net")}, {"vat", line.toObject().value("vat")},
+                                 {"taxCode", line.toObject().value("taxCode")}});
+    const QJsonObject body{{"documentId", made.document}, {"supplier", proposal.value("supplier")},
+                           {"invoiceNumber", proposal.value("invoiceNumber")}, {"invoiceDate", proposal.value("invoiceDate")},
+                           {"net", proposal.value("net")}, {"vat", proposal.value("vat")},
+                           {"gross", proposal.value("gross")}, {"lines", lines}};
+    const QString invoice = testing::await(api.request(base + "/invoices", "POST", body)).toObject().value("id").toString();
+    const QString entry =
+        testing::await(api.request(base + "/invoices/" + invoice + "/draft", "POST")).toObject().value("id").toString();
+    const QString journal = base + "/conversations/" + made.conversation + "/journals/" + entry;
+    testing::await(api.request(journal + "/link", "POST", QJsonObject()));
+    if (approve)
+        testing::await(api.request(journal + "/approve", "POST",
+                                   QJsonObject{{"revision", record(api, made).value("revision")},
+                                               {"idempotencyKey", "gallery-" + made.document}}));
+}
+// The card as the chat shows it, under the messages: a column on the page background.
+QWidget* card(Api& api, const Uploaded& made) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(centredColumn(new Review(api, made.org, made.conversation, record(api, made), false), 720));
+    column->addStretch(1);
+    area->setWidget(page);
+    return area;
+}
+// A receipt booked without the card (approved when asked), in its card.
+QWidget* bookedCard(Api& api, const QString& number, bool approve) {
+    const auto made = upload(api, number);
+    book(api, made, approve);
+    return card(api, made);
+}
+}  // namespace review_gallery
+
+
+// What the fuzzer's entries open with: the screen from the context.
+namespace catalogue {
+
+QWidget* pushed(ScreenContext& c, Page* page) {
+    c.stack.push(page);
+    return nullptr;
+}
+
+// A widget of a screen's column (a card, a field) shown on a page of its own.
+QWidget* alone(ScreenContext& c, QWidget* widget) {
+    auto* page = new Page;
+    page->body()->addWidget(widget);
+    return pushed(c, page);
+}
+
+QString org(const ScreenContext& c) { return js::text(c.business, QStringLiteral("id")); }
+
+QWidget* home(ScreenContext& c, QJsonObject organization) {
+    return screenFactories().home(c.api, organization, [] {}, {});
+}
+
+// The owner overview of the business, or a full sample where the service has none, so that every
+// part of the home shows.
+void overviewSample(ScreenContext& c) { businessWithOverview(c.api, c.service); }
+
+// The review card of a freshly uploaded invoice, attached to the conversation as the chat does.
+QWidget* reviewCard(ScreenContext& c) {
+    const QString base = QStringLiteral("/organizations/") + org(c);
+    const QByteArray invoice = "%PDF-1.4\n(Soort: Factuur)\n(Leverancier: Drukkerij Vorm)\n(Factuurnummer: V-7)\n"
+                               "(Netto 21%: 10,00)\n(Btw 21%: 2,10)\n(Totaal: 12,10)\n%%EOF\n";
+    const QString conversation = js::text(
+        testing::await(c.api.request(base + "/conversations", "POST", QJsonObject{{"locale", "en"}})).toObject(), "id");
+    const QString document = js::text(testing::await(c.api.upload(org(c), PickedFile{"invoice.pdf", invoice})), "id");
+    testing::await(c.api.request(base + "/conversations/" + conversation + "/attachments", "POST",
+                                 QJsonObject{{"documentId", document}}));
+    const QJsonObject record =
+        testing::await(c.api.request(base + "/conversations/" + conversation + "/documents/" + document + "/review"))
+            .toObject();
+    return new Review(c.api, org(c), conversation, record, false);
+}
+
+QJsonObject personal(QJsonObject organization) {
+    organization.insert(QStringLiteral("legal_form"), QStringLiteral("PERSONAL_PILOT"));
+    return organization;
+}
+
+// The address field on a page of its own, asking the stand-in's register, with `typed` typed into
+// its inputs (object name → text) as a user would.
+QWidget* address(ScreenContext& c, QList<QPair<const char*, QString>> typed) {
+    settings().useAddressLookup(c.service.origin());
+    auto* field = new AddressField({QStringLiteral("Woonadres"), QStringLiteral("Home address"), QStringLiteral("عنوان السكن")},
+                                   QString());
+    alone(c, field);
+    for (const auto& [name, text] : typed) {
+        auto* edit = field->findChild<QLineEdit*>(QString::fromLatin1(name));
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    return nullptr;
+}
+
+bool manualEntryShown(QWidget& window) {
+    auto* manual = window.findChild<QLineEdit*>(QStringLiteral("manualAddress"));
+    return manual && manual->isVisible();
+}
+
+bool statementsFailureShown(QWidget& window) {
+    // The failed checks of a statement are in the error colour too; a failed load shows on the page.
+    auto* page = window.findChild<SalesStatementsPage*>();
+    return page && !page->errorShown().isEmpty();
+}
+
+// A book of the shell's kind: the book frame over a table of the period's purchase invoices.
+QWidget* purchasesTable(ScreenContext& c) {
+    const QString org = js::text(c.business, QStringLiteral("id"));
+    auto* loader = new PeriodLoader(c.api, [org](const BookPeriod& period) {
+        return QStringLiteral("/organizations/") + org + QStringLiteral("/books/purchase-invoices?from=") + period.first +
+               QStringLiteral("&to=") + period.last;
+    });
+    const QList<Col> columns{
+        Col{[] { return QStringLiteral("Date"); }, 1, false, books::textOf(QStringLiteral("invoice_date"))},
+        Col{[] { return QStringLiteral("Supplier"); }, 2, false, books::textOf(QStringLiteral("supplier"))},
+        Col{[] { return QStringLiteral("Invoice"); }, 1, false, books::textOf(QStringLiteral("invoice_number"))},
+        Col{[] { return QStringLiteral("Gross"); }, 1, true, books::amountOf(QStringLiteral("gross_cents"))},
+        Col{[] { return QStringLiteral("Open"); }, 1, true, books::amountOf(QStringLiteral("remaining_cents"))},
+        Col{[] { return QStringLiteral("Status"); }, 1, false, books::textOf(QStringLiteral("status"))},
+    };
+    return new BookPage([] { return QStringLiteral("Purchase invoices"); }, {}, loader,
+                        [columns](const QJsonValue& data) -> QWidget* {
+                            return new BookTable(columns, js::objects(data.toArray()));
+                        });
+}
+
+// Samples the gallery serves once before opening (GET), as a business sees them.
+void serve(ScreenContext& c, const QString& path, const QJsonValue& body) {
+    c.service.fault(QStringLiteral("/organizations/") + org(c) + path, 200, body, 1, QStringLiteral("GET"));
+}
+void personalSamples(ScreenContext& c) {
+    overviewSample(c);
+    serve(c, QStringLiteral("/documents"),
+          QJsonArray{QJsonObject{{"id", 1}, {"original_name", "bon-buurtsuper-de-hoek.jpg"}, {"ai_state", "READY_FOR_REVIEW"}},
+                     QJsonObject{{"id", 2}, {"original_name", "energie-december.pdf"}, {"ai_state", "PROCESSING"}}});
+}
+// As a business sees it when a new version of the agreement is out.
+void newAgreement(ScreenContext& c) {
+    serve(c, QStringLiteral("/agreements"), QJsonObject{{"dpa", QJsonObject{{"accepted", false}, {"version", 2}}}});
+}
+
+// Actions: what a user types and clicks.
+void type(QWidget& window, const char* name, const QString& text) {
+    for (auto* edit : window.findChildren<QLineEdit*>(QString::fromLatin1(name)))
+        if (edit->isVisible()) edit->setText(text);
+}
+void press(QWidget& window, const char* name) {
+    QTest::qWaitFor([&] {
+        for (auto* button : window.findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+            if (button->isVisible() && button->isEnabled()) return true;
+        return false;
+    });
+    for (auto* button : window.findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+        if (button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+}
+void signInAction(QWidget& window) {
+    type(window, "identifier", QStringLiteral("demo@quorvel.test"));
+    type(window, "password", ServiceProcess::password);
+    press(window, "primary");
+}
+void resetLinkAction(QWidget& window) {
+    press(window, "toggleReset");
+    type(window, "identifier", QStringLiteral("demo@quorvel.test"));
+    press(window, "primary");
+}
+void newPasswordAction(QWidget& window) {
+    type(window, "newPassword", QStringLiteral("a-long-new-password"));
+    type(window, "repeatPassword", QStringLiteral("a-long-new-password"));
+    press(window, "save");
+}
+
+const QJsonArray sampleDocuments{
+    QJsonObject{{"id", 1}, {"original_name", "bon-buurtsuper-de-hoek.jpg"}, {"ai_state", "READY_FOR_REVIEW"}, {"size", 48213}},
+    QJsonObject{{"id", 2}, {"original_name", "energie-december.pdf"}, {"ai_state", "PROCESSING"}, {"size", 90112}}};
+
+// Sales statements as the service lists them: a payout and a till report with its channels.
+const QJsonArray sampleStatements{
+    QJsonObject{{"id", "1"}, {"state", "PROPOSED"}, {"kind", "PLATFORM_PAYOUT"}, {"platform", "Snelbezorgd"},
+                {"periodFrom", "2026-02-01"}, {"periodTo", "2026-02-28"}, {"vatSplitAssumed", true}, {"checks", QJsonArray()},
+                {"result", QJsonObject{{"grossTotal", "1840.00"}, {"fees", "276.00"}, {"feesVat", "57.96"},
+                                       {"tips", "35.50"}, {"payout", "1506.04"}}}},
+    QJsonObject{{"id", "2"}, {"state", "NEEDS_REVIEW"}, {"kind", "SALES_REPORT"}, {"periodFrom", "2026-02-01"},
+                {"periodTo", "2026-02-28"}, {"vatSplitAssumed", false}, {"checks", QJsonArray{"CHANNEL_TOTAL_MISMATCH"}},
+                {"result", QJsonObject{{"brand", "Bakkerij Zoet"}, {"grossTotal", "100.00"}, {"gross9", "100.00"},
+                                       {"channels", QJsonArray{QJsonObject{{"channel", "Contant"}, {"total", "30.00"}}}}}}}};
+
+const QString kLookup = QStringLiteral(
+    "/bzk/locatieserver/search/v3_1/free?q=postcode%3A1234AB%20and%20huisnummer%3A12&fq=type:adres&rows=20"
+    "&fl=weergavenaam,huisletter,huisnummertoevoeging");
+const QString kSuggest = QStringLiteral("/bzk/locatieserver/search/v3_1/suggest?q=Molenweg&fq=type:adres&rows=6");
+
+// An archive as the service answers it: items of several groups and months, one without a date.
+const QJsonObject sampleArchive{
+    {"items", QJsonArray{QJsonObject{{"id", "1"}, {"group", "PURCHASES"}, {"title", "Meelfabriek De Molen"}, {"subtitle", "F-2026-0412"},
+                                     {"date", "2026-11-28"}, {"status", "BOOKED"}, {"amountCents", 48625},
+                                     {"mime", "application/pdf"}, {"path", "/documents/1"}, {"fileName", "factuur.pdf"}},
+                         QJsonObject{{"id", "2"}, {"group", "RECEIPTS"}, {"title", "Buurtsuper De Hoek"}, {"date", "2026-10-02"},
+                                     {"status", "TO_REVIEW"}, {"mime", "image/png"}, {"path", "/documents/2"}, {"fileName", "bon.png"}},
+                         QJsonObject{{"id", "evidence-1"}, {"group", "OFFICIAL"}, {"title", "aanslag.pdf"}, {"status", "FILED"},
+                                     {"mime", "application/pdf"}, {"path", "/handover-evidence/1"}, {"fileName", "aanslag.pdf"}}}},
+    {"counts", QJsonObject{{"ALL", 3}, {"PURCHASES", 1}, {"RECEIPTS", 1}, {"OFFICIAL", 1}, {"PAYROLL", 0}}}};
+
+}  // namespace catalogue
+
+QString filledPath(const QString& path, const QJsonObject& business) {
+    const BookPeriod period = bookPeriod().value();
+    QString filled = path;
+    return filled.replace(QStringLiteral("{org}"), js::text(business, QStringLiteral("id")))
+        .replace(QStringLiteral("{from}"), period.first)
+        .replace(QStringLiteral("{to}"), period.last)
+        .replace(QStringLiteral("{today}"), QDate::currentDate().toString(Qt::ISODate));
+}
+
+QString hookPath(const QString& path) { return path.left(path.indexOf(QLatin1Char('?'))); }
+
+// One line per screen: name, account, window width, its loads, how it is opened; then, where they
+// apply, its actions, the gallery's samples and timing, and the fuzzer's failure and text-form hints.
+const std::vector<ScreenEntry>& screenCatalogue() {
+    using namespace catalogue;
+    using C = ScreenContext;
+    const QString demo = QStringLiteral("demo@quorvel.test");
+    const QList<Load> homeLoads{shown("/organizations/{org}/owner-overview"), silent("/organizations"), silent("/admin/me"),
+                                silent("/auth/security"), silent("/organizations/{org}/connections")};
+    const QList<Load> personalLoads{shown("/organizations/{org}/documents", sampleDocuments), silent("/organizations"),
+                                    silent("/admin/me"), silent("/auth/security")};
+    const auto books = [](const char* path) { return QList<Load>{shown(QStringLiteral("/organizations/{org}/") + path + "?from={from}&to={to}")}; };
+    static const std::vector<ScreenEntry> screens{
+        {.name = "start", .open = [](C&) -> QWidget* { return new BrandStart; }, .settleMs = 1200},
+        {.name = "sign-in", .loads = {silent("/config")}, .open = [](C& c) { return screenFactories().signIn(c.api, [](const QJsonObject&) {}, [] {}, std::nullopt); },
+         .actions = {{"sign in", "/auth/login", signInAction}, {"reset link", "/auth/password-reset/request", resetLinkAction}}},
+        {.name = "set-password", .open = [](C& c) { return pushed(c, screenFactories().setPassword(c.api, QString(64, QLatin1Char('a')))); },
+         .actions = {{"save", "/auth/password-reset/confirm", newPasswordAction}}},
+        {.name = "sign-in-reset", .open = [](C& c) { return screenFactories().signIn(c.api, [](const QJsonObject&) {}, [] {}, std::nullopt); },
+         .after = [](QWidget& window) { click(window, "toggleReset"); }},
+        {.name = "two-step", .account = demo, .loads = {shown("/auth/mfa")}, .open = [](C& c) { return pushed(c, new TwoStepPage(c.api)); },
+         .actions = {{"turn on", "/auth/mfa/setup", [](QWidget& window) { press(window, "turnOn"); }}},
+         .settleMs = 600, .after = [](QWidget& window) { click(window, "turnOn"); }, .afterMs = 800, .textForm = {"onBadge"}},
+        {.name = "passkeys", .account = "twee@quorvel.test", .loads = {silent("/auth/passkeys")},
+         .open = [](C& c) { return pushed(c, new PasskeysPage(c.api)); }, .settleMs = 600, .textForm = {"name"}},
+        {.name = "security-setup", .account = "office@quorvel.test", .open = [](C& c) { return pushed(c, new SecuritySetupPage(c.api, true)); }},
+        {.name = "home", .account = demo, .loads = homeLoads, .open = [](C& c) { return home(c, c.business); }, .stage = overviewSample, .settleMs = 800},
+        {.name = "home-personal", .account = demo, .loads = personalLoads, .open = [](C& c) { return home(c, personal(c.business)); },
+         .stage = personalSamples, .settleMs = 800},
+        {.name = "account-menu", .account = demo, .open = [](C& c) { return home(c, c.business); }, .stage = overviewSample, .settleMs = 800,
+         .after = [](QWidget& window) { click(window, "accountMenu"); }, .afterMs = 300},
+        {.name = "withdrawable-sheet", .account = demo, .open = [](C& c) { return home(c, c.business); }, .stage = overviewSample, .settleMs = 800,
+         .after = [](QWidget& window) { clickCard(window, "withdrawable"); clickCard(window, "withdrawableFigure"); }, .afterMs = 300},
+        {.name = "account", .account = demo, .loads = {shown("/auth/profile"), shown("/organizations/{org}/business-profile")},
+         .open = [](C& c) { return pushed(c, new AccountPage(c.api, c.business)); }, .settleMs = 800},
+        {.name = "account-office", .account = "office@quorvel.test", .loads = {shown("/auth/profile")},
+         .open = [](C& c) { return pushed(c, new AccountPage(c.api, QJsonObject())); }, .settleMs = 800},
+        {.name = "account-reminders", .account = demo, .loads = {silent("/auth/profile")},
+         .open = [](C& c) { return account_gallery::alone(new AccountReminders(c.api)); }, .settleMs = 600},
+        {.name = "dpa-card", .account = demo, .loads = {silent("/organizations/{org}/agreements")},
+         .open = [](C& c) { return account_gallery::alone(new DpaConsentCard(c.api, c.business)); }, .stage = newAgreement, .settleMs = 600},
+        {.name = "vat-guide", .account = demo, .open = [](C& c) { return pushed(c, new VatFilingGuide(testing::await(c.api.request("/organizations/" + org(c) + "/vat/2026-02-15")).toObject())); }},
+        {.name = "source-sheet-bank", .open = [](C&) -> QWidget* { return nullptr; }, .settleMs = 100,
+         .after = [](QWidget& window) { vat_gallery::sheet(window, "BANK_STATEMENT"); }, .afterMs = 300},
+        {.name = "source-sheet-letter", .open = [](C&) -> QWidget* { return nullptr; }, .settleMs = 100,
+         .after = [](QWidget& window) { vat_gallery::sheet(window, "YEAR_ACCOUNTS"); }, .afterMs = 300},
+        {.name = "profit-chart", .account = demo, .open = [](C& c) { return account_gallery::alone(new ProfitChart(c.api, org(c), BookPeriod{"2025-10-01", "2026-03-31", "custom"})); }, .settleMs = 800},
+        {.name = "report-pdf", .account = demo, .open = [](C& c) { return account_gallery::alone(vat_gallery::reportPage(c.api)); }, .settleMs = 300},
+        {.name = "address-empty", .open = [](C& c) { return account_gallery::addressPage(c.service, c.stack, QString()); }},
+        {.name = "address-chosen", .open = [](C& c) { return account_gallery::addressPage(c.service, c.stack, "Lindelaan 8, 3511AB Utrecht"); }},
+        {.name = "address-suggestions", .open = [](C& c) { return account_gallery::addressPage(c.service, c.stack, QString()); },
+         .after = [](QWidget& window) { account_gallery::typeInto(window, "addressSearch", "Molenweg"); }, .afterMs = 900},
+        {.name = "address-manual", .open = [](C& c) { c.service.fault("/bzk/locatieserver/search/v3_1/free", 503); return account_gallery::addressPage(c.service, c.stack, QString()); },
+         .after = [](QWidget& window) { account_gallery::typeInto(window, "postcode", "1234 AB"); account_gallery::typeInto(window, "houseNumber", "12"); }, .afterMs = 900},
+        {.name = "team", .account = demo, .loads = {shown("/organizations/{org}/members")},
+         .open = [](C& c) { return pushed(c, new TeamPage(c.api, c.business)); }, .settleMs = 800},
+        {.name = "archive", .account = demo, .loads = {shown("/organizations/{org}/archive", sampleArchive)},
+         .open = [](C& c) { return pushed(c, new ArchivePage(c.api, org(c))); }, .stage = [](C& c) { serve(c, "/archive", archive_gallery::archive()); }, .settleMs = 800},
+        {.name = "document-viewer", .account = demo, .open = [](C& c) { platform().pdf_ = desktopPdfRasterizer(); return pushed(c, new DocumentViewer(c.api, org(c), archive_gallery::invoice(c.api, org(c)))); }, .settleMs = 1500},
+        {.name = "book-purchases", .account = demo, .width = 1320, .loads = books("books/purchase-invoices"),
+         .open = [](C& c) -> QWidget* { return new PurchasesBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
+        {.name = "book-sales", .account = demo, .width = 1320, .loads = books("sales-days"),
+         .open = [](C& c) -> QWidget* { return new SalesBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
+        {.name = "book-bank", .account = demo, .width = 1320, .loads = books("books/bank-lines"),
+         .open = [](C& c) -> QWidget* { return new BankBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
+        {.name = "book-ledger", .account = demo, .width = 1320, .loads = books("books/trial-balance"),
+         .open = [](C& c) -> QWidget* { return new LedgerBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
+        {.name = "book-account", .account = demo, .width = 1320, .loads = books("books/accounts/1100"),
+         .open = [](C& c) { return pushed(c, new AccountBook(c.api, org(c), "1100", "Bank")); }, .settleMs = 800, .textForm = {"bookRows"}},
+        {.name = "book-journal", .account = demo, .width = 1320, .loads = books("books/journals"),
+         .open = [](C& c) -> QWidget* { return new JournalBook(c.api, org(c)); }, .settleMs = 800, .after = ledger_gallery::openEntries,
+         .afterMs = 100, .textForm = {"journalEntries"}},
+        {.name = "book-pnl", .account = demo, .width = 1320, .loads = books("books/trial-balance"),
+         .open = [](C& c) -> QWidget* { return new ProfitLossBook(c.api, org(c)); }, .settleMs = 3000, .textForm = {"statementCode", "statementName"}},
+        {.name = "book-balance", .account = demo, .width = 1320, .loads = books("books/trial-balance"),
+         .open = [](C& c) -> QWidget* { return new BalanceBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"statementCode", "statementName"}},
+        {.name = "book-vat", .account = demo, .open = [](C& c) { auto* vat = new VatBook(c.api, org(c)); vat->setDay(QDate(2025, 12, 15)); return vat; }, .settleMs = 800},
+        {.name = "shell-ledger", .account = demo, .open = [](C& c) { return home(c, c.business); }, .stage = overviewSample, .settleMs = 800,
+         .after = [](QWidget& window) { click(window, "section:ledger"); }, .afterMs = 800},
+        {.name = "review-proposal", .account = demo, .open = [](C& c) { return review_gallery::card(c.api, review_gallery::upload(c.api, "GZ-5101")); }, .settleMs = 1200},
+        {.name = "review-form", .account = demo, .open = [](C& c) { return review_gallery::card(c.api, review_gallery::upload(c.api, "GZ-5102")); }, .settleMs = 1200,
+         .after = [](QWidget& window) { click(window, "editProposal"); }, .afterMs = 200},
+        {.name = "review-draft", .account = demo, .open = [](C& c) { return review_gallery::bookedCard(c.api, "GZ-5103", false); }, .settleMs = 1200},
+        {.name = "review-posted", .account = demo, .open = [](C& c) { return review_gallery::bookedCard(c.api, "GZ-5104", true); }, .settleMs = 1200},
+        {.name = "sales-statements", .account = demo, .loads = {shown("/organizations/{org}/sales-statements", sampleStatements)},
+         .open = [](C& c) { return pushed(c, new SalesStatementsPage(c.api, org(c))); },
+         .stage = [](C& c) { serve(c, "/sales-statements", documents_gallery::statements()); }, .settleMs = 800,
+         .showsFailure = statementsFailureShown, .textForm = {"statementTitle", "channel", "check"}},
+        {.name = "chat", .account = demo, .open = [](C& c) { return pushed(c, new Chat(c.api, org(c), false, true, false, false, documents_gallery::conversationWithInvoice(c.api, org(c)))); },
+         .settleMs = 2500, .after = [](QWidget& window) { documents_gallery::scrollTo(window, true); }, .afterMs = 100},
+        {.name = "chat-top", .account = demo, .open = [](C& c) { documents_gallery::conversationWithInvoice(c.api, org(c)); return pushed(c, new Chat(c.api, org(c), false, false, false, false, std::nullopt)); },
+         .settleMs = 1500, .after = [](QWidget& window) { documents_gallery::scrollTo(window, false); }, .afterMs = 100},
+        // Screens and states the shape fuzzer runs that the gallery showed none of before: after the
+        // others, so that the service they leave behind is the one the pictures above were made with.
+        {.name = "home-wide", .account = demo, .width = 1320, .loads = homeLoads, .open = [](C& c) { return home(c, c.business); }, .stage = overviewSample, .settleMs = 800},
+        {.name = "address-lookup", .loads = {shown(kLookup)}, .open = [](C& c) { return address(c, {{"postcode", "1234 AB"}, {"houseNumber", "12"}}); },
+         .showsFailure = manualEntryShown},
+        {.name = "address-suggest", .loads = {silent(kSuggest)}, .open = [](C& c) { return address(c, {{"addressSearch", "Molenweg"}}); }},
+        {.name = "vat-book", .account = demo, .width = 1320, .loads = {shown("/organizations/{org}/vat/{today}")},
+         .open = [](C& c) -> QWidget* { return new VatBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"vatRange", "vatDue"}},
+        {.name = "book-table", .account = demo, .width = 1320, .loads = books("books/purchase-invoices"), .open = purchasesTable,
+         .settleMs = 800, .textForm = {"bookRows"}},
+        {.name = "review", .account = demo, .loads = {shown("/organizations/{org}/accounts"), silent("/config")},
+         .open = [](C& c) { return alone(c, reviewCard(c)); }, .settleMs = 1200},
+        {.name = "chat-new", .account = demo, .loads = {shown("/organizations/{org}/conversations")},
+         .open = [](C& c) { return pushed(c, new Chat(c.api, org(c), false, true, false, false, std::nullopt)); }, .settleMs = 800,
+         .textForm = {"messageBody", "figureLine", "figureDetail", "nextStepSource"}},
+    };
+    return screens;
+}
+
+}  // namespace quorvel::testing

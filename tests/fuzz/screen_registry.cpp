@@ -24,8 +24,8 @@
 #include "documents/chat.h"
 #include "documents/sales_statements.h"
 #include "service_process.h"
-#include "signin/passkeys.h"
-#include "signin/two_step.h"
+#include "account/passkeys.h"
+#include "account/two_step.h"
 #include "ui/navigation.h"
 #include "ui/page_stack.h"
 

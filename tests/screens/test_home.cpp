@@ -20,7 +20,7 @@
 #include "home/home_tiles.h"
 #include "printed_documents.h"
 #include "screen_session.h"
-#include "signin/passkeys.h"
+#include "account/passkeys.h"
 #include "start/quorvel.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"

@@ -4,9 +4,9 @@
 #include "screen_session.h"
 
 #include "signin/login.h"
-#include "signin/passkeys.h"
+#include "account/passkeys.h"
 #include "signin/set_password.h"
-#include "signin/two_step.h"
+#include "account/two_step.h"
 #include "start/quorvel.h"
 
 #include <QJsonDocument>

@@ -21,7 +21,9 @@ bool Business::personal() const {
 }
 
 QString Business::path(QStringView tail) const {
-    return QStringLiteral("/organizations/") + Api::segment(id_) + tail;
+    QString path = QStringLiteral("/organizations/") + Api::segment(id_);
+    path.append(tail);
+    return path;
 }
 
 }  // namespace quorvel

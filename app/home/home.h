@@ -4,6 +4,7 @@
 // menu.
 #pragma once
 
+#include "core/business.h"
 #include "ui/navigation.h"
 #include "ui/screen.h"
 
@@ -20,15 +21,13 @@ class QWidget;
 
 namespace quorvel {
 
-class AccountReminders;
-class ArchivePage;
 class Api;
-class Chat;
 class DesktopDashboard;
-class DpaConsentCard;
 class DesktopShell;
 class HomeTiles;
 class ListSection;
+class Page;
+class SectionRequests;
 struct DesktopSection;
 
 // The keys of the desktop sections a business gets, in order. `pending`: also the sections whose
@@ -72,9 +71,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Chat* chat(bool camera, std::optional<QString> document = std::nullopt);
+    Page* chat(bool camera, std::optional<QString> document = std::nullopt);
     // A document still to check, opened from the archive: its review, pushed over the archive.
-    Job reviewDocument(QPointer<ArchivePage> archive, QString document);
+    Job reviewDocument(QWidget* from, QString document);
+    Business business() const;
+    // The overview section of the shell.
+    QWidget* dashboard();
     Job loadAdmin();
     Job loadBank();
     Job load();
@@ -93,6 +95,7 @@ private:
     QString org_;
     Callback signedOut_;
     Callback backToOffice_;
+    SectionRequests* requests_;
 
     std::optional<QJsonObject> overview_;
     bool readAgain_ = false;
@@ -108,7 +111,7 @@ private:
     QWidget* narrow_;
     QPointer<DesktopShell> shell_;
     QPointer<DesktopDashboard> dashboard_;
-    QPointer<DpaConsentCard> dashboardDpa_;
+    QPointer<QWidget> dashboardDpa_;
     // Top bar.
     QLabel* brand_;
     QPushButton* refresh_;
@@ -123,8 +126,8 @@ private:
     QLabel* welcomeTitle_;
     QLabel* welcomeText_;
     QPushButton* welcomeClose_;
-    AccountReminders* reminders_ = nullptr;
-    QPointer<DpaConsentCard> dpa_;
+    QWidget* reminders_ = nullptr;
+    QPointer<QWidget> dpa_;
     QWidget* notices_;
     QLabel* overline_;
     QLabel* name_;

@@ -13,7 +13,7 @@
 #include "documents/chat.h"
 #include "documents/document_viewer.h"
 #include "documents/review.h"
-#include "home/account_menu.h"
+#include "account/account_menu.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"

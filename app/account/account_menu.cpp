@@ -1,4 +1,4 @@
-#include "home/account_menu.h"
+#include "account/account_menu.h"
 
 #include "core/l10n.h"
 #include "account/passkeys.h"

@@ -5,7 +5,7 @@
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
-#include "signin/passkeys.h"
+#include "account/passkeys.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/theme.h"

@@ -6,7 +6,7 @@
 #include "core/l10n.h"
 #include "core/observable.h"
 #include "core/platform.h"
-#include "signin/passkeys.h"
+#include "account/passkeys.h"
 #include "ui/form.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"

@@ -1,34 +1,21 @@
 #include "home/home.h"
 
-#include "account/account_page.h"
-#include "account/account_reminders.h"
-#include "account/dpa_consent.h"
-#include "account/team_page.h"
+#include "account/sections.h"
+#include "books/sections.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/platform.h"
-#include "documents/archive_page.h"
-#include "documents/chat.h"
-#include "documents/document_viewer.h"
-#include "home/account_menu.h"
+#include "documents/sections.h"
 #include "home/calls.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
 #include "home/home_tiles.h"
-#include "books/bank_book.h"
-#include "books/journal_book.h"
-#include "books/ledger_book.h"
-#include "books/purchases_book.h"
-#include "books/sales_book.h"
-#include "books/statement_books.h"
-#include "books/vat_book.h"
-#include "signin/passkeys.h"
-#include "signin/two_step.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
 #include "ui/language_picker.h"
 #include "ui/page_stack.h"
+#include "ui/sections.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -42,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace quorvel {
@@ -101,91 +89,75 @@ void say(const QString& text) {
 
 QString previewText() { return l10n::t(QStringLiteral("معاينة ببيانات تجريبية")); }
 
-// Who may see a section.
-enum class Need { anyone, partnership, owner, ownerWithBank };
-
-// The desktop sections of a business, in their order. A section whose page is still to come has no
-// builder and is not listed; adding a section is adding its row here.
-struct SectionRow {
-    const char* key;
-    l10n::Text label;
-    l10n::Text group;
-    int maxWidth;
-    Need need;
-    bool built;  // its first page exists
-};
-
-const QList<SectionRow>& sectionRows() {
-    static const QList<SectionRow> rows{
-        {"overview", {QStringLiteral("Overzicht"), QStringLiteral("Overview"), QStringLiteral("نظرة عامة")}, {}, 1400,
-         Need::anyone, true},
-        {"purchases", {QStringLiteral("Inkoopfacturen"), QStringLiteral("Purchase invoices"), QStringLiteral("فواتير الشراء")},
-         {QStringLiteral("Boekhouding"), QStringLiteral("Bookkeeping"), QStringLiteral("مسك الدفاتر")}, 1480, Need::anyone,
-         true},
-        {"sales", {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")}, {}, 1480, Need::anyone, true},
-        {"bankbook", {QStringLiteral("Bank"), QStringLiteral("Bank"), QStringLiteral("البنك")}, {}, 1480, Need::anyone, true},
-        {"ledger", {QStringLiteral("Grootboek"), QStringLiteral("General ledger"), QStringLiteral("دفتر الأستاذ العام")}, {},
-         1480, Need::anyone, true},
-        {"journal", {QStringLiteral("Journaal"), QStringLiteral("Journal"), QStringLiteral("دفتر اليومية")}, {}, 1480,
-         Need::anyone, true},
-        {"pnl", {QStringLiteral("Winst en verlies"), QStringLiteral("Profit and loss"), QStringLiteral("الأرباح والخسائر")},
-         {QStringLiteral("Rapporten"), QStringLiteral("Reports"), QStringLiteral("التقارير")}, 1000, Need::anyone, true},
-        {"balance", {QStringLiteral("Balans"), QStringLiteral("Balance sheet"), QStringLiteral("الميزانية العمومية")}, {},
-         1000, Need::anyone, true},
-        {"vat", {QStringLiteral("Btw-aangifte"), QStringLiteral("VAT return"), QStringLiteral("إقرار ضريبة القيمة المضافة")},
-         {}, 1000, Need::anyone, true},
+// The home's own section, and those whose pages are still to come: they belong to areas not yet
+// written and are never listed in the shell.
+QList<SectionRow> ownSections() {
+    using A = SectionAccess;
+    return {
+        {"overview", {QStringLiteral("Overzicht"), QStringLiteral("Overview"), QStringLiteral("نظرة عامة")}, {}, 1400, A::anyone, 0,
+         {}},
         {"books", {QStringLiteral("Alles verwerken"), QStringLiteral("Process everything"), QStringLiteral("معالجة كل شيء")},
-         {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, Need::anyone, false},
-        {"questions", {QStringLiteral("Vragen"), QStringLiteral("Questions"), QStringLiteral("الأسئلة")}, {}, 1100,
-         Need::anyone, false},
-        {"documents", {QStringLiteral("Documenten"), QStringLiteral("Documents"), QStringLiteral("المستندات")}, {}, 1100,
-         Need::anyone, true},
-        {"chat", {QStringLiteral("AI-boekhouder"), QStringLiteral("AI accountant"), QStringLiteral("اسأل محاسبك")}, {}, 900,
-         Need::anyone, true},
+         {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, A::anyone, 90, {}},
+        {"questions", {QStringLiteral("Vragen"), QStringLiteral("Questions"), QStringLiteral("الأسئلة")}, {}, 1100, A::anyone,
+         100, {}},
         {"staff", {QStringLiteral("Medewerkers"), QStringLiteral("Employees"), QStringLiteral("الموظفون")},
-         {QStringLiteral("Organisatie"), QStringLiteral("Organisation"), QStringLiteral("المنشأة")}, 1100, Need::anyone,
-         false},
+         {QStringLiteral("Organisatie"), QStringLiteral("Organisation"), QStringLiteral("المنشأة")}, 1100, A::anyone, 130, {}},
         {"partners", {QStringLiteral("Vennoten"), QStringLiteral("Partners"), QStringLiteral("الشركاء")}, {}, 1100,
-         Need::partnership, false},
+         A::partnership, 140, {}},
         {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
-         Need::anyone, false},
+         A::anyone, 150, {}},
         {"handover",
          {QStringLiteral("Overstap van boekhouder"), QStringLiteral("Switching accountant"), QStringLiteral("تغيير المحاسب")},
-         {}, 1100, Need::owner, false},
+         {}, 1100, A::owner, 160, {}},
         {"deposit", {QStringLiteral("Huurwaarborg"), QStringLiteral("Rent deposit"), QStringLiteral("تأمين الإيجار")}, {},
-         1100, Need::owner, false},
+         1100, A::owner, 170, {}},
         {"bank", {QStringLiteral("Bankverbindingen"), QStringLiteral("Bank connections"), QStringLiteral("الاتصالات البنكية")},
-         {}, 1100, Need::ownerWithBank, false},
+         {}, 1100, A::ownerWithBank, 180, {}},
     };
+}
+
+// The sections of every area, in their order. The overview is built by the home itself.
+const QList<SectionRow>& sectionRows() {
+    static const QList<SectionRow> rows = [] {
+        QList<SectionRow> all = ownSections() + books::sections() + documents::sections();
+        std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
+        return all;
+    }();
     return rows;
 }
 
-bool allowed(const SectionRow& row, const QJsonObject& organization, bool bankAvailable) {
-    const bool owner = js::str(organization, QStringLiteral("role")) == kOwner;
-    const QString form = js::str(organization, QStringLiteral("legal_form"));
-    switch (row.need) {
-    case Need::anyone: return true;
-    case Need::partnership:
-        return form == QLatin1String("VOF") || form == QLatin1String("MAATSCHAP") || form == QLatin1String("CV");
-    case Need::owner: return owner;
-    case Need::ownerWithBank: return owner && bankAvailable;
+bool isOverview(const SectionRow& row) { return qstrcmp(row.key, "overview") == 0; }
+
+}  // namespace
+
+namespace {
+
+struct Notices {
+    QList<QWidget*> all;
+    QWidget* agreement = nullptr;
+};
+
+Notices noticesFor(Api& api, const QJsonObject& organization, bool pending, bool notDemo) {
+    Notices notices;
+    if (notDemo) notices.all << account::remindersCard(api);
+    if (pending && js::str(organization, QStringLiteral("role")) == kOwner) {
+        notices.agreement = account::agreementCard(Business(api, organization));
+        notices.all << notices.agreement;
     }
-    return false;
+    return notices;
 }
 
 }  // namespace
 
 QList<QWidget*> desktopNotices(Api& api, const QJsonObject& organization, bool pending, bool notDemo) {
-    QList<QWidget*> notices;
-    if (notDemo) notices << new AccountReminders(api);
-    if (pending && js::str(organization, QStringLiteral("role")) == kOwner) notices << new DpaConsentCard(api, organization);
-    return notices;
+    return noticesFor(api, organization, pending, notDemo).all;
 }
 
 QStringList homeSectionKeys(const QJsonObject& organization, bool bankAvailable, bool pending) {
     QStringList keys;
     for (const SectionRow& row : sectionRows())
-        if ((row.built || pending) && allowed(row, organization, bankAvailable)) keys << QString::fromLatin1(row.key);
+        if ((row.build || isOverview(row) || pending) && sectionAllowed(row, organization, bankAvailable))
+            keys << QString::fromLatin1(row.key);
     return keys;
 }
 
@@ -193,6 +165,13 @@ Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback back
     : Screen(parent), api_(api), organization_(std::move(organization)), signedOut_(std::move(signedOut)),
       backToOffice_(std::move(backToOffice)) {
     setObjectName(QStringLiteral("home"));
+    // What the sections' pages ask of the home: a document over a book, a review over the archive.
+    requests_ = new SectionRequests(this);
+    connect(requests_, &SectionRequests::documentRequested, this, [this](QWidget* from, const QJsonObject& item) {
+        if (auto* stack = PageStack::of(from)) stack->push(documents::documentPage(business(), item));
+    });
+    connect(requests_, &SectionRequests::reviewRequested, this,
+            [this](QWidget* from, const QString& document) { reviewDocument(from, document); });
     org_ = js::text(organization_, QStringLiteral("id"));
     status_ = js::str(organization_, QStringLiteral("activation_status"), kActive);
     if (status_.isEmpty()) status_ = kActive;
@@ -272,7 +251,7 @@ void Home::buildBusinessTop(QVBoxLayout* column) {
     notices->setContentsMargins(0, 0, 0, 0);
     notices->setSpacing(14);
     if (!demo()) {
-        reminders_ = new AccountReminders(api_);
+        reminders_ = account::remindersCard(api_);
         notices->addWidget(reminders_);
     }
     businessTop->addWidget(notices_);
@@ -472,13 +451,13 @@ Job Home::checkSecurity() {
     PageStack* stack = PageStack::of(this);
     if (!stack) co_return;
     securityOpen_ = true;
-    co_await stack->push(new SecuritySetupPage(api_, true));
+    co_await stack->push(account::securitySetupPage(api_, true));
     securityOpen_ = false;
     refresh();
 }
 
-Chat* Home::chat(bool camera, std::optional<QString> document) {
-    return new Chat(api_, org_, camera, owner(), demo(), personal(), std::move(document));
+Page* Home::chat(bool camera, std::optional<QString> document) {
+    return documents::chatPage(business(), camera, std::move(document));
 }
 
 Job Home::openChat(bool camera, std::optional<QString> document) {
@@ -488,17 +467,13 @@ Job Home::openChat(bool camera, std::optional<QString> document) {
     refresh();
 }
 
-Job Home::reviewDocument(ArchivePage* archive, QString document) {
-    PageStack* stack = PageStack::of(archive);
+Job Home::reviewDocument(QWidget* from, QString document) {
+    PageStack* stack = PageStack::of(from);
     if (!stack) co_return;
     co_await stack->push(chat(false, document));
     // What was checked there shows in the archive and the figures.
-    emit documentReviewed();
+    emit requests_->documentReviewed();
     refresh();
-}
-
-void Home::showDocument(QWidget* book, const QJsonObject& item) {
-    if (auto* stack = PageStack::of(book)) stack->push(new DocumentViewer(api_, org_, item));
 }
 
 Job Home::openAccountMenu() {
@@ -512,23 +487,21 @@ Job Home::openAccountMenu() {
     const QString chosen = co_await showAccountMenu(this, input);
     PageStack* stack = PageStack::of(this);
     if (chosen == QLatin1String("account") && stack) {
-        co_await stack->push(new AccountPage(api_, organization_));
+        Page* page = account::menuPage(chosen, business());
+        co_await stack->push(page);
         refresh();
-    } else if (chosen == QLatin1String("team") && stack) {
-        stack->push(new TeamPage(api_, organization_));
     } else if (chosen == QLatin1String("office")) {
         const Callback back = backToOffice_;
         back();
     } else if (chosen == QLatin1String("export")) {
         exportBooks();
-    } else if (chosen == QLatin1String("passkeys") && stack) {
-        stack->push(new PasskeysPage(api_));
-    } else if (chosen == QLatin1String("twoStep") && stack) {
-        stack->push(new TwoStepPage(api_));
     } else if (chosen == QLatin1String("signOut")) {
         confirmLogout();
     } else if (chosen == QLatin1String("delete")) {
         requestDeletion();
+    } else if (stack) {
+        // The account's other pages: the team, passkeys, two-step sign-in.
+        if (Page* page = account::menuPage(chosen, business())) stack->push(page);
     }
 }
 
@@ -572,6 +545,23 @@ Job Home::exportBooks() {
     if (!failure.isEmpty()) say(failure);
 }
 
+Business Home::business() const { return Business(api_, organization_); }
+
+QWidget* Home::dashboard() {
+    const Notices notices = noticesFor(api_, organization_, status_ == kPending, !demo());
+    auto* dashboard = new DesktopDashboard(
+        api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); }, notices.all,
+        [this](const QString& target) { return shell_ && shell_->has(target); });
+    connect(dashboard, &DesktopDashboard::refreshRequested, this, &Home::refresh);
+    connect(dashboard, &DesktopDashboard::sectionRequested, this, [this](const QString& target) {
+        if (shell_) shell_->open(target);
+    });
+    dashboard_ = dashboard;
+    dashboardDpa_ = notices.agreement;
+    dashboard->setData(overview_, errorShown());
+    return dashboard;
+}
+
 QList<DesktopSection> Home::sections() {
     QList<DesktopSection> list;
     const QStringList keys = homeSectionKeys(organization_, bankAvailable_);
@@ -583,58 +573,10 @@ QList<DesktopSection> Home::sections() {
         section.label = row.label;
         if (!row.group.isEmpty()) section.group = row.group;
         section.maxWidth = row.maxWidth;
-        if (key == QLatin1String("overview")) {
-            section.build = [this]() -> QWidget* {
-                const QList<QWidget*> notices = desktopNotices(api_, organization_, status_ == kPending, !demo());
-                auto* dashboard = new DesktopDashboard(
-                    api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); }, notices,
-                    [this](const QString& target) { return shell_ && shell_->has(target); });
-                connect(dashboard, &DesktopDashboard::refreshRequested, this, &Home::refresh);
-                connect(dashboard, &DesktopDashboard::sectionRequested, this, [this](const QString& target) {
-                    if (shell_) shell_->open(target);
-                });
-                dashboard_ = dashboard;
-                for (QWidget* notice : notices)
-                    if (auto* agreement = qobject_cast<DpaConsentCard*>(notice)) dashboardDpa_ = agreement;
-                dashboard->setData(overview_, errorShown());
-                return dashboard;
-            };
-        }
-        // The books: each section's first page, for the client and the business's id.
-        using BookFactory = QWidget* (*)(Api&, const QString&);
-        static const QMap<QString, BookFactory> books{
-            {QStringLiteral("purchases"), [](Api& a, const QString& o) -> QWidget* { return new PurchasesBook(a, o); }},
-            {QStringLiteral("sales"), [](Api& a, const QString& o) -> QWidget* { return new SalesBook(a, o); }},
-            {QStringLiteral("bankbook"), [](Api& a, const QString& o) -> QWidget* { return new BankBook(a, o); }},
-            {QStringLiteral("ledger"), [](Api& a, const QString& o) -> QWidget* { return new LedgerBook(a, o); }},
-            {QStringLiteral("journal"), [](Api& a, const QString& o) -> QWidget* { return new JournalBook(a, o); }},
-            {QStringLiteral("pnl"), [](Api& a, const QString& o) -> QWidget* { return new ProfitLossBook(a, o); }},
-            {QStringLiteral("balance"), [](Api& a, const QString& o) -> QWidget* { return new BalanceBook(a, o); }},
-            {QStringLiteral("vat"), [](Api& a, const QString& o) -> QWidget* { return new VatBook(a, o); }},
-        };
-        if (const BookFactory make = books.value(key)) {
-            section.build = [this, make] {
-                QWidget* book = make(api_, org_);
-                // The reports name the business from the record held here.
-                const QString name = js::str(organization_, QStringLiteral("name"));
-                if (auto* statement = qobject_cast<StatementBook*>(book)) statement->setBusinessName(name);
-                if (auto* vat = qobject_cast<VatBook*>(book)) vat->setBusinessName(name);
-                if (auto* purchases = qobject_cast<PurchasesBook*>(book))
-                    connect(purchases, &PurchasesBook::documentRequested, this,
-                            [this, purchases](const QJsonObject& item) { showDocument(purchases, item); });
-                return book;
-            };
-        }
-        if (key == QLatin1String("documents")) {
-            section.build = [this]() -> QWidget* {
-                auto* archive = new ArchivePage(api_, org_);
-                connect(archive, &ArchivePage::reviewRequested, this,
-                        [this, archive](const QString& document) { reviewDocument(archive, document); });
-                connect(this, &Home::documentReviewed, archive, &ArchivePage::reload);
-                return archive;
-            };
-        }
-        if (key == QLatin1String("chat")) section.build = [this]() -> QWidget* { return chat(false); };
+        if (isOverview(row))
+            section.build = [this] { return dashboard(); };
+        else
+            section.build = [this, build = row.build] { return build(SectionContext{business(), requests_}); };
         list << section;
     }
     return list;
@@ -690,13 +632,13 @@ void Home::render() {
     tiles_->setVisible(!isPersonal);
     // The notices follow the status as it is read again, in either layout.
     if (!dpa_ && asksAgreement()) {
-        dpa_ = new DpaConsentCard(api_, organization_);
+        dpa_ = account::agreementCard(business());
         static_cast<QVBoxLayout*>(notices_->layout())->addWidget(dpa_);
     } else if (dpa_ && status_ != kPending) {
         delete dpa_;
     }
     if (dashboard_ && !dashboardDpa_ && asksAgreement()) {
-        dashboardDpa_ = new DpaConsentCard(api_, organization_);
+        dashboardDpa_ = account::agreementCard(business());
         dashboard_->addNotice(dashboardDpa_);
     } else if (dashboardDpa_ && status_ != kPending) {
         delete dashboardDpa_;

@@ -4,6 +4,7 @@
 // menu.
 #pragma once
 
+#include "core/business.h"
 #include "ui/navigation.h"
 #include "ui/screen.h"
 
@@ -21,15 +22,13 @@ class QWidget;
 
 namespace quorvel {
 
-class AccountReminders;
-class ArchivePage;
 class Api;
-class Chat;
 class DesktopDashboard;
-class DpaConsentCard;
 class DesktopShell;
 class HomeTiles;
 class ListSection;
+class Page;
+class SectionRequests;
 struct DesktopSection;
 
 // The keys of the desktop sections a business gets, in order. `pending`: also the sections whose
@@ -66,10 +65,6 @@ public:
     DesktopShell* shell() const;
     QString org() const { return org_; }
 
-signals:
-    // A review opened from the archive closed: what was checked there shows in the archive.
-    void documentReviewed();
-
 protected:
     void render() override;
     void firstShown() override;
@@ -85,12 +80,13 @@ private:
     void buildPersonalTop(QVBoxLayout* column);
     void buildBusinessBottom(QVBoxLayout* column);
     void buildPersonalBottom(QVBoxLayout* column);
-    Chat* chat(bool camera, std::optional<QString> document = std::nullopt);
+    Page* chat(bool camera, std::optional<QString> document = std::nullopt);
     // A document still to check, opened from the archive: its review, pushed over the archive; once
-    // it closes, documentReviewed reads the archive again.
-    Job reviewDocument(ArchivePage* archive, QString document);
-    // A source document a book asked for, in the viewer on the book's page stack.
-    void showDocument(QWidget* book, const QJsonObject& item);
+    // it closes, the sections that show documents read them again.
+    Job reviewDocument(QWidget* from, QString document);
+    Business business() const;
+    // The overview section of the shell.
+    QWidget* dashboard();
     Job loadAdmin();
     Job loadBank();
     Job load();
@@ -109,6 +105,7 @@ private:
     QString org_;
     Callback signedOut_;
     Callback backToOffice_;
+    SectionRequests* requests_;
 
     std::optional<QJsonObject> overview_;
     bool readAgain_ = false;
@@ -124,7 +121,7 @@ private:
     QWidget* narrow_;
     QPointer<DesktopShell> shell_;
     QPointer<DesktopDashboard> dashboard_;
-    QPointer<DpaConsentCard> dashboardDpa_;
+    QPointer<QWidget> dashboardDpa_;
     // Top bar.
     QLabel* brand_;
     QPushButton* refresh_;
@@ -139,8 +136,8 @@ private:
     QLabel* welcomeTitle_;
     QLabel* welcomeText_;
     QPushButton* welcomeClose_;
-    AccountReminders* reminders_ = nullptr;
-    QPointer<DpaConsentCard> dpa_;
+    QWidget* reminders_ = nullptr;
+    QPointer<QWidget> dpa_;
     QWidget* notices_;
     QLabel* overline_;
     QLabel* name_;

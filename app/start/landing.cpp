@@ -2,7 +2,7 @@
 
 #include "core/api.h"
 #include "core/json.h"
-#include "onboarding/profile.h"
+#include "onboarding/calls.h"
 
 #include <QJsonArray>
 

@@ -7,7 +7,7 @@
 #include "service_process.h"
 #include "signin/desktop_sign_in.h"
 #include "signin/login.h"
-#include "signin/two_step.h"
+#include "account/two_step.h"
 #include "test_helpers.h"
 #include "test_sign_in_support.h"
 #include "ui/page_stack.h"

@@ -2,7 +2,7 @@
 // invitation, against the stand-in service (its answers bent by the fault hook where a case needs it).
 #include "screen_session.h"
 
-#include "onboarding/profile.h"
+#include "onboarding/calls.h"
 #include "ui/navigation.h"
 
 using namespace quorvel;

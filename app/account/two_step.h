@@ -1,7 +1,7 @@
 // Two-step sign-in: besides the password, a six-digit code from an authenticator ("codes") app
 // (time-based one-time codes; the service makes the key and checks the codes), with one-time
-// recovery codes as the fallback. The page turns it on and off; the prompt asks for a code while
-// signing in.
+// recovery codes as the fallback. The page turns it on and off (signing in with a code is the
+// sign-in screen's).
 #pragma once
 
 #include "ui/load.h"
@@ -21,10 +21,6 @@ class QPushButton;
 namespace quorvel {
 
 class Api;
-
-// Asks for the code of a pending sign-in. Cannot be dismissed by clicking beside it or by Escape:
-// "Cancel" answers none, "Continue" the typed text, trimmed.
-QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context);
 
 class TwoStepPage : public Page {
     Q_OBJECT

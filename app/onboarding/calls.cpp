@@ -1,4 +1,4 @@
-#include "onboarding/profile.h"
+#include "onboarding/calls.h"
 
 #include "core/api.h"
 #include "core/json.h"

@@ -1,7 +1,7 @@
-#include "home/account_menu.h"
+#include "account/account_menu.h"
 
 #include "core/l10n.h"
-#include "signin/passkeys.h"
+#include "account/passkeys.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"

@@ -1,10 +1,10 @@
-#include "signin/passkeys.h"
+#include "account/passkeys.h"
 
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
 #include "signin/calls.h"
-#include "signin/two_step.h"
+#include "account/two_step.h"
 #include "ui/form.h"
 #include "ui/icons.h"
 #include "ui/theme.h"

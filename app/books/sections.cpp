@@ -1,0 +1,57 @@
+#include "books/sections.h"
+
+#include "books/bank_book.h"
+#include "books/journal_book.h"
+#include "books/ledger_book.h"
+#include "books/purchases_book.h"
+#include "books/sales_book.h"
+#include "books/statement_books.h"
+#include "books/vat_book.h"
+
+#include <type_traits>
+
+namespace quorvel::books {
+
+namespace {
+
+// A book's first page, made for the business's client and id.
+template <class Book>
+QWidget* book(const SectionContext& context) {
+    auto* page = new Book(context.business.api(), context.business.id());
+    // The reports name the business from the record the home holds.
+    if constexpr (requires { page->setBusinessName(QString()); }) page->setBusinessName(context.business.name());
+    // A purchase's source document opens over the book.
+    if constexpr (std::is_same_v<Book, PurchasesBook>) {
+        SectionRequests* requests = context.requests;
+        QObject::connect(page, &PurchasesBook::documentRequested, requests,
+                         [requests, page](const QJsonObject& item) { emit requests->documentRequested(page, item); });
+    }
+    return page;
+}
+
+}  // namespace
+
+QList<SectionRow> sections() {
+    return {
+        {"purchases", {QStringLiteral("Inkoopfacturen"), QStringLiteral("Purchase invoices"), QStringLiteral("فواتير الشراء")},
+         {QStringLiteral("Boekhouding"), QStringLiteral("Bookkeeping"), QStringLiteral("مسك الدفاتر")}, 1480,
+         SectionAccess::anyone, 10, &book<PurchasesBook>},
+        {"sales", {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")}, {}, 1480,
+         SectionAccess::anyone, 20, &book<SalesBook>},
+        {"bankbook", {QStringLiteral("Bank"), QStringLiteral("Bank"), QStringLiteral("البنك")}, {}, 1480,
+         SectionAccess::anyone, 30, &book<BankBook>},
+        {"ledger", {QStringLiteral("Grootboek"), QStringLiteral("General ledger"), QStringLiteral("دفتر الأستاذ العام")}, {},
+         1480, SectionAccess::anyone, 40, &book<LedgerBook>},
+        {"journal", {QStringLiteral("Journaal"), QStringLiteral("Journal"), QStringLiteral("دفتر اليومية")}, {}, 1480,
+         SectionAccess::anyone, 50, &book<JournalBook>},
+        {"pnl", {QStringLiteral("Winst en verlies"), QStringLiteral("Profit and loss"), QStringLiteral("الأرباح والخسائر")},
+         {QStringLiteral("Rapporten"), QStringLiteral("Reports"), QStringLiteral("التقارير")}, 1000, SectionAccess::anyone,
+         60, &book<ProfitLossBook>},
+        {"balance", {QStringLiteral("Balans"), QStringLiteral("Balance sheet"), QStringLiteral("الميزانية العمومية")}, {},
+         1000, SectionAccess::anyone, 70, &book<BalanceBook>},
+        {"vat", {QStringLiteral("Btw-aangifte"), QStringLiteral("VAT return"), QStringLiteral("إقرار ضريبة القيمة المضافة")},
+         {}, 1000, SectionAccess::anyone, 80, &book<VatBook>},
+    };
+}
+
+}  // namespace quorvel::books

@@ -1,0 +1,36 @@
+#include "documents/sections.h"
+
+#include "documents/archive_page.h"
+#include "documents/chat.h"
+#include "documents/document_viewer.h"
+
+namespace quorvel::documents {
+
+QList<SectionRow> sections() {
+    return {
+        {"documents", {QStringLiteral("Documenten"), QStringLiteral("Documents"), QStringLiteral("المستندات")}, {}, 1100,
+         SectionAccess::anyone, 110,
+         [](const SectionContext& context) -> QWidget* {
+             auto* archive = new ArchivePage(context.business.api(), context.business.id());
+             SectionRequests* requests = context.requests;
+             QObject::connect(archive, &ArchivePage::reviewRequested, requests,
+                              [requests, archive](const QString& document) { emit requests->reviewRequested(archive, document); });
+             QObject::connect(requests, &SectionRequests::documentReviewed, archive, &ArchivePage::reload);
+             return archive;
+         }},
+        {"chat", {QStringLiteral("AI-boekhouder"), QStringLiteral("AI accountant"), QStringLiteral("اسأل محاسبك")}, {}, 900,
+         SectionAccess::anyone, 120,
+         [](const SectionContext& context) -> QWidget* { return chatPage(context.business, false); }},
+    };
+}
+
+Page* chatPage(const Business& business, bool camera, std::optional<QString> document) {
+    return new Chat(business.api(), business.id(), camera, business.owner(), business.demo(), business.personal(),
+                    std::move(document));
+}
+
+Page* documentPage(const Business& business, const QJsonObject& item) {
+    return new DocumentViewer(business.api(), business.id(), item);
+}
+
+}  // namespace quorvel::documents

@@ -1,5 +1,5 @@
-#include "books/calls.h"
 #include "books/profit_chart.h"
+#include "books/calls.h"
 
 #include "books/book_format.h"
 #include "core/api.h"
@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>

@@ -20,10 +20,6 @@ bool Business::personal() const {
     return js::str(record_, QStringLiteral("legal_form")) == QLatin1String("PERSONAL_PILOT");
 }
 
-QString Business::path(QStringView tail) const {
-    QString path = QStringLiteral("/organizations/") + Api::segment(id_);
-    path.append(tail);
-    return path;
-}
+QString Business::path(QStringView tail) const { return Api::orgPath(id_, tail); }
 
 }  // namespace quorvel

@@ -5,6 +5,8 @@
 #include "account/account_reminders.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
+#include "books/statement_books.h"
+#include "books/vat_book.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
@@ -82,6 +84,18 @@ QJsonObject overviewWith(const QJsonObject& extra) {
     for (auto it = extra.begin(); it != extra.end(); ++it) overview.insert(it.key(), it.value());
     return overview;
 }
+
+// The platform's save dialog, answered by the test: it keeps what it was given.
+class CapturingSave : public SaveDialog {
+public:
+    QCoro::Task<bool> saveFile(QString name, QByteArray bytes, QString) override {
+        this->name = name;
+        this->bytes = bytes;
+        co_return true;
+    }
+    QString name;
+    QByteArray bytes;
+};
 
 }  // namespace
 
@@ -474,6 +488,44 @@ private slots:
         QTRY_COMPARE(child<QLabel>("withdrawableAmount")->text(), QString("€2000,00"));
         QTRY_COMPARE(home->overview()->value("bankAndCashCents").toInt(), 1);
         QTRY_COMPARE(errorLine(), QString());
+    }
+
+    // A report of the books names the business from the record the home holds: saving it as a PDF
+    // does not read the list of businesses again.
+    void reportsNameTheBusinessWithoutReadingTheListAgain_data() {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("profit and loss") << "pnl";
+        QTest::newRow("balance sheet") << "balance";
+        QTest::newRow("VAT return") << "vat";
+    }
+    void reportsNameTheBusinessWithoutReadingTheListAgain() {
+        QFETCH(QString, section);
+        const QJsonObject org = signIn("demo@quorvel.test");
+        auto* save = install(platform().saveDialog_, new CapturingSave);
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QPushButton* entry = nullptr;
+        QTRY_VERIFY((entry = home->shell()->findChild<QPushButton*>("section:" + section)) && entry->isVisible());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_COMPARE(home->shell()->current(), section);
+        // The figures are on screen.
+        const auto loaded = [&] {
+            QWidget* page = home->shell()->keyFor(section);
+            if (auto* vat = page->findChild<VatBook*>()) return !vat->shownReturn().isEmpty();
+            auto* statement = page->findChild<StatementBook*>();
+            return statement && !statement->statement().totals.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 20000);
+        QPushButton* pdf = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pdf = home->shell()->keyFor(section)->findChild<QPushButton*>("savePdf")) &&
+                                     pdf->isVisible() && pdf->isEnabled(),
+                                 20000);
+        // A read of the business list from now on is refused, once.
+        service->fault("/organizations", 500, QJsonObject(), 1, "GET");
+        QTest::mouseClick(pdf, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(save->bytes.startsWith("%PDF"), 20000);
+        // The refusal is still waiting: nobody read the list.
+        QCOMPARE(service->call("GET", "/organizations", {}, api->token->toUtf8()).status, 500);
     }
 
     void wideWindowShowsTheShellNarrowTheBusinessLayout() {

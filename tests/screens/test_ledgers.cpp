@@ -366,9 +366,8 @@ private slots:
         const QJsonArray invoices{invoice("Paid Without Document", 10000, 10000, 0, "POSTED"),
                                   invoice("Open With Document", 12100, 0, 0, "POSTED", 77)};
         service->fault(path("/books/purchase-invoices"), 200, invoices);
-        service->fault(path("/archive"), 200,
-                       QJsonObject{{"items", QJsonArray{QJsonObject{{"id", 12}, {"title", "Other"}},
-                                                        QJsonObject{{"id", 77}, {"title", "Invoice 77"}}}}});
+        // The document's own record, as the archive lists it.
+        service->fault(path("/documents/77/record"), 200, QJsonObject{{"id", 77}, {"title", "Invoice 77"}});
         auto* purchases = show(new PurchasesBook(*api, org));
         QSignalSpy opened(purchases, &PurchasesBook::documentRequested);
         clickChip(purchases, "OPEN");

@@ -53,7 +53,7 @@ private:
     QString org_;  // empty: no business
     std::optional<QJsonObject> account_;
     std::optional<QJsonObject> business_;
-    Load load_{this};
+    Loader load_{this};
     QString homeAddress_;
     QString workplaceAddress_;
     int reloads_ = 0;

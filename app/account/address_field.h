@@ -67,8 +67,8 @@ private:
     bool manual_ = false;
     // Only the answer of the newest look-up, and of the newest search, may be shown; a reset drops
     // what is on its way. A search never drops a look-up of what is typed in postcode and number.
-    Load lookups_{this};
-    Load searches_{this};
+    Loader lookups_{this};
+    Loader searches_{this};
 
     QTimer* lookupTimer_;
     QTimer* searchTimer_;

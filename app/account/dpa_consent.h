@@ -39,7 +39,7 @@ private:
     Api& api_;
     QString org_;
     std::optional<QJsonObject> dpa_;
-    Load load_{this};
+    Loader load_{this};
 
     QFrame* card_;
     QLabel* title_;

@@ -47,7 +47,7 @@ private:
 
     Api& api_;
     QList<QJsonObject> passkeys_;
-    Load load_{this};
+    Loader load_{this};
 
     QLabel* empty_;
     ListSection* list_;

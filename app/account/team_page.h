@@ -84,7 +84,7 @@ private:
     Api& api_;
     QString org_;
     std::optional<QJsonObject> list_;
-    Load load_{this};
+    Loader load_{this};
     int listVersion_ = 0;  // counts the lists taken in
     int rowsTaken_ = -1;   // the list version of the rows shown
     QString rowsLanguage_;

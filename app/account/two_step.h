@@ -49,7 +49,7 @@ private:
     std::optional<QJsonObject> status_;
     std::optional<QJsonObject> setup_;
     std::optional<QStringList> recoveryCodes_;
-    Load load_{this};
+    Loader load_{this};
 
     QLabel* intro_;
     QLabel* unavailable_;

@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-PeriodLoader::PeriodLoader(Fetch fetch, QObject* parent) : Load(parent), fetch_(std::move(fetch)) {}
+PeriodLoader::PeriodLoader(Fetch fetch, QObject* parent) : Loader(parent), fetch_(std::move(fetch)) {}
 
 PeriodLoader::PeriodLoader(Api& api, Path path, QObject* parent)
     : PeriodLoader(

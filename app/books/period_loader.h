@@ -19,7 +19,7 @@ namespace quorvel {
 
 class Api;
 
-class PeriodLoader : public Load {
+class PeriodLoader : public Loader {
     Q_OBJECT
 public:
     using Fetch = std::function<QCoro::Task<QJsonValue>(BookPeriod)>;

@@ -80,7 +80,7 @@ ProfitChart::ProfitChart(Api& api, QString org, BookPeriod period, QWidget* pare
     setObjectName(QStringLiteral("profitChart"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Every change of the load is drawn and told.
-    connect(&load_, &Load::changed, this, [this] {
+    connect(&load_, &Loader::changed, this, [this] {
         update();
         emit changed();
     });

@@ -69,7 +69,7 @@ private:
     BookPeriod period_;
     QList<Month> months_;
     bool shown_ = false;
-    Load load_{this};
+    Loader load_{this};
 };
 
 }  // namespace quorvel

@@ -101,7 +101,7 @@ private:
     QString group_;
     QList<QJsonObject> items_;
     QJsonObject counts_;
-    Load load_{this};
+    Loader load_{this};
     bool reloadAgain_ = false;
     AppLanguage language_ = appLanguage().value();
 

@@ -100,7 +100,7 @@ protected:
 private:
     Api& api_;
     QString org_;
-    Load load_{this};
+    Loader load_{this};
     QList<QString> order_;
     QMap<QString, QPointer<SalesStatementCard>> cards_;
 

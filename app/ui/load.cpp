@@ -23,11 +23,11 @@ Screen* screenOf(QObject* object) {
     return nullptr;
 }
 
-Load::Load(QObject* owner) : QObject(owner) {
-    connect(&appLanguage(), &Notifier::changed, this, &Load::show);
+Loader::Loader(QObject* owner) : QObject(owner) {
+    connect(&appLanguage(), &Notifier::changed, this, &Loader::show);
 }
 
-QProgressBar* Load::waitingBar(const QString& name) {
+QProgressBar* Loader::waitingBar(const QString& name) {
     if (!waitingBar_) {
         waitingBar_ = progressBar(name);
         waitingBar_->installEventFilter(this);
@@ -36,7 +36,7 @@ QProgressBar* Load::waitingBar(const QString& name) {
     return waitingBar_;
 }
 
-QProgressBar* Load::reloadingBar(const QString& name) {
+QProgressBar* Loader::reloadingBar(const QString& name) {
     if (!reloadingBar_) {
         reloadingBar_ = progressBar(name);
         reloadingBar_->setFixedHeight(3);
@@ -46,7 +46,7 @@ QProgressBar* Load::reloadingBar(const QString& name) {
     return reloadingBar_;
 }
 
-MessageLine* Load::failedLine(const QString& name) {
+MessageLine* Loader::failedLine(const QString& name) {
     if (!failedLine_) {
         failedLine_ = new MessageLine(MessageLine::Error);
         failedLine_->setObjectName(name);
@@ -56,23 +56,25 @@ MessageLine* Load::failedLine(const QString& name) {
     return failedLine_;
 }
 
-quint64 Load::begin() {
+quint64 Loader::begin() {
     running_ = true;
     show();
     emit changed();
     return ++latest_;
 }
 
-void Load::succeeded(quint64 run) {
-    if (run != latest_) return;
+void Loader::answered() {
     running_ = false;
     loaded_ = true;
     failure_ = nullptr;
+}
+
+void Loader::tell() {
     show();
     emit changed();
 }
 
-void Load::failedWith(quint64 run, const std::exception& error) {
+void Loader::failedWith(quint64 run, const std::exception& error) {
     if (run != latest_) return;  // a newer run took over: its answer counts, not this failure
     running_ = false;
     if (failureText_) {
@@ -91,7 +93,7 @@ void Load::failedWith(quint64 run, const std::exception& error) {
     emit changed();
 }
 
-void Load::reset() {
+void Loader::reset() {
     ++latest_;
     running_ = false;
     loaded_ = false;
@@ -110,12 +112,12 @@ void place(QWidget* widget, bool visible) {
 
 }  // namespace
 
-bool Load::eventFilter(QObject* watched, QEvent* event) {
+bool Loader::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ParentChange) show();
     return QObject::eventFilter(watched, event);
 }
 
-void Load::show() {
+void Loader::show() {
     if (waitingBar_) place(waitingBar_, waiting());
     if (reloadingBar_) place(reloadingBar_, loaded_ && running_);
     if (failedLine_) {

@@ -1,6 +1,6 @@
 // The load pattern, written once: what a screen (or a part of one) reads from the service to show.
 //
-//     Load load_{this};                                       // a member, owned by the screen
+//     Loader load_{this};                                     // a member, owned by the screen
 //     body()->addWidget(load_.waitingBar("progress"));        // the kit's bar; the screen places it
 //     load_.run(account::members(api_, org_), [this](QJsonObject list) { list_ = list; render(); });
 //
@@ -38,10 +38,10 @@ QProgressBar* progressBar(const QString& name);
 // The screen a widget or other object belongs to: the object itself or its nearest Screen ancestor.
 Screen* screenOf(QObject* object);
 
-class Load : public QObject {
+class Loader : public QObject {
     Q_OBJECT
 public:
-    explicit Load(QObject* owner);
+    explicit Loader(QObject* owner);
 
     // The newest run is on its way.
     bool running() const { return running_; }
@@ -72,16 +72,19 @@ public:
     Job run(QCoro::Task<T> task, Apply apply) {
         const quint64 mine = begin();
         try {
+            // The state is final before `apply` runs, so that what it renders sees the load as ended.
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
                 if (mine != latest_) co_return;
+                answered();
                 apply();
             } else {
                 T value = co_await std::move(task);
                 if (mine != latest_) co_return;
+                answered();
                 apply(std::move(value));
             }
-            succeeded(mine);
+            tell();
         } catch (const std::exception& error) {
             failedWith(mine, error);
         }
@@ -99,7 +102,8 @@ signals:
 
 private:
     quint64 begin();
-    void succeeded(quint64 run);
+    void answered();
+    void tell();
     void failedWith(quint64 run, const std::exception& error);
     void show();
 

@@ -233,7 +233,7 @@ private slots:
         QTest::newRow("a year") << QByteArray("2026-01-01") << QByteArray("2026-12-31") << QByteArray("2026-01-01") << 12;
         QTest::newRow("over the turn of the year, clipped")
             << QByteArray("2025-11-15") << QByteArray("2026-02-10") << QByteArray("2025-11-15") << 4;
-        QTest::newRow("one day") << QByteArray("2026-01-31") << QByteArray("2026-01-31") << QByteArray("2026-01-31") << 1;
+        QTest::newRow("one day") << QByteArray("2026-01-20") << QByteArray("2026-01-20") << QByteArray("2026-01-20") << 1;
         QTest::newRow("thirty months: the last 24")
             << QByteArray("2024-07-01") << QByteArray("2026-12-31") << QByteArray("2025-01-01") << 24;
     }

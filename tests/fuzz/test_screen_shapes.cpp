@@ -203,7 +203,7 @@ bool loadsSettled(QWidget& window) {
         if (timer->isActive() && timer->isSingleShot()) return false;
     for (auto* screen : window.findChildren<Screen*>())
         if (screen->busy()) return false;
-    for (auto* load : window.findChildren<Load*>())
+    for (auto* load : window.findChildren<Loader*>())
         if (load->running()) return false;
     return true;
 }

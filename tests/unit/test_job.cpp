@@ -61,7 +61,7 @@ public:
         if (ownLine) layout->addWidget(load.failedLine());
         layout->addWidget(errorLine());
     }
-    Load load{this};
+    Loader load{this};
     QString shown;
     Job ask(Completion<QString> answer) {
         const auto keep = [this](QString text) { shown = text; };

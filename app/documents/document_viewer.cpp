@@ -1,6 +1,5 @@
 #include "documents/document_viewer.h"
 
-#include "books/book_widgets.h"
 #include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"

@@ -6,6 +6,7 @@
 #include "books/period_picker.h"
 #include "core/l10n.h"
 #include "core/platform.h"
+#include "file_dialogs.h"
 #include "test_helpers.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
@@ -30,23 +31,6 @@ using namespace quorvel::testing;
 
 namespace {
 
-// The platform's save dialog, answered by the test: it keeps what it was given.
-class CapturingSave : public SaveDialog {
-public:
-    QCoro::Task<bool> saveFile(QString name, QByteArray bytes, QString mime) override {
-        ++calls;
-        this->name = name;
-        this->bytes = bytes;
-        this->mime = mime;
-        if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
-        co_return true;
-    }
-    int calls = 0;
-    QString name;
-    QByteArray bytes;
-    QString mime;
-    QString failure;
-};
 
 CapturingSave& captureSaves() {
     auto dialog = std::make_unique<CapturingSave>();

@@ -21,6 +21,7 @@
 #include "home/home.h"
 #include "home/home_tiles.h"
 #include "printed_documents.h"
+#include "file_dialogs.h"
 #include "screen_session.h"
 #include "account/passkeys.h"
 #include "start/quorvel.h"
@@ -85,17 +86,6 @@ QJsonObject overviewWith(const QJsonObject& extra) {
     return overview;
 }
 
-// The platform's save dialog, answered by the test: it keeps what it was given.
-class CapturingSave : public SaveDialog {
-public:
-    QCoro::Task<bool> saveFile(QString name, QByteArray bytes, QString) override {
-        this->name = name;
-        this->bytes = bytes;
-        co_return true;
-    }
-    QString name;
-    QByteArray bytes;
-};
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "books/statement_books.h"
 #include "books/vat_book.h"
 #include "core/json.h"
+#include "file_dialogs.h"
 #include "screen_session.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -93,17 +94,6 @@ QJsonObject invoice(const char* supplier, qint64 gross, qint64 paid, qint64 cred
     return record;
 }
 
-// The platform's save dialog, answered by the test: it keeps what it was given.
-class CapturingSave : public SaveDialog {
-public:
-    QCoro::Task<bool> saveFile(QString name, QByteArray bytes, QString) override {
-        this->name = name;
-        this->bytes = bytes;
-        co_return true;
-    }
-    QString name;
-    QByteArray bytes;
-};
 
 }  // namespace
 

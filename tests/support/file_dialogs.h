@@ -1,6 +1,8 @@
 // Driving the desktop's own file dialog from a test, as the user does: find it, go to a folder and
-// type a name, press Open or Save.
+// type a name, press Open or Save. And the platform's save dialog answered by the test itself.
 #pragma once
+
+#include "core/platform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,7 +12,30 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QCoro/QCoroTask>
+
+#include <stdexcept>
+
 namespace quorvel::testing {
+
+// The platform's save dialog, answered by the test: it keeps what it was given, and fails with
+// `failure` when that is set.
+class CapturingSave : public SaveDialog {
+public:
+    QCoro::Task<bool> saveFile(QString name, QByteArray bytes, QString mime) override {
+        ++calls;
+        this->name = name;
+        this->bytes = bytes;
+        this->mime = mime;
+        if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+        co_return true;
+    }
+    int calls = 0;
+    QString name;
+    QByteArray bytes;
+    QString mime;
+    QString failure;
+};
 
 // Goes to the folder of `path` and types its name, as the user does.
 inline void typeName(QFileDialog* dialog, const QString& path) {

@@ -31,7 +31,6 @@ using namespace quorvel::testing;
 
 namespace {
 
-
 CapturingSave& captureSaves() {
     auto dialog = std::make_unique<CapturingSave>();
     auto& ref = *dialog;

@@ -86,7 +86,6 @@ QJsonObject overviewWith(const QJsonObject& extra) {
     return overview;
 }
 
-
 }  // namespace
 
 class TestHome : public QObject, ScreenSession {

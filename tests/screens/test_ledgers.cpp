@@ -94,7 +94,6 @@ QJsonObject invoice(const char* supplier, qint64 gross, qint64 paid, qint64 cred
     return record;
 }
 
-
 }  // namespace
 
 class TestLedgers : public QObject, ScreenSession {

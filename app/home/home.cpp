@@ -161,9 +161,8 @@ QStringList homeSectionKeys(const QJsonObject& organization, bool bankAvailable,
     return keys;
 }
 
-Home::Home(Api& api, QJsonObject organization, Callback signedOut, Callback backToOffice, QWidget* parent)
-    : Screen(parent), api_(api), organization_(std::move(organization)), signedOut_(std::move(signedOut)),
-      backToOffice_(std::move(backToOffice)) {
+Home::Home(Api& api, QJsonObject organization, bool offersOffice, QWidget* parent)
+    : Screen(parent), api_(api), organization_(std::move(organization)), offersOffice_(offersOffice) {
     setObjectName(QStringLiteral("home"));
     // What the sections' pages ask of the home: a document over a book, a review over the archive.
     requests_ = new SectionRequests(this);
@@ -483,7 +482,7 @@ Job Home::openAccountMenu() {
     input.demo = demo();
     input.owner = owner();
     input.admin = admin_;
-    input.office = static_cast<bool>(backToOffice_);
+    input.office = offersOffice_;
     const QString chosen = co_await showAccountMenu(this, input);
     PageStack* stack = PageStack::of(this);
     if (chosen == QLatin1String("account") && stack) {
@@ -491,8 +490,7 @@ Job Home::openAccountMenu() {
         co_await stack->push(page);
         refresh();
     } else if (chosen == QLatin1String("office")) {
-        const Callback back = backToOffice_;
-        back();
+        emit backToOfficeRequested();
     } else if (chosen == QLatin1String("export")) {
         exportBooks();
     } else if (chosen == QLatin1String("signOut")) {
@@ -519,8 +517,7 @@ Job Home::confirmLogout() {
     api_.cookie.reset();
     api_.token.reset();
     // The root takes this screen down while it shows the sign-in screen: nothing of it is touched after.
-    const Callback done = signedOut_;
-    if (done) done();
+    emit signedOut();
 }
 
 Job Home::requestDeletion() {

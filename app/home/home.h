@@ -42,7 +42,8 @@ QList<QWidget*> desktopNotices(Api& api, const QJsonObject& organization, bool p
 class Home : public Screen {
     Q_OBJECT
 public:
-    Home(Api& api, QJsonObject organization, Callback signedOut, Callback backToOffice, QWidget* parent = nullptr);
+    // `offersOffice`: the user came from the office, and the account menu offers the way back.
+    Home(Api& api, QJsonObject organization, bool offersOffice, QWidget* parent = nullptr);
     ~Home() override;
 
     Job refresh();
@@ -64,6 +65,12 @@ public:
     bool bankAvailable() const { return bankAvailable_; }
     DesktopShell* shell() const;
     QString org() const { return org_; }
+
+signals:
+    // The user signed out (the service's session is ended by then).
+    void signedOut();
+    // The account menu's way back to the office (only when the home offers it).
+    void backToOfficeRequested();
 
 protected:
     void render() override;
@@ -103,8 +110,7 @@ private:
     Api& api_;
     QJsonObject organization_;
     QString org_;
-    Callback signedOut_;
-    Callback backToOffice_;
+    bool offersOffice_;
     SectionRequests* requests_;
 
     std::optional<QJsonObject> overview_;

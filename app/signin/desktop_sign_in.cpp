@@ -120,11 +120,11 @@ private:
 
 }  // namespace
 
-DesktopSignIn::DesktopSignIn(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill,
-                             QWidget* parent)
-    : QWidget(parent) {
+DesktopSignIn::DesktopSignIn(Api& api, std::optional<SignInPrefill> prefill, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("desktopSignIn"));
-    login_ = new Login(api, std::move(signedIn), std::move(bookkeeper), std::move(prefill));
+    login_ = new Login(api, std::move(prefill));
+    connect(login_, &Login::signedIn, this, &DesktopSignIn::signedIn);
+    connect(login_, &Login::bookkeeperSignedIn, this, &DesktopSignIn::bookkeeperSignedIn);
 
     layouts_ = new QStackedLayout(this);
     narrow_ = new QWidget;

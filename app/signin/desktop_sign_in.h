@@ -26,12 +26,16 @@ public:
     // The window width from which the wide layout is used.
     static constexpr int wideFrom = 1000;
 
-    DesktopSignIn(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill = std::nullopt,
-                  QWidget* parent = nullptr);
+    explicit DesktopSignIn(Api& api, std::optional<SignInPrefill> prefill = std::nullopt, QWidget* parent = nullptr);
     ~DesktopSignIn() override;
 
     Login* login() const { return login_; }
     bool wide() const { return wide_; }
+
+signals:
+    // Those of its login form.
+    void signedIn(const QJsonObject& organization);
+    void bookkeeperSignedIn();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -53,12 +53,8 @@ QCoro::Task<bool> confirmNewAccount(QWidget* context, QString email) {
     co_return answer.isValid() && answer.toBool();
 }
 
-Login::Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill, QWidget* parent)
-    : Screen(parent),
-      api_(api),
-      signedIn_(std::move(signedIn)),
-      bookkeeper_(std::move(bookkeeper)),
-      prefill_(std::move(prefill)) {
+Login::Login(Api& api, std::optional<SignInPrefill> prefill, QWidget* parent)
+    : Screen(parent), api_(api), prefill_(std::move(prefill)) {
     setObjectName(QStringLiteral("login"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -407,10 +403,10 @@ Job Login::signIn() {
 
     switch (landing.kind) {
         case Landing::Home:
-            if (signedIn_) signedIn_(*landing.organization);
+            emit signedIn(*landing.organization);
             break;
         case Landing::Office:
-            if (bookkeeper_) bookkeeper_();
+            emit bookkeeperSignedIn();
             break;
         case Landing::NoBusiness:
             if (!registration) throw Problem(l10n::formal(l10n::key::noOrganization));
@@ -456,7 +452,7 @@ Job Login::requestBusiness() {
 
 Job Login::request(QString name, QString legalForm) {
     const QJsonObject created = co_await signin::requestBusiness(api_, name, legalForm);
-    if (signedIn_) signedIn_(created);
+    emit signedIn(created);
 }
 
 }  // namespace quorvel

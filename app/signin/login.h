@@ -33,8 +33,7 @@ QCoro::Task<bool> confirmNewAccount(QWidget* context, QString email);
 class Login : public Screen {
     Q_OBJECT
 public:
-    Login(Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill = std::nullopt,
-          QWidget* parent = nullptr);
+    explicit Login(Api& api, std::optional<SignInPrefill> prefill = std::nullopt, QWidget* parent = nullptr);
     ~Login() override;
 
     // The primary button in the sign-in modes (and Enter in the password field).
@@ -49,6 +48,12 @@ public:
     bool registration() const { return registration_; }
     bool resetMode() const { return resetMode_; }
     bool businessMode() const { return businessMode_; }
+
+signals:
+    // The account works in `organization` (its one business, or the one just requested).
+    void signedIn(const QJsonObject& organization);
+    // A bookkeeper, or an account with several businesses: to the office.
+    void bookkeeperSignedIn();
 
 private:
     // The parts of the screen, built once in this order.
@@ -67,8 +72,6 @@ private:
     void keyPressEvent(QKeyEvent* event) override;
 
     Api& api_;
-    SignedIn signedIn_;
-    Callback bookkeeper_;
     std::optional<SignInPrefill> prefill_;
 
     bool registration_ = false;

@@ -90,42 +90,45 @@ Quorvel::Shown Quorvel::choose() const {
 
 QWidget* Quorvel::make(Shown which) {
     auto& f = screenFactories();
-    // The callbacks may outlive the root inside a screen that is being torn down.
-    QPointer<Quorvel> self(this);
+    QWidget* screen = nullptr;
     switch (which) {
         case Shown::Start: return new BrandStart;
-        case Shown::Onboarding:
-            return f.onboarding(*api_, [self] {
-                if (!self) return;
-                self->state_.onboarding = false;
-                self->state_.starting = true;
-                self->build();
-                self->restore();
-            });
-        case Shown::Office:
-            return f.office(
-                *api_, [self](const QJsonObject& org) { if (self) self->signedIn(org); },
-                [self] { if (self) self->signedOut(); });
-        case Shown::SignIn:
-            return f.signIn(
-                *api_, [self](const QJsonObject& org) { if (self) self->signedIn(org); },
-                [self] {
-                    if (!self) return;
-                    self->state_.office = true;
-                    self->state_.prefill.reset();  // a later sign-out must never sign in again by itself
-                    self->build();
-                },
-                state_.prefill);
-        case Shown::Home: break;
+        case Shown::Onboarding: screen = f.onboarding(*api_); break;
+        case Shown::Office: screen = f.office(*api_); break;
+        case Shown::SignIn: screen = f.signIn(*api_, state_.prefill); break;
+        case Shown::Home: screen = f.home(*api_, *state_.organization, state_.office); break;
     }
-    Callback backToOffice;
-    if (state_.office)
-        backToOffice = [self] {
-            if (!self) return;
-            self->state_.organization.reset();
-            self->build();
-        };
-    return f.home(*api_, *state_.organization, [self] { if (self) self->signedOut(); }, backToOffice);
+    // Each whole screen tells what happened through those of these signals it declares.
+    follow(screen, SIGNAL(signedIn(QJsonObject)), SLOT(signedIn(QJsonObject)));
+    follow(screen, SIGNAL(bookkeeperSignedIn()), SLOT(toOffice()));
+    follow(screen, SIGNAL(signedOut()), SLOT(signedOut()));
+    follow(screen, SIGNAL(backToOfficeRequested()), SLOT(backToOffice()));
+    follow(screen, SIGNAL(finished()), SLOT(onboardingFinished()));
+    return screen;
+}
+
+void Quorvel::follow(QWidget* screen, const char* signal, const char* slot) {
+    // SIGNAL() puts a code before the signature.
+    const QByteArray signature = QMetaObject::normalizedSignature(signal + 1);
+    if (screen->metaObject()->indexOfSignal(signature.constData()) >= 0) connect(screen, signal, this, slot);
+}
+
+void Quorvel::onboardingFinished() {
+    state_.onboarding = false;
+    state_.starting = true;
+    build();
+    restore();
+}
+
+void Quorvel::toOffice() {
+    state_.office = true;
+    state_.prefill.reset();  // a later sign-out must never sign in again by itself
+    build();
+}
+
+void Quorvel::backToOffice() {
+    state_.organization.reset();
+    build();
 }
 
 void Quorvel::build() {

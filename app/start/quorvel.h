@@ -52,16 +52,26 @@ public:
     void listenForLinks();
     Job openLink(QString address);
     Job acceptInvite(QString token);
-    void signedIn(const QJsonObject& organization);
-    void signedOut();
     void say(const QString& text);
     // Tests: a prefill as a new-password page leaves it.
     void setPrefill(std::optional<SignInPrefill> prefill) { state_.prefill = std::move(prefill); }
 
+public slots:
+    // What the whole screens tell (see navigation.h).
+    void signedIn(const QJsonObject& organization);
+    void signedOut();
+
 signals:
     void screenChanged(const QString& name);
 
+private slots:
+    void toOffice();
+    void backToOffice();
+    void onboardingFinished();
+
 private:
+    // Connects `signal` of `screen` to `slot` when the screen declares it.
+    void follow(QWidget* screen, const char* signal, const char* slot);
     void apply(const Landing& landing);
     void build();
     Shown choose() const;

@@ -17,8 +17,9 @@ namespace {
 
 // A screen still to come: says which screen stands here and offers the way out.
 class Placeholder : public QWidget {
+    Q_OBJECT
 public:
-    Placeholder(QString name, Callback signedOut) : name_(std::move(name)) {
+    Placeholder(QString name, bool offersSignOut) : name_(std::move(name)) {
         setObjectName(QStringLiteral("placeholder"));
         auto* layout = new QVBoxLayout(this);
         layout->addStretch(1);
@@ -27,15 +28,20 @@ public:
         label_->setWordWrap(true);
         theme::heading(label_, 2);
         layout->addWidget(label_);
-        if (signedOut) {
+        if (offersSignOut) {
             button_ = new QPushButton;
-            connect(button_, &QPushButton::clicked, this, [signedOut] { signedOut(); });
+            connect(button_, &QPushButton::clicked, this, &Placeholder::signedOut);
             layout->addWidget(button_, 0, Qt::AlignHCenter);
         }
         layout->addStretch(1);
         render();
         connect(&appLanguage(), &Notifier::changed, this, [this] { render(); });
     }
+
+signals:
+    void signedOut();
+    // The onboarding that stands here is left.
+    void finished();
 
 private:
     void render() {
@@ -67,21 +73,22 @@ public:
 
 }  // namespace
 
-QWidget* placeholderScreen(const QString& name, Callback signedOut) { return new Placeholder(name, std::move(signedOut)); }
+QWidget* placeholderScreen(const QString& name, bool offersSignOut) { return new Placeholder(name, offersSignOut); }
 
 ScreenFactories& screenFactories() {
     static ScreenFactories factories{
-        .signIn = [](Api& api, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill) -> QWidget* {
-            return new DesktopSignIn(api, std::move(signedIn), std::move(bookkeeper), std::move(prefill));
+        .signIn = [](Api& api, std::optional<SignInPrefill> prefill) -> QWidget* {
+            return new DesktopSignIn(api, std::move(prefill));
         },
-        .home = [](Api& api, const QJsonObject& organization, Callback signedOut, Callback backToOffice) -> QWidget* {
-            return new Home(api, organization, std::move(signedOut), std::move(backToOffice));
+        .home = [](Api& api, const QJsonObject& organization, bool offersOffice) -> QWidget* {
+            return new Home(api, organization, offersOffice);
         },
-        .office = [](Api&, SignedIn, Callback signedOut) -> QWidget* {
-            return placeholderScreen(QStringLiteral("office"), std::move(signedOut));
-        },
-        .onboarding = [](Api&, Callback finished) -> QWidget* {
-            return placeholderScreen(QStringLiteral("onboarding"), std::move(finished));
+        .office = [](Api&) -> QWidget* { return placeholderScreen(QStringLiteral("office"), true); },
+        .onboarding = [](Api&) -> QWidget* {
+            // Its button leaves the onboarding that stands here.
+            auto* screen = new Placeholder(QStringLiteral("onboarding"), true);
+            QObject::connect(screen, &Placeholder::signedOut, screen, &Placeholder::finished);
+            return screen;
         },
         .onboardingPage = [](Api&) -> Page* { return new PlaceholderPage(QStringLiteral("onboarding")); },
         .setPassword = [](Api& api, const QString& token) -> Page* { return new SetPasswordPage(api, token); },
@@ -90,3 +97,5 @@ ScreenFactories& screenFactories() {
 }
 
 }  // namespace quorvel
+
+#include "screens.moc"

@@ -1,5 +1,13 @@
 // What the areas hand back to the root, and the factories through which the root builds each area's
 // whole screen (and tests build theirs). Areas include this header, never the root's.
+//
+// A whole screen tells the root what happened with Qt signals of these names, declared on the screen
+// itself; the root connects to each that the screen declares:
+//     signedIn(QJsonObject organization)   sign-in or the office: the account works in this business
+//     bookkeeperSignedIn()                 sign-in: a bookkeeper, to the office
+//     signedOut()                          home, the office: the user signed out
+//     backToOfficeRequested()              home: back to the office (offered only when asked for)
+//     finished()                           onboarding: done
 #pragma once
 
 #include <QJsonObject>
@@ -15,9 +23,6 @@ namespace quorvel {
 
 class Api;
 class Page;
-
-using SignedIn = std::function<void(const QJsonObject& organization)>;
-using Callback = std::function<void()>;
 
 // The e-mail address and password a new-password page closes with; sign-in uses them once.
 struct SignInPrefill {
@@ -45,14 +50,15 @@ struct Landing {
 QCoro::Task<Landing> land(Api& api, bool checkOnboarding, QString preferred = {});
 
 struct ScreenFactories {
-    // Sign-in: the client, signedIn, the bookkeeper callback and the prefill after a password reset.
-    std::function<QWidget*(Api&, SignedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill)> signIn;
-    // The owner's home; backToOffice is empty unless the user came from the office.
-    std::function<QWidget*(Api&, const QJsonObject& organization, Callback signedOut, Callback backToOffice)> home;
-    // The bookkeeper's office.
-    std::function<QWidget*(Api&, SignedIn, Callback signedOut)> office;
-    // The onboarding wizard as a whole screen; `finished` when done.
-    std::function<QWidget*(Api&, Callback finished)> onboarding;
+    // Sign-in, with the prefill after a password reset: signedIn, bookkeeperSignedIn.
+    std::function<QWidget*(Api&, std::optional<SignInPrefill> prefill)> signIn;
+    // The owner's home: signedOut, and backToOfficeRequested when `offersOffice` (the user came from
+    // the office).
+    std::function<QWidget*(Api&, const QJsonObject& organization, bool offersOffice)> home;
+    // The bookkeeper's office: signedIn, signedOut.
+    std::function<QWidget*(Api&)> office;
+    // The onboarding wizard as a whole screen: finished.
+    std::function<QWidget*(Api&)> onboarding;
     // The onboarding wizard as a full-screen page (pushed by sign-in); closes when left or done.
     std::function<Page*(Api&)> onboardingPage;
     // The page of a "reset-password" link; closes with a SignInPrefill once saved.
@@ -62,8 +68,9 @@ struct ScreenFactories {
 // The factories in use; filled with the app's screens (and stand-ins for areas still to come).
 ScreenFactories& screenFactories();
 
-// A plain screen that names the screen that comes in its place.
-QWidget* placeholderScreen(const QString& name, Callback signedOut = {});
+// A plain screen that names the screen that comes in its place; with `offersSignOut` its button
+// emits signedOut().
+QWidget* placeholderScreen(const QString& name, bool offersSignOut = false);
 
 }  // namespace quorvel
 

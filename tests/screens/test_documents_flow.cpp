@@ -73,7 +73,7 @@ class TestDocumentsFlow : public QObject, ScreenSession {
     }
 
     QPointer<Home> showHome(int width) {
-        auto* home = new Home(*api, organization, [] {}, {});
+        auto* home = new Home(*api, organization, false);
         stack = showOnStack(window, home, width, 900);
         return home;
     }

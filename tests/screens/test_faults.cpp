@@ -48,7 +48,8 @@ class TestFaults : public QObject, ScreenSession {
 
     void openSignIn() {
         signedIn.clear();
-        signInScreen = new DesktopSignIn(*api, [this](const QJsonObject& org) { signedIn << org; }, [] {}, std::nullopt);
+        signInScreen = new DesktopSignIn(*api);
+        connect(signInScreen, &DesktopSignIn::signedIn, this, [this](const QJsonObject& org) { signedIn << org; });
         stack = showOnStack(window, signInScreen);
     }
     void typeSignIn(const QString& email, const QString& password) {

@@ -105,9 +105,10 @@ class TestHome : public QObject, ScreenSession {
         return "/organizations/" + js::text(org, "id") + "/owner-overview";
     }
 
-    QPointer<Home> showHome(const QJsonObject& org, int width = 800, Callback backToOffice = {}) {
+    QPointer<Home> showHome(const QJsonObject& org, int width = 800, bool offersOffice = false) {
         setMessenger(nullptr);
-        auto* home = new Home(*api, org, [this] { ++signedOutCalls; }, std::move(backToOffice));
+        auto* home = new Home(*api, org, offersOffice);
+        connect(home, &Home::signedOut, this, [this] { ++signedOutCalls; });
         stack = showOnStack(window, home, width, 900);
         snacks = new SnackBarHost(window.get());
         setMessenger(snacks);
@@ -194,8 +195,8 @@ private slots:
         QJsonObject org = signIn(email);
         org.insert("role", role);
         org.insert("is_demo", demo);
-        int backCalls = 0;
-        auto home = showHome(org, 800, viaOffice ? Callback([&] { ++backCalls; }) : Callback());
+        auto home = showHome(org, 800, viaOffice);
+        QSignalSpy backCalls(home.data(), &Home::backToOfficeRequested);
         QTest::mouseClick(child<QPushButton>("accountMenu"), Qt::LeftButton);
         BottomSheet* sheet = nullptr;
         QTRY_VERIFY((sheet = window->findChild<BottomSheet*>("accountMenuSheet")) && sheet->isVisible());
@@ -208,7 +209,7 @@ private slots:
                  demo ? QString("Demo with sample data") : QString("Business"));
         if (viaOffice) {
             QTest::mouseClick(sheet->findChild<QPushButton*>("menu:office"), Qt::LeftButton);
-            QTRY_COMPARE(backCalls, 1);
+            QTRY_COMPARE(backCalls.count(), 1);
         }
     }
 

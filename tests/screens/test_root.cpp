@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 
@@ -23,13 +24,24 @@ namespace {
 
 const QString kToken = QString(64, QLatin1Char('a'));
 
+// Stands in for the sign-in screen: tells the root what the real one tells it.
+class SignInStandIn : public QWidget {
+    Q_OBJECT
+public:
+    SignInStandIn() {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName("typed");
+    }
+signals:
+    void signedIn(const QJsonObject& organization);
+    void bookkeeperSignedIn();
+};
+
 // What the root handed to the screens it built.
 struct Seen {
     QString homeName;
     bool backToOffice = false;
-    SignedIn signedIn;
-    Callback signedOut;
-    Callback bookkeeper;
+    QPointer<SignInStandIn> signIn;
     std::optional<SignInPrefill> prefill;
     QString resetToken;
 };
@@ -42,20 +54,15 @@ public:
 
 void useTestScreens() {
     auto& f = screenFactories();
-    f.home = [](Api&, const QJsonObject& org, Callback signedOut, Callback backToOffice) -> QWidget* {
+    f.home = [](Api&, const QJsonObject& org, bool offersOffice) -> QWidget* {
         seen.homeName = org.value("name").toString();
-        seen.backToOffice = static_cast<bool>(backToOffice);
-        seen.signedOut = signedOut;
+        seen.backToOffice = offersOffice;
         return placeholderScreen("home");
     };
-    f.signIn = [](Api&, SignedIn signedIn, Callback bookkeeper, std::optional<SignInPrefill> prefill) -> QWidget* {
-        seen.signedIn = signedIn;
-        seen.bookkeeper = bookkeeper;
+    f.signIn = [](Api&, std::optional<SignInPrefill> prefill) -> QWidget* {
         seen.prefill = prefill;
-        auto* w = new QWidget;
-        auto* edit = new QLineEdit(w);
-        edit->setObjectName("typed");
-        return w;
+        seen.signIn = new SignInStandIn;
+        return seen.signIn;
     };
     f.setPassword = [](Api&, const QString& token) -> Page* { return new PasswordPage(token); };
 }
@@ -207,7 +214,8 @@ private slots:
         QCOMPARE(seen.prefill.value_or(SignInPrefill{}).email, QString("twee@quorvel.test"));
 
         // Signing out later never signs in again with that password.
-        seen.bookkeeper();
+        QVERIFY(seen.signIn);
+        emit seen.signIn->bookkeeperSignedIn();
         QCOMPARE(root->screenName(), QString("office"));
         QVERIFY(!root->state().prefill);
         root->signedOut();
@@ -305,7 +313,8 @@ private slots:
         await(root->api().request("/auth/login", "POST", credentials));
         const auto before = await(root->api().request("/organizations")).toArray();
         QCOMPARE(before.size(), 1);
-        seen.signedIn(before.first().toObject());
+        QVERIFY(seen.signIn);
+        emit seen.signIn->signedIn(before.first().toObject());
         QVERIFY(!root->state().pendingInvitation);
         // The invitation's business opens, with the way back to the office (two businesses now).
         QTRY_COMPARE(root->state().organization.value_or(QJsonObject()).value("name").toString(), QString("Test Drie"));

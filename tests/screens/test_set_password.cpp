@@ -37,8 +37,8 @@ class TestSetPassword : public QObject, ScreenSession {
     QList<QJsonObject> signedIn;
 
     void openSignIn(std::optional<SignInPrefill> prefill = std::nullopt) {
-        screen = new DesktopSignIn(
-            *api, [this](const QJsonObject& org) { signedIn << org; }, [] {}, std::move(prefill));
+        screen = new DesktopSignIn(*api, std::move(prefill));
+        connect(screen, &DesktopSignIn::signedIn, this, [this](const QJsonObject& org) { signedIn << org; });
         stack = showOnStack(window, screen);
     }
 

@@ -46,8 +46,9 @@ class TestSignIn : public QObject, ScreenSession {
 
     // The sign-in screen as the root shows it: in a window, on a page stack.
     void open(std::optional<SignInPrefill> prefill = std::nullopt, int width = 800) {
-        screen = new DesktopSignIn(
-            *api, [this](const QJsonObject& org) { signedIn << org; }, [this] { ++bookkeeper; }, std::move(prefill));
+        screen = new DesktopSignIn(*api, std::move(prefill));
+        connect(screen, &DesktopSignIn::signedIn, this, [this](const QJsonObject& org) { signedIn << org; });
+        connect(screen, &DesktopSignIn::bookkeeperSignedIn, this, [this] { ++bookkeeper; });
         stack = showOnStack(window, screen, width);
     }
 

@@ -84,7 +84,8 @@ private slots:
         QVERIFY(!key.isEmpty());
         clock->advance();
 
-        auto* screen = new DesktopSignIn(*api, [this](const QJsonObject& org) { signedIn << org; }, [] {});
+        auto* screen = new DesktopSignIn(*api);
+        connect(screen, &DesktopSignIn::signedIn, this, [this](const QJsonObject& org) { signedIn << org; });
         host(screen);
         QTest::keyClicks(child<QLineEdit>("identifier"), "demo@quorvel.test");
         QTest::keyClicks(child<QLineEdit>("password"), ServiceProcess::password);

@@ -469,7 +469,7 @@ QWidget* alone(ScreenContext& c, QWidget* widget) {
 QString org(const ScreenContext& c) { return js::text(c.business, QStringLiteral("id")); }
 
 QWidget* home(ScreenContext& c, QJsonObject organization) {
-    return screenFactories().home(c.api, organization, [] {}, {});
+    return screenFactories().home(c.api, organization, false);
 }
 
 // The owner overview of the business, or a full sample where the service has none, so that every
@@ -649,11 +649,11 @@ const std::vector<ScreenEntry>& screenCatalogue() {
     const auto books = [](const char* path) { return QList<Load>{shown(QStringLiteral("/organizations/{org}/") + path + "?from={from}&to={to}")}; };
     static const std::vector<ScreenEntry> screens{
         {.name = "start", .open = [](C&) -> QWidget* { return new BrandStart; }, .settleMs = 1200},
-        {.name = "sign-in", .loads = {silent("/config")}, .open = [](C& c) { return screenFactories().signIn(c.api, [](const QJsonObject&) {}, [] {}, std::nullopt); },
+        {.name = "sign-in", .loads = {silent("/config")}, .open = [](C& c) { return screenFactories().signIn(c.api, std::nullopt); },
          .actions = {{"sign in", "/auth/login", signInAction}, {"reset link", "/auth/password-reset/request", resetLinkAction}}},
         {.name = "set-password", .open = [](C& c) { return pushed(c, screenFactories().setPassword(c.api, QString(64, QLatin1Char('a')))); },
          .actions = {{"save", "/auth/password-reset/confirm", newPasswordAction}}},
-        {.name = "sign-in-reset", .open = [](C& c) { return screenFactories().signIn(c.api, [](const QJsonObject&) {}, [] {}, std::nullopt); },
+        {.name = "sign-in-reset", .open = [](C& c) { return screenFactories().signIn(c.api, std::nullopt); },
          .after = [](QWidget& window) { click(window, "toggleReset"); }},
         {.name = "two-step", .account = demo, .loads = {shown("/auth/mfa")}, .open = [](C& c) { return pushed(c, new TwoStepPage(c.api)); },
          .actions = {{"turn on", "/auth/mfa/setup", [](QWidget& window) { press(window, "turnOn"); }}},

@@ -76,6 +76,7 @@
 using namespace quorvel;
 using namespace quorvel::fuzz;
 using quorvel::testing::ServiceProcess;
+using quorvel::testing::filledPath;
 
 namespace {
 
@@ -161,13 +162,8 @@ struct Bench {
             const QJsonArray list = testing::await(api.request(QStringLiteral("/organizations"))).toArray();
             if (!list.isEmpty()) business = list.first().toObject();
         }
-        const BookPeriod period = bookPeriod().value();
         for (const Load& load : entry.loads) {
-            QString path = load.path;
-            path.replace(QStringLiteral("{org}"), js::text(business, QStringLiteral("id")))
-                .replace(QStringLiteral("{from}"), period.first)
-                .replace(QStringLiteral("{to}"), period.last)
-                .replace(QStringLiteral("{today}"), QDate::currentDate().toString(Qt::ISODate));
+            const QString path = filledPath(load.path, business);
             paths << path;
             const Http real = send(QStringLiteral("GET"), url(path), {}, bearer());
             if (real.status >= 400 || !readableJson(real.body))

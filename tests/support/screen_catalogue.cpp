@@ -23,6 +23,7 @@
 #include "books/period_loader.h"
 #include "signin/set_password.h"
 #include "core/api.h"
+#include "core/formats.h"
 #include "core/json.h"
 #include "core/l10n.h"
 #include "core/settings.h"
@@ -631,7 +632,7 @@ QString filledPath(const QString& path, const QJsonObject& business) {
     return filled.replace(QStringLiteral("{org}"), js::text(business, QStringLiteral("id")))
         .replace(QStringLiteral("{from}"), period.first)
         .replace(QStringLiteral("{to}"), period.last)
-        .replace(QStringLiteral("{today}"), QDate::currentDate().toString(Qt::ISODate));
+        .replace(QStringLiteral("{today}"), amsterdamToday());  // the day the screens count in
 }
 
 QString hookPath(const QString& path) { return path.left(path.indexOf(QLatin1Char('?'))); }

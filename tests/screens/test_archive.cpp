@@ -8,6 +8,7 @@
 #include "documents/document_viewer.h"
 #include "core/json.h"
 #include "platform/desktop_platform.h"
+#include "file_dialogs.h"
 #include "printed_documents.h"
 #include "screen_session.h"
 #include "ui/theme.h"
@@ -70,23 +71,6 @@ QStringList rowTitles(const ArchivePage* page) {
     return titles;
 }
 
-class FakeSave : public SaveDialog {
-public:
-    QCoro::Task<bool> saveFile(QString name, QByteArray bytes, QString mime) override {
-        ++calls;
-        this->name = name;
-        this->bytes = bytes;
-        this->mime = mime;
-        if (fails) throw std::runtime_error("The disk is full.");
-        co_return answer;
-    }
-    int calls = 0;
-    bool answer = true;
-    bool fails = false;
-    QString name, mime;
-    QByteArray bytes;
-};
-
 class FakeShare : public Share {
 public:
     QCoro::Task<bool> shareFile(QString name, QByteArray bytes, QString mime) override {
@@ -108,7 +92,7 @@ class TestArchive : public QObject, ScreenSession {
     Q_OBJECT
 
     QString org;
-    FakeSave* saves = nullptr;
+    CapturingSave* saves = nullptr;
     FakeShare* shares = nullptr;
     SnackBarHost* snacks = nullptr;
 
@@ -152,7 +136,7 @@ private slots:
 
     void init() {
         appLanguage().set(AppLanguage::en);
-        saves = install(platform().saveDialog_, new FakeSave);
+        saves = install(platform().saveDialog_, new CapturingSave);
         shares = install(platform().share_, new FakeShare);
         platform().pdf_ = desktopPdfRasterizer();
     }
@@ -394,7 +378,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 10000);
         QCOMPARE(viewer->pageCount(), 1);
         QVERIFY(viewer->pageDrawn(0));
-        saves->fails = fails;
+        saves->failure = fails ? QStringLiteral("The disk is full.") : QString();
         saves->answer = chosen;
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!viewer->busy());
@@ -418,7 +402,7 @@ private slots:
         QFETCH(QString, button);
         QStandardPaths::setTestModeEnabled(true);
         platform().share_ = desktopShare();
-        saves->fails = true;
+        saves->failure = QStringLiteral("The disk is full.");
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

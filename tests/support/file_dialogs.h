@@ -18,8 +18,8 @@
 
 namespace quorvel::testing {
 
-// The platform's save dialog, answered by the test: it keeps what it was given, and fails with
-// `failure` when that is set.
+// The platform's save dialog, answered by the test: it keeps what it was given, answers `answer`
+// (false: the user closed the dialog without saving), and fails with `failure` when that is set.
 class CapturingSave : public SaveDialog {
 public:
     QCoro::Task<bool> saveFile(QString name, QByteArray bytes, QString mime) override {
@@ -28,9 +28,10 @@ public:
         this->bytes = bytes;
         this->mime = mime;
         if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
-        co_return true;
+        co_return answer;
     }
     int calls = 0;
+    bool answer = true;
     QString name;
     QByteArray bytes;
     QString mime;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace quorvel;
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     theme::apply(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     QDir().mkpath(out);
+    // Further arguments pick screens by a part of their name: "gallery out journal archive".
+    QStringList only;
+    for (int i = 2; i < argc; ++i) only << QString::fromLocal8Bit(argv[i]);
     ServiceProcess service;
     settings().useService(service.origin());
     await(preloadBrandMark());
@@ -43,6 +47,10 @@ int main(int argc, char** argv) {
 
     int written = 0;
     for (const auto& entry : screenCatalogue()) {
+        if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString& part) {
+                return QString(entry.name).contains(part);
+            }))
+            continue;
         for (const auto& language : languages) {
             for (const auto& width : widths) {
                 appLanguage().set(language.language);

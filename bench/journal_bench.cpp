@@ -9,6 +9,7 @@
 #include "books/book_period.h"
 #include "books/journal_book.h"
 #include "core/api.h"
+#include "core/business.h"
 #include "core/settings.h"
 #include "measure.h"
 #include "service_process.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* book = new JournalBook(api, org);
+    auto* book = new JournalBook(Business(api, QJsonObject{{"id", org}}));
     layout->addWidget(book);
     window.resize(1320, 860);
     QElapsedTimer timer;

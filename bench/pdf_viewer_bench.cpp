@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<QWidget> window;
     PageStack* stack = testing::showOnStack(window, new QWidget, 800, 900);
-    auto* viewer = new DocumentViewer(api, org,
+    auto* viewer = new DocumentViewer(Business(api, QJsonObject{{"id", org}}),
                                       {{"path", "/documents/" + js::text(upload, QStringLiteral("id"))},
                                        {"mime", "application/pdf"}, {"fileName", "vijftig.pdf"}, {"title", "Vijftig pagina's"}});
     QElapsedTimer timer;

@@ -36,10 +36,10 @@ struct Details {
     std::optional<QJsonObject> business;
 };
 
-QCoro::Task<Details> readDetails(Api& api, QString org) {
+QCoro::Task<Details> readDetails(Api& api, std::optional<Business> org) {
     Details details;
     details.account = co_await account::profile(api);
-    if (!org.isEmpty()) details.business = co_await account::businessProfile(api, org);
+    if (org) details.business = co_await account::businessProfile(*org);
     co_return details;
 }
 
@@ -86,9 +86,9 @@ QString localPhone(const QString& phone) {
     return phone;
 }
 
-AccountPage::AccountPage(Api& api, const QJsonObject& organization, QWidget* parent) : Page(parent), api_(api) {
+AccountPage::AccountPage(const Business& organization, QWidget* parent) : Page(parent), api_(organization.api()) {
     setObjectName(QStringLiteral("accountPage"));
-    if (!js::flag(organization, QStringLiteral("is_demo"))) org_ = js::text(organization, QStringLiteral("id"));
+    if (!organization.demo() && !organization.id().isEmpty()) org_ = organization;
 
     body()->addWidget(load_.waitingBar(QStringLiteral("loading")));
     busyBar_ = progressBar(QStringLiteral("busy"));
@@ -284,17 +284,17 @@ Job AccountPage::savePersonal() {
 }
 
 Job AccountPage::saveBusiness() {
-    if (!business_) co_return;
+    if (!business_ || !org_) co_return;
     const QJsonObject loaded = *business_;
     const bool identity = js::flag(loaded, QStringLiteral("canEditIdentity"));
     QJsonObject fields;
     const QString name = businessName_->text().trimmed();
     if (identity && name != js::str(loaded, QStringLiteral("name"))) fields.insert(QStringLiteral("name"), name);
     if (!workplaceAddress_.trimmed().isEmpty()) fields.insert(QStringLiteral("address"), workplaceAddress_.trimmed());
-    co_await account::saveBusinessProfile(api_, org_, fields);
+    co_await account::saveBusinessProfile(*org_, fields);
     const QString kvk = withoutSpaces(kvk_->text());
     if (identity && !kvk.isEmpty() && kvk != withoutSpaces(js::str(loaded, QStringLiteral("kvkNumber"))))
-        co_await account::checkRegistry(api_, org_, kvk);
+        co_await account::checkRegistry(*org_, kvk);
     co_await load();
     if (load_.failed()) co_return;
     said({QStringLiteral("Bedrijfsgegevens opgeslagen."), QStringLiteral("Business details saved."),

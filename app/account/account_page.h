@@ -4,6 +4,7 @@
 // from the office with an empty record (no business section then).
 #pragma once
 
+#include "core/business.h"
 #include "ui/load.h"
 #include "ui/page_stack.h"
 
@@ -30,10 +31,10 @@ QString localPhone(const QString& phone);
 class AccountPage : public Page {
     Q_OBJECT
 public:
-    AccountPage(Api& api, const QJsonObject& organization, QWidget* parent = nullptr);
+    AccountPage(const Business& organization, QWidget* parent = nullptr);
     ~AccountPage() override;
 
-    bool hasBusiness() const { return !org_.isEmpty(); }
+    bool hasBusiness() const { return org_.has_value(); }
 
 private:
     // Reads the details (again); a failure goes into the error line.
@@ -50,7 +51,7 @@ private:
     void render() override;
 
     Api& api_;
-    QString org_;  // empty: no business
+    std::optional<Business> org_;  // none: no business
     std::optional<QJsonObject> account_;
     std::optional<QJsonObject> business_;
     Loader load_{this};

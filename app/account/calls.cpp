@@ -75,49 +75,49 @@ QCoro::Task<> resendConfirmation(Api& api) {
     co_await api.request(QStringLiteral("/auth/email/resend-mine"), kPost, withLanguage(QJsonObject()));
 }
 
-QCoro::Task<QJsonObject> businessProfile(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/business-profile"));
+QCoro::Task<QJsonObject> businessProfile(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/business-profile"));
     co_return answer.toObject();
 }
 
-QCoro::Task<> saveBusinessProfile(Api& api, QString org, QJsonObject fields) {
-    co_await api.request(Api::orgPath(org) + QStringLiteral("/business-profile"), kPost, fields);
+QCoro::Task<> saveBusinessProfile(Business business, QJsonObject fields) {
+    co_await business.api().request(business.path(u"/business-profile"), kPost, fields);
 }
 
-QCoro::Task<> checkRegistry(Api& api, QString org, QString kvkNumber) {
+QCoro::Task<> checkRegistry(Business business, QString kvkNumber) {
     QJsonObject body;
     body.insert(QStringLiteral("kvkNumber"), kvkNumber);
-    co_await api.request(Api::orgPath(org) + QStringLiteral("/business-registry/check"), kPost, body);
+    co_await business.api().request(business.path(u"/business-registry/check"), kPost, body);
 }
 
-QCoro::Task<QJsonObject> agreements(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/agreements"));
+QCoro::Task<QJsonObject> agreements(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/agreements"));
     co_return answer.toObject();
 }
 
-QCoro::Task<> acceptDpa(Api& api, QString org, QJsonValue version) {
+QCoro::Task<> acceptDpa(Business business, QJsonValue version) {
     QJsonObject body;
     body.insert(QStringLiteral("version"), version);
     body.insert(QStringLiteral("confirm"), true);
-    co_await api.request(Api::orgPath(org) + QStringLiteral("/agreements/dpa/accept"), kPost, body);
+    co_await business.api().request(business.path(u"/agreements/dpa/accept"), kPost, body);
 }
 
-QCoro::Task<QJsonObject> members(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/members"));
+QCoro::Task<QJsonObject> members(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/members"));
     co_return answer.toObject();
 }
 
-QCoro::Task<> invite(Api& api, QString org, QString email, QString role) {
+QCoro::Task<> invite(Business business, QString email, QString role) {
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("role"), role);
-    co_await api.request(Api::orgPath(org) + QStringLiteral("/invitations"), kPost, withLanguage(body));
+    co_await business.api().request(business.path(u"/invitations"), kPost, withLanguage(body));
 }
 
-QCoro::Task<> removeMember(Api& api, QString org, QString userId) {
+QCoro::Task<> removeMember(Business business, QString userId) {
     QJsonObject body;
     body.insert(QStringLiteral("role"), QJsonValue::Null);
-    co_await api.request(Api::orgPath(org) + QStringLiteral("/members/") + Api::segment(userId), kPost, body);
+    co_await business.api().request(business.path(u"/members/") + Api::segment(userId), kPost, body);
 }
 
 QNetworkAccessManager& addressNetwork() {

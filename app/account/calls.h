@@ -2,6 +2,8 @@
 // public address register, as free coroutines. They touch no widget; the screens await them.
 #pragma once
 
+#include "core/business.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -31,21 +33,21 @@ QCoro::Task<> changeEmail(Api& api, QString email);
 QCoro::Task<> resendConfirmation(Api& api);
 
 // The business details of {org}: "name", "legalForm", "kvkNumber", "address", "canEdit", "canEditIdentity".
-QCoro::Task<QJsonObject> businessProfile(Api& api, QString org);
-QCoro::Task<> saveBusinessProfile(Api& api, QString org, QJsonObject fields);
+QCoro::Task<QJsonObject> businessProfile(Business business);
+QCoro::Task<> saveBusinessProfile(Business business, QJsonObject fields);
 // POST …/business-registry/check with a KVK number.
-QCoro::Task<> checkRegistry(Api& api, QString org, QString kvkNumber);
+QCoro::Task<> checkRegistry(Business business, QString kvkNumber);
 
 // GET …/agreements: "dpa" ({"accepted", "version"}) when there is one.
-QCoro::Task<QJsonObject> agreements(Api& api, QString org);
+QCoro::Task<QJsonObject> agreements(Business business);
 // POST …/agreements/dpa/accept with the version as it came (number or text).
-QCoro::Task<> acceptDpa(Api& api, QString org, QJsonValue version);
+QCoro::Task<> acceptDpa(Business business, QJsonValue version);
 
 // GET …/members: "members" and "invitations".
-QCoro::Task<QJsonObject> members(Api& api, QString org);
-QCoro::Task<> invite(Api& api, QString org, QString email, QString role);
+QCoro::Task<QJsonObject> members(Business business);
+QCoro::Task<> invite(Business business, QString email, QString role);
 // Takes a member's access away (role null).
-QCoro::Task<> removeMember(Api& api, QString org, QString userId);
+QCoro::Task<> removeMember(Business business, QString userId);
 
 // The public address register. Its requests go through a network client of their own that holds no
 // cookie and sends no session header: nothing of the account travels to an outside service.

@@ -17,8 +17,7 @@
 
 namespace quorvel {
 
-DpaConsentCard::DpaConsentCard(Api& api, const QJsonObject& organization, QWidget* parent)
-    : Screen(parent), api_(api), org_(js::text(organization, QStringLiteral("id"))) {
+DpaConsentCard::DpaConsentCard(Business business, QWidget* parent) : Screen(parent), business_(std::move(business)) {
     setObjectName(QStringLiteral("dpaConsent"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -54,9 +53,9 @@ void DpaConsentCard::firstShown() { load(); }
 namespace {
 
 // The pending agreement, if any; a failed load counts as none (the card stays empty).
-QCoro::Task<std::optional<QJsonObject>> pendingAgreement(Api& api, QString org) {
+QCoro::Task<std::optional<QJsonObject>> pendingAgreement(Business business) {
     try {
-        const QJsonObject agreements = co_await account::agreements(api, org);
+        const QJsonObject agreements = co_await account::agreements(business);
         const QJsonValue dpa = agreements.value(QStringLiteral("dpa"));
         if (dpa.isObject()) co_return dpa.toObject();
     } catch (const std::exception&) {
@@ -67,19 +66,19 @@ QCoro::Task<std::optional<QJsonObject>> pendingAgreement(Api& api, QString org) 
 }  // namespace
 
 Job DpaConsentCard::load() {
-    if (org_.isEmpty()) co_return;
+    if (business_.id().isEmpty()) co_return;
     const auto keep = [this](std::optional<QJsonObject> dpa) {
         dpa_ = std::move(dpa);
         render();
     };
-    co_await load_.run(pendingAgreement(api_, org_), keep);
+    co_await load_.run(pendingAgreement(business_), keep);
 }
 
 Job DpaConsentCard::agree() {
     if (!dpa_) co_return;
     try {
         // The version goes back exactly as it came, number or text.
-        co_await account::acceptDpa(api_, org_, dpa_->value(QStringLiteral("version")));
+        co_await account::acceptDpa(business_, dpa_->value(QStringLiteral("version")));
         if (dpa_) dpa_->insert(QStringLiteral("accepted"), true);
     } catch (const std::exception& e) {
         if (auto* bar = messenger()) bar->say(errorText(e));

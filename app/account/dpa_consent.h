@@ -2,6 +2,7 @@
 // business has one pending; takes no room otherwise.
 #pragma once
 
+#include "core/business.h"
 #include "ui/load.h"
 #include "ui/screen.h"
 
@@ -16,12 +17,11 @@ class QPushButton;
 
 namespace quorvel {
 
-class Api;
 
 class DpaConsentCard : public Screen {
     Q_OBJECT
 public:
-    DpaConsentCard(Api& api, const QJsonObject& organization, QWidget* parent = nullptr);
+    DpaConsentCard(Business business, QWidget* parent = nullptr);
     ~DpaConsentCard() override;
 
     // Whether the card asks for the agreement now.
@@ -36,8 +36,7 @@ private:
     void firstShown() override;
     void render() override;
 
-    Api& api_;
-    QString org_;
+    Business business_;
     std::optional<QJsonObject> dpa_;
     Loader load_{this};
 

@@ -10,8 +10,8 @@
 namespace quorvel::account {
 
 Page* menuPage(const QString& entry, const Business& business) {
-    if (entry == QLatin1String("account")) return new AccountPage(business.api(), business.record());
-    if (entry == QLatin1String("team")) return new TeamPage(business.api(), business.record());
+    if (entry == QLatin1String("account")) return new AccountPage(business);
+    if (entry == QLatin1String("team")) return new TeamPage(business);
     if (entry == QLatin1String("passkeys")) return new PasskeysPage(business.api());
     if (entry == QLatin1String("twoStep")) return new TwoStepPage(business.api());
     return nullptr;
@@ -21,6 +21,6 @@ Page* securitySetupPage(Api& api, bool required) { return new SecuritySetupPage(
 
 QWidget* remindersCard(Api& api) { return new AccountReminders(api); }
 
-QWidget* agreementCard(const Business& business) { return new DpaConsentCard(business.api(), business.record()); }
+QWidget* agreementCard(const Business& business) { return new DpaConsentCard(business); }
 
 }  // namespace quorvel::account

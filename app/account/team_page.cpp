@@ -197,8 +197,7 @@ QVariant TeamModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-TeamPage::TeamPage(Api& api, const QJsonObject& organization, QWidget* parent)
-    : Page(parent), api_(api), org_(js::text(organization, QStringLiteral("id"))) {
+TeamPage::TeamPage(Business business, QWidget* parent) : Page(parent), business_(std::move(business)) {
     setObjectName(QStringLiteral("teamPage"));
     intro_ = paragraph();
     body()->addWidget(intro_);
@@ -284,7 +283,7 @@ Job TeamPage::load() {
         list_ = std::move(list);
         ++listVersion_;
     };
-    co_await load_.run(account::members(api_, org_), keep);
+    co_await load_.run(account::members(business_), keep);
     render();
 }
 
@@ -299,7 +298,7 @@ Job TeamPage::reloadAfter(l10n::Text done) {
 Job TeamPage::invite() {
     const QString email = email_->text().trimmed();
     if (!email.contains(QLatin1Char('@'))) co_return;
-    co_await account::invite(api_, org_, email, role_);
+    co_await account::invite(business_, email, role_);
     email_->clear();
     const l10n::Text sent{QStringLiteral("Uitnodiging verstuurd."), QStringLiteral("Invitation sent."),
                           QStringLiteral("تم إرسال الدعوة.")};
@@ -317,7 +316,7 @@ Job TeamPage::askRemove(QString userId, QString email) {
 }
 
 Job TeamPage::remove(QString userId) {
-    co_await account::removeMember(api_, org_, userId);
+    co_await account::removeMember(business_, userId);
     const l10n::Text removed{QStringLiteral("Toegang ingetrokken."), QStringLiteral("Access removed."),
                              QStringLiteral("تمت إزالة الوصول.")};
     co_await reloadAfter(removed);

@@ -3,6 +3,7 @@
 // records every action by name.
 #pragma once
 
+#include "core/business.h"
 #include "ui/load.h"
 #include "ui/page_stack.h"
 
@@ -23,7 +24,6 @@ class QRadioButton;
 
 namespace quorvel {
 
-class Api;
 
 // The text of a role; an unknown role comes back unchanged.
 QString roleText(const QString& role);
@@ -64,7 +64,7 @@ QRect teamRemoveArea(const QRect& row, Qt::LayoutDirection direction);
 class TeamPage : public Page {
     Q_OBJECT
 public:
-    TeamPage(Api& api, const QJsonObject& organization, QWidget* parent = nullptr);
+    TeamPage(Business business, QWidget* parent = nullptr);
     ~TeamPage() override;
 
 private:
@@ -81,8 +81,7 @@ private:
     // Asks to take the row's access away, when it has one to take.
     void removeRow(int row);
 
-    Api& api_;
-    QString org_;
+    Business business_;
     std::optional<QJsonObject> list_;
     Loader load_{this};
     int listVersion_ = 0;  // counts the lists taken in

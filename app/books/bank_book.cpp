@@ -82,20 +82,18 @@ QList<QWidget*> reviewButtonIfAny(bool offered) {
 
 }  // namespace
 
-BankBook::BankBook(Api& api, QString org, bool offersReview, QWidget* parent)
+BankBook::BankBook(const Business& business, bool offersReview, QWidget* parent)
     : BookPage([] { return l10n::tr("Bank", "Bank", "البنك"); },
                [] {
                    return l10n::tr("Alle bankregels, waar ze geboekt zijn en welke factuur ze betalen",
                                    "All bank lines, where they were booked and which invoice they pay",
                                    "كل المعاملات البنكية، وأين قُيّدت وأي فاتورة تسددها");
                },
-               new PeriodLoader([api = &api, org](BookPeriod p) {
-                   return books::bankLines(*api, org, p.first, p.last);
+               new PeriodLoader([business](BookPeriod p) {
+                   return books::bankLines(business, p.first, p.last);
                }),
                [this](const QJsonValue& data) { return build(data); },
-               reviewButtonIfAny(offersReview), true, parent),
-      api_(api),
-      org_(std::move(org)) {
+               reviewButtonIfAny(offersReview), true, parent) {
     setObjectName(QStringLiteral("bankBook"));
     reviewButton_ = findChild<QPushButton*>(QStringLiteral("bankReview"));
     if (reviewButton_) connect(reviewButton_, &QPushButton::clicked, this, &BankBook::reviewRequested);

@@ -13,8 +13,8 @@ class QPushButton;
 
 namespace quorvel {
 
-class Api;
 class BookTable;
+class Business;
 
 namespace books {
 // The lines a filter keeps: "OPEN" every line not "BOOKED", "BOOKED" the booked ones, else all.
@@ -26,7 +26,7 @@ class BankBook : public BookPage {
     Q_OBJECT
 public:
     // `offersReview`: the owner handles reviewRequested, so the heading offers "Book open lines".
-    BankBook(Api& api, QString org, bool offersReview = false, QWidget* parent = nullptr);
+    BankBook(const Business& business, bool offersReview = false, QWidget* parent = nullptr);
 
     QString filter() const { return filter_; }
     void setFilter(const QString& key);
@@ -44,8 +44,6 @@ private:
     QWidget* build(const QJsonValue& data);
     void refill();
 
-    Api& api_;
-    QString org_;
     QString filter_ = QStringLiteral("ALL");
     QList<QJsonObject> all_;
     QWidget* chips_ = nullptr;

@@ -177,9 +177,9 @@ QWidget* statement(const QList<StatementSection>& sections, const QList<Statemen
     return scroll;
 }
 
-QCoro::Task<std::optional<QJsonObject>> archiveDocument(Api& api, QString org, std::optional<QString> documentId) {
+QCoro::Task<std::optional<QJsonObject>> archiveDocument(Business business, std::optional<QString> documentId) {
     if (!documentId || documentId->isEmpty()) co_return std::nullopt;
-    std::optional<QJsonObject> record = co_await books::documentRecord(api, org, *documentId);
+    std::optional<QJsonObject> record = co_await books::documentRecord(business, *documentId);
     co_return record;
 }
 

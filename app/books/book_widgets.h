@@ -2,6 +2,8 @@
 // icons of the book frame, and finding an entry's source document in the archive.
 #pragma once
 
+#include "core/business.h"
+
 #include <QIcon>
 #include <QJsonObject>
 #include <QList>
@@ -15,8 +17,6 @@
 #include <optional>
 
 namespace quorvel {
-
-class Api;
 
 namespace books {
 
@@ -57,7 +57,7 @@ QWidget* statement(const QList<StatementSection>& sections, const QList<Statemen
 
 // The archive item (a document record) of the organization's source document `documentId`, or none
 // without an id or when the archive no longer holds it. Touches no widget; a failed call throws.
-QCoro::Task<std::optional<QJsonObject>> archiveDocument(Api& api, QString org, std::optional<QString> documentId);
+QCoro::Task<std::optional<QJsonObject>> archiveDocument(Business business, std::optional<QString> documentId);
 
 }  // namespace books
 }  // namespace quorvel

@@ -348,15 +348,15 @@ void JournalView::fitColumns() {
 
 // ---- the book
 
-JournalBook::JournalBook(Api& api, QString org, QWidget* parent)
+JournalBook::JournalBook(const Business& business, QWidget* parent)
     : BookPage([] { return l10n::tr("Journaal", "Journal", "دفتر اليومية"); },
                [] {
                    return l10n::tr("Elke geboekte boeking met haar regels; debet is altijd gelijk aan credit.",
                                    "Every posted entry with its lines; debit always equals credit.",
                                    "كل قيد مُرحَّل مع بنوده؛ المدين يساوي الدائن دائمًا.");
                },
-               new PeriodLoader([api = &api, org](BookPeriod p) {
-                   return books::journals(*api, org, p.first, p.last);
+               new PeriodLoader([business](BookPeriod p) {
+                   return books::journals(business, p.first, p.last);
                }),
                [this](const QJsonValue& data) { return build(data); }, {}, true, parent) {
     setObjectName(QStringLiteral("journalBook"));

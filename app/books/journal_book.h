@@ -21,7 +21,7 @@ class QTreeView;
 
 namespace quorvel {
 
-class Api;
+class Business;
 
 namespace books {
 
@@ -113,7 +113,7 @@ private:
 class JournalBook : public BookPage {
     Q_OBJECT
 public:
-    JournalBook(Api& api, QString org, QWidget* parent = nullptr);
+    JournalBook(const Business& business, QWidget* parent = nullptr);
     JournalView* journal() const { return journal_; }
     Q_INVOKABLE void reload();
 

@@ -59,7 +59,7 @@ QList<Col> accountColumns() {
 
 // ---- the general ledger
 
-LedgerBook::LedgerBook(Api& api, QString org, QWidget* parent)
+LedgerBook::LedgerBook(Business business, QWidget* parent)
     : BookPage([] { return l10n::tr("Grootboek", "General ledger", "دفتر الأستاذ العام"); },
                [] {
                    return l10n::tr(
@@ -67,12 +67,11 @@ LedgerBook::LedgerBook(Api& api, QString org, QWidget* parent)
                        "Trial balance: opening, movements and closing per account. Click an account for its lines.",
                        "ميزان المراجعة: الرصيد الافتتاحي والحركات والرصيد الختامي لكل حساب. انقر على حساب لعرض قيوده.");
                },
-               new PeriodLoader([api = &api, org](BookPeriod p) {
-                   return books::trialBalance(*api, org, p.first, p.last);
+               new PeriodLoader([business](BookPeriod p) {
+                   return books::trialBalance(business, p.first, p.last);
                }),
                [this](const QJsonValue& data) { return build(data); }, {}, true, parent),
-      api_(api),
-      org_(std::move(org)) {
+      business_(std::move(business)) {
     setObjectName(QStringLiteral("ledgerBook"));
 }
 
@@ -96,13 +95,13 @@ Job LedgerBook::openAccount(int row) {
     PageStack* stack = PageStack::of(this);
     if (!stack || row < 0 || row >= accounts_.size()) co_return;
     const QJsonObject& account = accounts_[row];
-    co_await stack->push(new AccountBook(api_, org_, books::textOr(account, QStringLiteral("code")),
+    co_await stack->push(new AccountBook(business_, books::textOr(account, QStringLiteral("code")),
                                          books::textOr(account, QStringLiteral("name"))));
 }
 
 // ---- one account
 
-AccountBook::AccountBook(Api& api, QString org, QString code, QString name, QWidget* parent)
+AccountBook::AccountBook(const Business& business, QString code, QString name, QWidget* parent)
     : Page(parent), code_(code) {
     setObjectName(QStringLiteral("accountBook"));
     // The book draws its own heading with a back button: the page's bar and column stay unused.
@@ -111,8 +110,8 @@ AccountBook::AccountBook(Api& api, QString org, QString code, QString name, QWid
     scrollArea()->hide();
     const QString title = code + QStringLiteral("  ") + name;
     book_ = new BookPage([title] { return title; }, {},
-                         new PeriodLoader([api = &api, org, code](BookPeriod p) {
-                             return books::accountLines(*api, org, code, p.first, p.last);
+                         new PeriodLoader([business, code](BookPeriod p) {
+                             return books::accountLines(business, code, p.first, p.last);
                          }),
                          [this](const QJsonValue& data) { return build(data); });
     layout()->addWidget(book_);

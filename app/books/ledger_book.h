@@ -4,6 +4,7 @@
 #pragma once
 
 #include "books/book_page.h"
+#include "core/business.h"
 #include "ui/page_stack.h"
 
 #include <QJsonObject>
@@ -13,13 +14,12 @@ class QHBoxLayout;
 
 namespace quorvel {
 
-class Api;
 class BookTable;
 
 class LedgerBook : public BookPage {
     Q_OBJECT
 public:
-    LedgerBook(Api& api, QString org, QWidget* parent = nullptr);
+    LedgerBook(Business business, QWidget* parent = nullptr);
     BookTable* table() const { return table_; }
     const QList<QJsonObject>& accounts() const { return accounts_; }
     // Opens the account of a row (its index in accounts()).
@@ -29,8 +29,7 @@ public:
 private:
     QWidget* build(const QJsonValue& data);
 
-    Api& api_;
-    QString org_;
+    Business business_;
     QList<QJsonObject> accounts_;
     BookTable* table_ = nullptr;
 };
@@ -39,7 +38,7 @@ private:
 class AccountBook : public Page {
     Q_OBJECT
 public:
-    AccountBook(Api& api, QString org, QString code, QString name, QWidget* parent = nullptr);
+    AccountBook(const Business& business, QString code, QString name, QWidget* parent = nullptr);
     BookPage* book() const { return book_; }
     BookTable* table() const { return table_; }
     Q_INVOKABLE void reload();

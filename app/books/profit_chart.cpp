@@ -27,12 +27,12 @@ namespace {
 
 // The months of the period with their figures, in one call. A month the answer does not name
 // keeps no figures.
-QCoro::Task<QList<ProfitChart::Month>> monthlyFigures(Api& api, QString org, BookPeriod period) {
+QCoro::Task<QList<ProfitChart::Month>> monthlyFigures(Business business, BookPeriod period) {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("from"), period.first);
     query.addQueryItem(QStringLiteral("to"), period.last);
-    const QString path = Api::orgPath(org, u"/books/profit-by-month?") + query.toString();
-    const QJsonValue answer = co_await api.request(path);
+    const QString path = business.path(u"/books/profit-by-month?") + query.toString();
+    const QJsonValue answer = co_await business.api().request(path);
     QList<ProfitChart::Month> months = ProfitChart::monthsOf(period);
     for (const QJsonValue& item : answer.toObject().value(QStringLiteral("months")).toArray()) {
         const QJsonObject figures = item.toObject();
@@ -75,8 +75,8 @@ qint64 niceStep(qint64 span) {
 
 }  // namespace
 
-ProfitChart::ProfitChart(Api& api, QString org, BookPeriod period, QWidget* parent)
-    : QWidget(parent), api_(api), org_(std::move(org)), period_(std::move(period)), months_(monthsOf(period_)) {
+ProfitChart::ProfitChart(Business business, BookPeriod period, QWidget* parent)
+    : QWidget(parent), business_(std::move(business)), period_(std::move(period)), months_(monthsOf(period_)) {
     setObjectName(QStringLiteral("profitChart"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Every change of the load is drawn and told.
@@ -122,7 +122,7 @@ void ProfitChart::setPeriod(const BookPeriod& period) {
 
 Job ProfitChart::load() {
     const auto keep = [this](QList<Month> months) { months_ = std::move(months); };
-    return load_.run(monthlyFigures(api_, org_, period_), keep);
+    return load_.run(monthlyFigures(business_, period_), keep);
 }
 
 QSize ProfitChart::sizeHint() const { return {640, 220}; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "books/book_period.h"
+#include "core/business.h"
 #include "ui/job.h"
 #include "ui/load.h"
 
@@ -17,8 +18,6 @@
 #include <functional>
 
 namespace quorvel {
-
-class Api;
 
 class ProfitChart : public QWidget {
     Q_OBJECT
@@ -33,7 +32,7 @@ public:
         qint64 result = 0;    // cents
     };
 
-    ProfitChart(Api& api, QString org, BookPeriod period, QWidget* parent = nullptr);
+    ProfitChart(Business business, BookPeriod period, QWidget* parent = nullptr);
 
     // Shows another period: loads it at once (or on first display when not yet shown).
     void setPeriod(const BookPeriod& period);
@@ -64,8 +63,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    Api& api_;
-    QString org_;
+    Business business_;
     BookPeriod period_;
     QList<Month> months_;
     bool shown_ = false;

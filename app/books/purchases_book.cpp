@@ -77,19 +77,18 @@ QList<Col> columns() {
 
 }  // namespace
 
-PurchasesBook::PurchasesBook(Api& api, QString org, QWidget* parent)
+PurchasesBook::PurchasesBook(Business business, QWidget* parent)
     : BookPage([] { return l10n::tr("Inkoopfacturen", "Purchase invoices", "فواتير الشراء"); },
                [] {
                    return l10n::tr("Elke geboekte factuur en bon, met wat er betaald is",
                                    "Every booked invoice and receipt, with what was paid",
                                    "كل فاتورة وإيصال مسجلين، مع ما تم دفعه");
                },
-               new PeriodLoader([api = &api, org](BookPeriod p) {
-                   return books::purchaseInvoices(*api, org, p.first, p.last);
+               new PeriodLoader([business](BookPeriod p) {
+                   return books::purchaseInvoices(business, p.first, p.last);
                }),
                [this](const QJsonValue& data) { return build(data); }, {}, true, parent),
-      api_(api),
-      org_(std::move(org)) {
+      business_(std::move(business)) {
     setObjectName(QStringLiteral("purchasesBook"));
 }
 
@@ -134,7 +133,7 @@ Job PurchasesBook::open(int row) {
     if (id.isEmpty()) co_return;
     std::optional<QJsonObject> item;
     try {
-        item = co_await books::archiveDocument(api_, org_, id);
+        item = co_await books::archiveDocument(business_, id);
     } catch (const std::exception& error) {
         if (auto* snack = messenger()) snack->say(errorText(error));
         co_return;

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "books/book_page.h"
+#include "core/business.h"
 
 #include <QJsonObject>
 #include <QList>
 
 namespace quorvel {
 
-class Api;
 class BookTable;
 
 namespace books {
@@ -23,7 +23,7 @@ QList<QJsonObject> purchasesFor(const QList<QJsonObject>& invoices, const QStrin
 class PurchasesBook : public BookPage {
     Q_OBJECT
 public:
-    PurchasesBook(Api& api, QString org, QWidget* parent = nullptr);
+    PurchasesBook(Business business, QWidget* parent = nullptr);
 
     QString filter() const { return filter_; }
     void setFilter(const QString& key);
@@ -46,8 +46,7 @@ private:
     void refill();
     Job open(int row);
 
-    Api& api_;
-    QString org_;
+    Business business_;
     QString filter_ = QStringLiteral("ALL");
     QList<QJsonObject> all_;
     QList<QJsonObject> shown_;

@@ -42,15 +42,15 @@ QList<Col> columns() {
 
 }  // namespace
 
-SalesBook::SalesBook(Api& api, QString org, QWidget* parent)
+SalesBook::SalesBook(const Business& business, QWidget* parent)
     : BookPage([] { return l10n::tr("Omzet", "Sales", "المبيعات"); },
                [] {
                    return l10n::tr("Omzet per dag uit de kassa en van platforms, met btw en betaalwijze",
                                    "Sales per day from the till and platforms, with VAT and payment method",
                                    "المبيعات اليومية من الصندوق والمنصات، مع ضريبة القيمة المضافة وطريقة الدفع");
                },
-               new PeriodLoader([api = &api, org](BookPeriod p) {
-                   return books::salesDays(*api, org, p.first, p.last);
+               new PeriodLoader([business](BookPeriod p) {
+                   return books::salesDays(business, p.first, p.last);
                }),
                [this](const QJsonValue& data) { return build(data); }, {}, true, parent) {
     setObjectName(QStringLiteral("salesBook"));

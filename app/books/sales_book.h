@@ -6,13 +6,13 @@
 
 namespace quorvel {
 
-class Api;
 class BookTable;
+class Business;
 
 class SalesBook : public BookPage {
     Q_OBJECT
 public:
-    SalesBook(Api& api, QString org, QWidget* parent = nullptr);
+    SalesBook(const Business& business, QWidget* parent = nullptr);
     BookTable* table() const { return table_; }
     Q_INVOKABLE void reload();
 

@@ -17,7 +17,7 @@ namespace {
 // A book's first page, made for the business's client and id.
 template <class Book>
 QWidget* book(const SectionContext& context) {
-    auto* page = new Book(context.business.api(), context.business.id());
+    auto* page = new Book(context.business);
     // The reports name the business from the record the home holds.
     if constexpr (requires { page->setBusinessName(QString()); }) page->setBusinessName(context.business.name());
     // A purchase's source document opens over the book.

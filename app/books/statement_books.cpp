@@ -88,10 +88,10 @@ Statement balanceSheet(const QList<QJsonObject>& accounts) {
     return s;
 }
 
-QCoro::Task<QString> businessName(Api& api, QString org) {
-    const QJsonValue list = co_await api.request(QStringLiteral("/organizations"));
-    for (const QJsonObject& business : js::objects(js::array(list)))
-        if (js::text(business, QStringLiteral("id")) == org) co_return js::str(business, QStringLiteral("name"));
+QCoro::Task<QString> businessName(Business business) {
+    const QJsonValue list = co_await business.api().request(QStringLiteral("/organizations"));
+    for (const QJsonObject& record : js::objects(js::array(list)))
+        if (js::text(record, QStringLiteral("id")) == business.id()) co_return js::str(record, QStringLiteral("name"));
     co_return QString();
 }
 
@@ -103,11 +103,12 @@ QPushButton* savePdfButton() { return secondaryButton("savePdf"); }
 
 // ---- the frame both reports share
 
-StatementBook::StatementBook(Title title, Title subtitle, PeriodLoader* loader, Make make, QList<QWidget*> extras,
-                             QWidget* parent)
+StatementBook::StatementBook(Business business, Title title, Title subtitle, PeriodLoader* loader, Make make,
+                             QList<QWidget*> extras, QWidget* parent)
     : BookPage(std::move(title), std::move(subtitle), loader,
                [this](const QJsonValue& data) { return build(data); }, std::move(extras), true,
                parent),
+      business_(std::move(business)),
       make_(make) {
     pdf_ = books::savePdfButton();
     connect(pdf_, &QPushButton::clicked, this, [this] { act(&StatementBook::savePdf); });
@@ -144,7 +145,7 @@ Job StatementBook::savePdf() {
     QString business = businessName_.value_or(QString());
     if (!businessName_) {
         try {
-            business = co_await books::businessName(*api_, org_);
+            business = co_await books::businessName(business_);
         } catch (const std::exception&) {
             // The report is made without the name rather than not at all.
         }
@@ -195,20 +196,18 @@ void StatementBook::render() {
 
 // ---- the two reports
 
-ProfitLossBook::ProfitLossBook(Api& api, QString org, QWidget* parent)
-    : StatementBook([] { return l10n::tr("Winst en verlies", "Profit and loss", "الأرباح والخسائر"); }, {},
-                    new PeriodLoader([api = &api, org](BookPeriod p) {
-                        return books::trialBalance(*api, org, p.first, p.last);
+ProfitLossBook::ProfitLossBook(const Business& business, QWidget* parent)
+    : StatementBook(business, [] { return l10n::tr("Winst en verlies", "Profit and loss", "الأرباح والخسائر"); }, {},
+                    new PeriodLoader([business](BookPeriod p) {
+                        return books::trialBalance(business, p.first, p.last);
                     }),
                     &books::profitAndLoss, {}, parent) {
     setObjectName(QStringLiteral("profitLossBook"));
-    api_ = &api;
-    org_ = org;
 }
 
 // Revenue, costs and result per month above the statement.
 QList<QWidget*> ProfitLossBook::above() {
-    chart_ = new ProfitChart(*api_, org_, loader()->dataPeriod());
+    chart_ = new ProfitChart(business_, loader()->dataPeriod());
     chart_->setObjectName(QStringLiteral("profitChart"));
     return {chart_};
 }
@@ -217,21 +216,19 @@ void ProfitLossBook::loadedPeriod(const BookPeriod& period) {
     if (chart_ && !(chart_->period() == period)) chart_->setPeriod(period);
 }
 
-BalanceBook::BalanceBook(Api& api, QString org, QWidget* parent)
-    : StatementBook([] { return l10n::tr("Balans", "Balance sheet", "الميزانية العمومية"); },
+BalanceBook::BalanceBook(const Business& business, QWidget* parent)
+    : StatementBook(business, [] { return l10n::tr("Balans", "Balance sheet", "الميزانية العمومية"); },
                     [] {
                         return l10n::tr("Stand op de einddatum van de gekozen periode",
                                         "Position at the end date of the chosen period",
                                         "المركز المالي في تاريخ نهاية الفترة المختارة");
                     },
                     // From the start of the end date's year, whatever the period's first day.
-                    new PeriodLoader([api = &api, org](BookPeriod p) {
-                        return books::trialBalance(*api, org, p.last.left(4) + QStringLiteral("-01-01"), p.last);
+                    new PeriodLoader([business](BookPeriod p) {
+                        return books::trialBalance(business, p.last.left(4) + QStringLiteral("-01-01"), p.last);
                     }),
                     &books::balanceSheet, {}, parent) {
     setObjectName(QStringLiteral("balanceBook"));
-    api_ = &api;
-    org_ = org;
 }
 
 QString BalanceBook::periodText(const BookPeriod& period) const {

@@ -5,6 +5,7 @@
 #include "books/book_page.h"
 #include "books/book_period.h"
 #include "books/book_widgets.h"
+#include "core/business.h"
 
 #include <QJsonObject>
 #include <QCoro/QCoroTask>
@@ -16,13 +17,12 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class Api;
 class ProfitChart;
 
 namespace books {
 struct Report;
 // The business's name as the service lists it ("" when it cannot be read).
-QCoro::Task<QString> businessName(Api& api, QString org);
+QCoro::Task<QString> businessName(Business business);
 // A "Save as PDF" button for a report's heading.
 QPushButton* savePdfButton();
 QString savePdfText();
@@ -61,8 +61,8 @@ public:
     void setBusinessName(QString name) { businessName_ = std::move(name); }
 
 protected:
-    StatementBook(Title title, Title subtitle, PeriodLoader* loader, Make make, QList<QWidget*> extras,
-                  QWidget* parent);
+    StatementBook(Business business, Title title, Title subtitle, PeriodLoader* loader, Make make,
+                  QList<QWidget*> extras, QWidget* parent);
     void render() override;
     // Placed above the statement when the content is first built.
     virtual QList<QWidget*> above() { return {}; }
@@ -70,8 +70,7 @@ protected:
     // How the report names its period.
     virtual QString periodText(const BookPeriod& period) const;
 
-    Api* api_ = nullptr;
-    QString org_;
+    Business business_;
 
 private:
     QWidget* build(const QJsonValue& data);
@@ -93,7 +92,7 @@ private:
 class ProfitLossBook : public StatementBook {
     Q_OBJECT
 public:
-    ProfitLossBook(Api& api, QString org, QWidget* parent = nullptr);
+    ProfitLossBook(const Business& business, QWidget* parent = nullptr);
     ProfitChart* chart() const { return chart_; }
 
 protected:
@@ -107,7 +106,7 @@ private:
 class BalanceBook : public StatementBook {
     Q_OBJECT
 public:
-    BalanceBook(Api& api, QString org, QWidget* parent = nullptr);
+    BalanceBook(const Business& business, QWidget* parent = nullptr);
 
 protected:
     QString periodText(const BookPeriod& period) const override;

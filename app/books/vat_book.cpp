@@ -98,7 +98,7 @@ QLabel* euros(const QJsonValue& value) {
 
 }  // namespace
 
-VatBook::VatBook(Api& api, QString org, QWidget* parent) : Screen(parent), api_(api), org_(std::move(org)) {
+VatBook::VatBook(Business business, QWidget* parent) : Screen(parent), business_(std::move(business)) {
     setObjectName(QStringLiteral("vatBook"));
     setAttribute(Qt::WA_TranslucentBackground);
     day_ = QDate::fromString(amsterdamToday(), Qt::ISODate);
@@ -149,8 +149,8 @@ void VatBook::makeBook() {
     pdf_ = books::savePdfButton();
     connect(pdf_, &QPushButton::clicked, this, [this] { act(&VatBook::savePdf); });
 
-    auto* loader = new PeriodLoader([api = &api_, org = org_, day = day_](BookPeriod) {
-        return books::vatReturn(*api, org, day);
+    auto* loader = new PeriodLoader([business = business_, day = day_](BookPeriod) {
+        return books::vatReturn(business, day);
     });
     book_ = new BookPage([] { return l10n::tr("Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة"); },
                          [] {
@@ -328,7 +328,7 @@ Job VatBook::savePdf() {
     QString business = businessName_.value_or(QString());
     if (!businessName_) {
         try {
-            business = co_await books::businessName(api_, org_);
+            business = co_await books::businessName(business_);
         } catch (const std::exception&) {
             // The report is made without the name rather than not at all.
         }

@@ -4,6 +4,7 @@
 // of its own, so an older quarter's answer never shows under a newer heading.
 #pragma once
 
+#include "core/business.h"
 #include "ui/screen.h"
 
 #include <QDate>
@@ -18,7 +19,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class Api;
 class BookPage;
 
 namespace books {
@@ -32,7 +32,7 @@ QDate quarterStep(const QDate& day, int steps);
 class VatBook : public Screen {
     Q_OBJECT
 public:
-    VatBook(Api& api, QString org, QWidget* parent = nullptr);
+    VatBook(Business business, QWidget* parent = nullptr);
 
     QDate day() const { return day_; }
     void setDay(const QDate& day);
@@ -59,8 +59,7 @@ private:
     QWidget* returnView();
     Job savePdf();
 
-    Api& api_;
-    QString org_;
+    Business business_;
     std::optional<QString> businessName_;
     QDate day_;
     QJsonObject shown_;

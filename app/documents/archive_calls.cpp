@@ -7,9 +7,8 @@
 
 namespace quorvel::documents {
 
-QCoro::Task<QJsonObject> archive(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(QStringLiteral("/organizations/") + Api::segment(org) +
-                                                   QStringLiteral("/archive"));
+QCoro::Task<QJsonObject> archive(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/archive"));
     co_return answer.toObject();
 }
 
@@ -19,13 +18,13 @@ std::optional<QString> documentPath(const QString& path) {
     return path;
 }
 
-QCoro::Task<QByteArray> documentFile(Api& api, QString org, QJsonObject record) {
+QCoro::Task<QByteArray> documentFile(Business business, QJsonObject record) {
     const auto path = documentPath(js::str(record, QStringLiteral("path")));
     if (!path)
         throw Problem({QStringLiteral("Dit document staat niet bij deze onderneming en wordt niet geopend."),
                        QStringLiteral("This document is not kept with this business and is not opened."),
                        QStringLiteral("هذا المستند غير محفوظ لدى هذه المنشأة ولن يُفتح.")});
-    co_return co_await api.download(QStringLiteral("/organizations/") + Api::segment(org) + *path);
+    co_return co_await business.api().download(business.path(*path));
 }
 
 }  // namespace quorvel::documents

@@ -406,8 +406,8 @@ QIcon reloadIcon(const QColor& colour) {
 
 }  // namespace
 
-ArchivePage::ArchivePage(Api& api, QString org, QString group, QWidget* parent)
-    : Page(parent), api_(api), org_(std::move(org)), group_(group.isEmpty() ? QStringLiteral("ALL") : std::move(group)) {
+ArchivePage::ArchivePage(Business business, QString group, QWidget* parent)
+    : Page(parent), business_(std::move(business)), group_(group.isEmpty() ? QStringLiteral("ALL") : std::move(group)) {
     setObjectName(QStringLiteral("archive"));
     setMaxContentWidth(820);
     // The list scrolls by itself; the page around it stays put.
@@ -429,7 +429,7 @@ ArchivePage::ArchivePage(Api& api, QString org, QString group, QWidget* parent)
     // Till reports and payouts waiting to be booked have a page of their own.
     sales_ = secondaryButton("salesStatements");
     connect(sales_, &QPushButton::clicked, this, [this] {
-        if (auto* pages = stack()) pages->push(new SalesStatementsPage(api_, org_));
+        if (auto* pages = stack()) pages->push(new SalesStatementsPage(business_));
     });
     searchRow->addWidget(search_, 1);
     searchRow->addWidget(sales_);
@@ -482,8 +482,8 @@ ArchivePage::ArchivePage(Api& api, QString org, QString group, QWidget* parent)
     body()->addWidget(list_, 1);
     // A document stored for this business from anywhere in the app (the chat, an upload) is listed
     // without a manual reload.
-    connect(&api_, &Api::documentsChanged, this, [this](const QString& org) {
-        if (org == org_) reload();
+    connect(&business_.api(), &Api::documentsChanged, this, [this](const QString& org) {
+        if (org == business_.id()) reload();
     });
     render();
 }
@@ -508,7 +508,7 @@ Job ArchivePage::loadAll() {
 Job ArchivePage::load() {
     render();
     const auto keep = [this](QJsonObject answer) { take(answer); };
-    co_await load_.run(documents::archive(api_, org_), keep);
+    co_await load_.run(documents::archive(business_), keep);
     render();
 }
 
@@ -558,11 +558,11 @@ Job ArchivePage::open(QJsonObject item) {
             co_return;
         }
         if (group == QLatin1String("SALES")) {
-            co_await pages->push(new SalesStatementsPage(api_, org_));
+            co_await pages->push(new SalesStatementsPage(business_));
             co_return;
         }
     }
-    co_await pages->push(new DocumentViewer(api_, org_, item));
+    co_await pages->push(new DocumentViewer(business_, item));
 }
 
 void ArchivePage::renderChips() {

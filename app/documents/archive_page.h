@@ -3,6 +3,7 @@
 // list is a model and a view, so that an archive of thousands of documents stays quick.
 #pragma once
 
+#include "core/business.h"
 #include "core/l10n.h"
 #include "ui/load.h"
 #include "ui/page_stack.h"
@@ -21,7 +22,6 @@ class QToolButton;
 
 namespace quorvel {
 
-class Api;
 class Chip;
 
 namespace documents {
@@ -65,7 +65,7 @@ private:
 class ArchivePage : public Page {
     Q_OBJECT
 public:
-    ArchivePage(Api& api, QString org, QString group = QStringLiteral("ALL"), QWidget* parent = nullptr);
+    ArchivePage(Business business, QString group = QStringLiteral("ALL"), QWidget* parent = nullptr);
 
     // Loads the archive again (F5, the shell's reload).
     Q_INVOKABLE void reload();
@@ -96,8 +96,7 @@ private:
     void renderChips();
     void filter();
 
-    Api& api_;
-    QString org_;
+    Business business_;
     QString group_;
     QList<QJsonObject> items_;
     QJsonObject counts_;

@@ -227,11 +227,10 @@ bool chatReadableFile(const QByteArray& bytes) {
     return fileSignature(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) != FileSignature::none;
 }
 
-Chat::Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, bool readingOnly,
+Chat::Chat(Business business, bool cameraAtStart, bool owner, bool demo, bool readingOnly,
            std::optional<QString> documentId, QWidget* parent)
     : Page(parent),
-      api_(api),
-      org_(std::move(org)),
+      business_(std::move(business)),
       cameraAtStart_(cameraAtStart),
       owner_(owner),
       demo_(demo),
@@ -319,7 +318,7 @@ Job Chat::begin() {
 
 Job Chat::start() {
     const QString locale = l10n::code();
-    const QJsonArray list = co_await documents::conversations(api_, org_);
+    const QJsonArray list = co_await documents::conversations(business_);
     QString found;
     for (const QJsonObject& conversation : js::objects(list))
         if (js::str(conversation, QStringLiteral("locale")) == locale) {
@@ -327,7 +326,7 @@ Job Chat::start() {
             if (!found.isEmpty()) break;
         }
     if (found.isEmpty()) {
-        const QJsonObject made = co_await documents::createConversation(api_, org_, locale);
+        const QJsonObject made = co_await documents::createConversation(business_, locale);
         found = js::text(made, QStringLiteral("id"));
         if (found.isEmpty()) throw Problem(l10n::Text{QStringLiteral("Het gesprek kon niet worden gestart."), QStringLiteral("The conversation could not be started."),
                                                 QStringLiteral("تعذّر بدء المحادثة.")});
@@ -340,7 +339,7 @@ Job Chat::start() {
         for (const QJsonObject& message : js::objects(messages_))
             if (documentOf(message) == document) attached = true;
         if (!attached) {
-            co_await documents::attachDocument(api_, org_, conversation_, document);
+            co_await documents::attachDocument(business_, conversation_, document);
             co_await reload();
         }
         co_await openReview(document);
@@ -348,7 +347,7 @@ Job Chat::start() {
 }
 
 Job Chat::reload() {
-    const QJsonObject conversation = co_await documents::conversation(api_, org_, conversation_);
+    const QJsonObject conversation = co_await documents::conversation(business_, conversation_);
     messages_ = js::array(conversation, QStringLiteral("messages"));
     render();
     scrollToEnd();
@@ -362,7 +361,7 @@ void Chat::sendTyped() { act(&Chat::send, input_->text(), true); }
 Job Chat::send(QString message, bool typed) {
     const QString trimmed = message.trimmed();
     if (conversation_.isEmpty() || trimmed.isEmpty()) co_return;
-    co_await documents::sendMessage(api_, org_, conversation_, trimmed);
+    co_await documents::sendMessage(business_, conversation_, trimmed);
     if (typed && input_->text().startsWith(message)) {
         QString after = input_->text().mid(message.size());
         while (!after.isEmpty() && after.front().isSpace()) after.remove(0, 1);
@@ -380,7 +379,7 @@ Job Chat::sendFiles(QList<PickedFile> files) { return act(&Chat::photoFlow, Sour
 // The consent names what is sent: a photo, or a document when it is (or may be) a PDF.
 Job Chat::photoFlow(Source source, QList<PickedFile> dropped) {
     if (conversation_.isEmpty()) co_return;
-    const QJsonObject config = co_await documents::serviceConfig(api_);
+    const QJsonObject config = co_await documents::serviceConfig(business_.api());
     if (js::str(config, QStringLiteral("aiProvider")) != QLatin1String("openai")) {
         showError(kReaderOff);
         co_return;
@@ -426,10 +425,10 @@ Job Chat::photoFlow(Source source, QList<PickedFile> dropped) {
     for (PickedFile file : std::as_const(files)) {
         // Kept under the owner's own file name, reduced to a safe base name.
         file.name = documents::safeFileName(file.name);
-        const QJsonObject document = co_await api_.upload(org_, file);
+        const QJsonObject document = co_await business_.api().upload(business_.id(), file);
         const QString id = js::text(document, QStringLiteral("id"));
         if (id.isEmpty()) throw Problem(l10n::Text{QStringLiteral("Het bestand is niet opgeslagen."), QStringLiteral("The file was not saved."), QStringLiteral("لم يُحفظ الملف.")});
-        co_await documents::attachDocument(api_, org_, conversation_, id);
+        co_await documents::attachDocument(business_, conversation_, id);
         last = id;
     }
     co_await reload();
@@ -437,7 +436,7 @@ Job Chat::photoFlow(Source source, QList<PickedFile> dropped) {
 }
 
 Job Chat::openReview(QString document) {
-    const QJsonObject record = co_await documents::documentReview(api_, org_, conversation_, document);
+    const QJsonObject record = co_await documents::documentReview(business_, conversation_, document);
     showReview(record);
     scrollToEnd();
 }
@@ -445,7 +444,7 @@ Job Chat::openReview(QString document) {
 // After an action in the review card: the same document's record again, then the messages.
 Job Chat::afterReview(QString document) {
     try {
-        const QJsonObject record = co_await documents::documentReview(api_, org_, conversation_, document);
+        const QJsonObject record = co_await documents::documentReview(business_, conversation_, document);
         showReview(record);
         co_await reload();
     } catch (const std::exception& error) {
@@ -460,7 +459,7 @@ void Chat::showReview(const QJsonObject& record) {
         return;
     }
     if (review_) review_->deleteLater();
-    auto* card = new Review(api_, org_, conversation_, record, readingOnly_);
+    auto* card = new Review(business_, conversation_, record, readingOnly_);
     connect(card, &Review::actionDone, this, [this, document] { afterReview(document); });
     card->setObjectName(QStringLiteral("review"));
     review_ = card;

@@ -4,6 +4,7 @@
 // attached to the conversation and opened at once in the review card under the messages.
 #pragma once
 
+#include "core/business.h"
 #include "core/l10n.h"
 #include "core/platform.h"
 #include "documents/review.h"
@@ -27,7 +28,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class Api;
 
 // The button text of a next step, or none for a code without one.
 std::optional<l10n::Text> nextActionLabel(const QString& code);
@@ -41,7 +41,7 @@ bool chatReadableFile(const QByteArray& bytes);
 class Chat : public Page {
     Q_OBJECT
 public:
-    Chat(Api& api, QString org, bool cameraAtStart, bool owner, bool demo, bool readingOnly,
+    Chat(Business business, bool cameraAtStart, bool owner, bool demo, bool readingOnly,
          std::optional<QString> documentId, QWidget* parent = nullptr);
     ~Chat() override;
 
@@ -86,8 +86,7 @@ private:
     QWidget* bubble(const QJsonObject& message);
     void scrollToEnd();
 
-    Api& api_;
-    QString org_;
+    Business business_;
     bool cameraAtStart_;
     bool owner_;
     bool demo_;

@@ -10,12 +10,12 @@ namespace {
 const QString kPost = QStringLiteral("POST");
 
 
-QString conversationPath(const QString& org, const QString& conversation) {
-    return Api::orgPath(org) + QStringLiteral("/conversations/") + Api::segment(conversation);
+QString conversationPath(const Business& business, const QString& conversation) {
+    return business.path(u"/conversations/") + Api::segment(conversation);
 }
 
-QString statementPath(const QString& org, const QString& statement) {
-    return Api::orgPath(org) + QStringLiteral("/sales-statements/") + Api::segment(statement);
+QString statementPath(const Business& business, const QString& statement) {
+    return business.path(u"/sales-statements/") + Api::segment(statement);
 }
 
 }  // namespace
@@ -25,54 +25,54 @@ QCoro::Task<QJsonObject> serviceConfig(Api& api) {
     co_return answer.toObject();
 }
 
-QCoro::Task<QJsonArray> conversations(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/conversations"));
+QCoro::Task<QJsonArray> conversations(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/conversations"));
     co_return answer.toArray();
 }
 
-QCoro::Task<QJsonObject> createConversation(Api& api, QString org, QString locale) {
+QCoro::Task<QJsonObject> createConversation(Business business, QString locale) {
     QJsonObject body;
     body.insert(QStringLiteral("locale"), locale);
-    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/conversations"), kPost, body);
+    const QJsonValue answer = co_await business.api().request(business.path(u"/conversations"), kPost, body);
     co_return answer.toObject();
 }
 
-QCoro::Task<QJsonObject> conversation(Api& api, QString org, QString conversation) {
-    const QJsonValue answer = co_await api.request(conversationPath(org, conversation));
+QCoro::Task<QJsonObject> conversation(Business business, QString conversation) {
+    const QJsonValue answer = co_await business.api().request(conversationPath(business, conversation));
     co_return answer.toObject();
 }
 
-QCoro::Task<> sendMessage(Api& api, QString org, QString conversation, QString message) {
+QCoro::Task<> sendMessage(Business business, QString conversation, QString message) {
     QJsonObject body;
     body.insert(QStringLiteral("message"), message);
-    co_await api.request(conversationPath(org, conversation) + QStringLiteral("/messages"), kPost, body);
+    co_await business.api().request(conversationPath(business, conversation) + QStringLiteral("/messages"), kPost, body);
 }
 
-QCoro::Task<> attachDocument(Api& api, QString org, QString conversation, QString document) {
+QCoro::Task<> attachDocument(Business business, QString conversation, QString document) {
     QJsonObject body;
     body.insert(QStringLiteral("documentId"), document);
-    co_await api.request(conversationPath(org, conversation) + QStringLiteral("/attachments"), kPost, body);
+    co_await business.api().request(conversationPath(business, conversation) + QStringLiteral("/attachments"), kPost, body);
 }
 
-QCoro::Task<QJsonObject> documentReview(Api& api, QString org, QString conversation, QString document) {
-    const QJsonValue answer = co_await api.request(conversationPath(org, conversation) + QStringLiteral("/documents/") +
+QCoro::Task<QJsonObject> documentReview(Business business, QString conversation, QString document) {
+    const QJsonValue answer = co_await business.api().request(conversationPath(business, conversation) + QStringLiteral("/documents/") +
                                                    Api::segment(document) + QStringLiteral("/review"));
     co_return answer.toObject();
 }
 
-QCoro::Task<QJsonArray> salesStatements(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(Api::orgPath(org) + QStringLiteral("/sales-statements"));
+QCoro::Task<QJsonArray> salesStatements(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/sales-statements"));
     co_return answer.toArray();
 }
 
-QCoro::Task<> bookSalesStatement(Api& api, QString org, QString statement, bool confirmAll9) {
+QCoro::Task<> bookSalesStatement(Business business, QString statement, bool confirmAll9) {
     QJsonObject body;
     body.insert(QStringLiteral("confirmAll9"), confirmAll9);
-    co_await api.request(statementPath(org, statement) + QStringLiteral("/book"), kPost, body);
+    co_await business.api().request(statementPath(business, statement) + QStringLiteral("/book"), kPost, body);
 }
 
-QCoro::Task<QJsonObject> correctSalesStatement(Api& api, QString org, QString statement, QJsonObject figures) {
-    const QJsonValue answer = co_await api.request(statementPath(org, statement) + QStringLiteral("/correct"), kPost, figures);
+QCoro::Task<QJsonObject> correctSalesStatement(Business business, QString statement, QJsonObject figures) {
+    const QJsonValue answer = co_await business.api().request(statementPath(business, statement) + QStringLiteral("/correct"), kPost, figures);
     co_return answer.toObject();
 }
 

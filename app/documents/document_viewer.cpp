@@ -205,8 +205,8 @@ QToolButton* barButton(const char* name) {
 
 }  // namespace
 
-DocumentViewer::DocumentViewer(Api& api, QString org, QJsonObject record, QWidget* parent)
-    : Page(parent), api_(api), org_(std::move(org)), record_(std::move(record)) {
+DocumentViewer::DocumentViewer(Business business, QJsonObject record, QWidget* parent)
+    : Page(parent), business_(std::move(business)), record_(std::move(record)) {
     setObjectName(QStringLiteral("documentViewer"));
     setMaxContentWidth(QWIDGETSIZE_MAX);
     // The title comes from outside: one line, plain text, cut to fit.
@@ -348,7 +348,7 @@ void DocumentViewer::showEvent(QShowEvent* event) {
 }
 
 Job DocumentViewer::load() {
-    const QByteArray bytes = co_await documents::documentFile(api_, org_, record_);
+    const QByteArray bytes = co_await documents::documentFile(business_, record_);
     if (isPdf(record_)) {
         std::shared_ptr<PdfPages> pages = co_await platform().pdf().open(bytes);
         if (!pages || pages->pageCount() == 0) throw std::runtime_error("This PDF has no pages.");

@@ -3,6 +3,7 @@
 // other kind, its name and a button that hands it on. Save and Share hand the bytes to the desktop.
 #pragma once
 
+#include "core/business.h"
 #include "ui/page_stack.h"
 
 #include <QByteArray>
@@ -18,7 +19,6 @@ class QToolButton;
 
 namespace quorvel {
 
-class Api;
 class PdfPages;
 
 namespace documents {
@@ -33,7 +33,7 @@ public:
     static constexpr double kMinZoom = 0.5;
 
     // `record` is an archive item: at least "path", "mime", "fileName" and "title".
-    DocumentViewer(Api& api, QString org, QJsonObject record, QWidget* parent = nullptr);
+    DocumentViewer(Business business, QJsonObject record, QWidget* parent = nullptr);
     ~DocumentViewer() override;
 
     double zoom() const;
@@ -63,8 +63,7 @@ private:
     void schedule();
     void zoomBy(double factor);
 
-    Api& api_;
-    QString org_;
+    Business business_;
     QJsonObject record_;
     QByteArray bytes_;
     bool loadedEmpty_ = false;

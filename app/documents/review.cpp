@@ -217,10 +217,9 @@ ProposalCard::ProposalCard(QJsonObject proposal, bool busy, QWidget* parent)
 // ---------------------------------------------------------------------------------------------
 // The review card
 
-Review::Review(Api& api, QString org, QString conversation, QJsonObject record, bool readingOnly, QWidget* parent)
+Review::Review(Business business, QString conversation, QJsonObject record, bool readingOnly, QWidget* parent)
     : Screen(parent),
-      api_(api),
-      org_(std::move(org)),
+      business_(std::move(business)),
       conversation_(std::move(conversation)),
       record_(std::move(record)),
       readingOnly_(readingOnly) {
@@ -439,7 +438,7 @@ void Review::firstShown() {
 
 Job Review::loadPhoto() {
     try {
-        const QByteArray bytes = co_await api_.original(org_, documentId());
+        const QByteArray bytes = co_await business_.api().original(business_.id(), documentId());
         QImage image;
         if (bytes.startsWith("%PDF")) {
             // A PDF shows its first page, drawn off the UI thread (the pages after it are never
@@ -469,7 +468,7 @@ Job Review::loadPhoto() {
 
 Job Review::loadProposal() {
     try {
-        const QJsonObject state = co_await review::proposal(api_, org_, documentId());
+        const QJsonObject state = co_await review::proposal(business_, documentId());
         useProposal(state);
         render();
     } catch (const std::exception&) {
@@ -479,7 +478,7 @@ Job Review::loadProposal() {
 
 Job Review::loadConfig() {
     try {
-        const QJsonObject config = co_await review::config(api_);
+        const QJsonObject config = co_await review::config(business_.api());
         aiReading_ = js::text(config, QStringLiteral("aiProvider")) == QLatin1String("openai");
         render();
     } catch (const std::exception&) {
@@ -489,7 +488,7 @@ Job Review::loadConfig() {
 
 Job Review::loadAccounts() {
     try {
-        const QList<QJsonObject> accounts = co_await review::accounts(api_, org_);
+        const QList<QJsonObject> accounts = co_await review::accounts(business_);
         static const QRegularExpression assetCode(QStringLiteral("^02[0-8]\\d$"));
         expenseAccounts_.clear();
         assetAccounts_.clear();
@@ -615,7 +614,7 @@ Job Review::draftSteps() {
         const InvoiceInput input{supplier_->text(), number_->text(), date_->text(), net_->text(), vat_->text(),
                                  gross_->text(),    account_,        taxCode_,      !lines_.isEmpty(), editedLines()};
         if (const auto problem = invoiceInputProblem(input)) throw Problem(*problem);
-        const QJsonObject created = co_await review::createInvoice(api_, org_, invoiceBody());
+        const QJsonObject created = co_await review::createInvoice(business_, invoiceBody());
         invoice = js::text(created, QStringLiteral("id"));
         createdInvoice_ = created;
     }
@@ -623,13 +622,13 @@ Job Review::draftSteps() {
     if (entry.isEmpty() && js::text(createdJournal_, QStringLiteral("invoiceId")) == invoice)
         entry = js::text(createdJournal_, QStringLiteral("id"));
     if (entry.isEmpty()) {
-        QJsonObject drafted = co_await review::draftEntry(api_, org_, invoice);
+        QJsonObject drafted = co_await review::draftEntry(business_, invoice);
         entry = js::text(drafted, QStringLiteral("id"));
         drafted.insert(QStringLiteral("invoiceId"), invoice);
         createdJournal_ = drafted;
     }
     if (linkedJournal_ != entry) {
-        co_await review::linkEntry(api_, org_, conversation_, entry);
+        co_await review::linkEntry(business_, conversation_, entry);
         linkedJournal_ = entry;
     }
 }
@@ -644,7 +643,7 @@ Job Review::approveSteps(QString journal, std::optional<qint64> revision) {
                                       "posted; try again."),
                        QStringLiteral("المسودة جاهزة، لكن الخدمة لم تحدد نسخة للموافقة عليها. لم يُرحَّل شيء؛ حاول مرة أخرى.")});
     if (idempotencyKey_.isEmpty()) idempotencyKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    co_await review::approve(api_, org_, conversation_, journal, *revision, idempotencyKey_);
+    co_await review::approve(business_, conversation_, journal, *revision, idempotencyKey_);
 }
 
 namespace {
@@ -690,7 +689,7 @@ Job Review::confirmProposal() {
         asset_->setChecked(false);
     }
     co_await draftSteps();
-    const QJsonObject fresh = co_await review::record(api_, org_, conversation_, documentId());
+    const QJsonObject fresh = co_await review::record(business_, conversation_, documentId());
     const QJsonObject entry = js::object(fresh, QStringLiteral("journal"));
     // The approval names the fetched record's version, never the older one this card was given.
     if (js::text(entry, QStringLiteral("status")) == kDraft) {
@@ -764,7 +763,7 @@ QList<InvoiceLineInput> Review::editedLines() const {
 }
 
 Job Review::rejectProposal() {
-    co_await review::rejectProposal(api_, org_, documentId());
+    co_await review::rejectProposal(business_, documentId());
     proposal_.reset();
     lines_ = QJsonArray();
     buildLineFields();
@@ -772,13 +771,13 @@ Job Review::rejectProposal() {
 }
 
 Job Review::undoAutoPosting() {
-    co_await review::undoAutoPosting(api_, org_, documentId());
+    co_await review::undoAutoPosting(business_, documentId());
     autoPosted_ = false;
     afterSuccess();
 }
 
 Job Review::retryReading() {
-    const QJsonObject fresh = co_await review::analyze(api_, org_, documentId());
+    const QJsonObject fresh = co_await review::analyze(business_, documentId());
     if (!fresh.isEmpty()) {
         newerAnalysis_ = fresh;
         fillFromAnalysis(fresh);

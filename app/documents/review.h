@@ -9,6 +9,7 @@
 // from there: one document never gets a second purchase invoice.
 #pragma once
 
+#include "core/business.h"
 #include "core/l10n.h"
 #include "documents/review_rules.h"
 #include "ui/screen.h"
@@ -34,7 +35,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class Api;
 
 // A booking proposal of the service, shown for the owner to confirm, edit or reject. Stateless: it
 // shows what it was made with.
@@ -54,7 +54,7 @@ signals:
 class Review : public Screen {
     Q_OBJECT
 public:
-    Review(Api& api, QString org, QString conversation, QJsonObject record, bool readingOnly, QWidget* parent = nullptr);
+    Review(Business business, QString conversation, QJsonObject record, bool readingOnly, QWidget* parent = nullptr);
     ~Review() override;
 
     QString documentId() const;
@@ -110,8 +110,7 @@ private:
     void renderPhoto();
     void afterSuccess();
 
-    Api& api_;
-    QString org_;
+    Business business_;
     QString conversation_;
     QJsonObject record_;
     bool readingOnly_;

@@ -2,6 +2,8 @@
 // the records as the service sent them.
 #pragma once
 
+#include "core/business.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -17,26 +19,26 @@ namespace review {
 // GET /config: "aiProvider" names the reader of documents.
 QCoro::Task<QJsonObject> config(Api& api);
 // GET /organizations/{org}/accounts: the chart of accounts ("id", "code", "name", "kind").
-QCoro::Task<QList<QJsonObject>> accounts(Api& api, QString org);
+QCoro::Task<QList<QJsonObject>> accounts(Business business);
 // GET /organizations/{org}/documents/{doc}/proposal: the proposal state record.
-QCoro::Task<QJsonObject> proposal(Api& api, QString org, QString document);
+QCoro::Task<QJsonObject> proposal(Business business, QString document);
 // POST /organizations/{org}/documents/{doc}/analyze: a new reading of the document.
-QCoro::Task<QJsonObject> analyze(Api& api, QString org, QString document);
+QCoro::Task<QJsonObject> analyze(Business business, QString document);
 // POST /organizations/{org}/invoices: the purchase invoice made from the document ("id").
-QCoro::Task<QJsonObject> createInvoice(Api& api, QString org, QJsonObject body);
+QCoro::Task<QJsonObject> createInvoice(Business business, QJsonObject body);
 // POST /organizations/{org}/invoices/{invoice}/draft: the invoice's draft journal entry ("id", "status").
-QCoro::Task<QJsonObject> draftEntry(Api& api, QString org, QString invoice);
+QCoro::Task<QJsonObject> draftEntry(Business business, QString invoice);
 // POST /organizations/{org}/conversations/{conv}/journals/{journal}/link.
-QCoro::Task<> linkEntry(Api& api, QString org, QString conversation, QString journal);
+QCoro::Task<> linkEntry(Business business, QString conversation, QString journal);
 // GET /organizations/{org}/conversations/{conv}/documents/{doc}/review: the review record.
-QCoro::Task<QJsonObject> record(Api& api, QString org, QString conversation, QString document);
+QCoro::Task<QJsonObject> record(Business business, QString conversation, QString document);
 // POST /organizations/{org}/conversations/{conv}/journals/{journal}/approve {revision, idempotencyKey}.
-QCoro::Task<QJsonObject> approve(Api& api, QString org, QString conversation, QString journal, qint64 revision,
+QCoro::Task<QJsonObject> approve(Business business, QString conversation, QString journal, qint64 revision,
                                  QString idempotencyKey);
 // POST /organizations/{org}/documents/{doc}/proposal/reject {"reason": "NOT_PURCHASE_INVOICE"}.
-QCoro::Task<> rejectProposal(Api& api, QString org, QString document);
+QCoro::Task<> rejectProposal(Business business, QString document);
 // POST /organizations/{org}/documents/{doc}/proposal/undo: undoes an automatic posting.
-QCoro::Task<> undoAutoPosting(Api& api, QString org, QString document);
+QCoro::Task<> undoAutoPosting(Business business, QString document);
 
 }  // namespace review
 }  // namespace quorvel

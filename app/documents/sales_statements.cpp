@@ -149,10 +149,9 @@ QList<CorrectableField> correctableFields(const QString& kind) {
 // ---------------------------------------------------------------------------------------------
 // The card
 
-SalesStatementCard::SalesStatementCard(Api& api, QString org, QJsonObject statement, QWidget* parent)
+SalesStatementCard::SalesStatementCard(Business business, QJsonObject statement, QWidget* parent)
     : Screen(parent),
-      api_(api),
-      org_(std::move(org)),
+      business_(std::move(business)),
       statement_(std::move(statement)),
       state_(js::str(statement_, QStringLiteral("state"))) {
     setObjectName(QStringLiteral("salesStatement"));
@@ -213,7 +212,7 @@ QString SalesStatementCard::id() const { return js::text(statement_, QStringLite
 
 Job SalesStatementCard::book() {
     const bool assumed = js::flag(statement_, QStringLiteral("vatSplitAssumed"));
-    co_await documents::bookSalesStatement(api_, org_, id(), assumed && confirmAll9_);
+    co_await documents::bookSalesStatement(business_, id(), assumed && confirmAll9_);
     state_ = QStringLiteral("POSTED");
     render();
     emit booked();
@@ -257,7 +256,7 @@ Job SalesStatementCard::correct() {
 }
 
 Job SalesStatementCard::sendCorrection(QJsonObject figures) {
-    const QJsonObject updated = co_await documents::correctSalesStatement(api_, org_, id(), figures);
+    const QJsonObject updated = co_await documents::correctSalesStatement(business_, id(), figures);
     statement_ = updated;
     state_ = js::str(statement_, QStringLiteral("state"));
     render();
@@ -346,8 +345,8 @@ void SalesStatementCard::render() {
 // ---------------------------------------------------------------------------------------------
 // The page
 
-SalesStatementsPage::SalesStatementsPage(Api& api, QString org, QWidget* parent)
-    : Page(parent), api_(api), org_(std::move(org)) {
+SalesStatementsPage::SalesStatementsPage(Business business, QWidget* parent)
+    : Page(parent), business_(std::move(business)) {
     setObjectName(QStringLiteral("salesStatementsPage"));
     intro_ = paragraph("muted");
     body()->addWidget(intro_);
@@ -376,7 +375,7 @@ QList<SalesStatementCard*> SalesStatementsPage::cards() const {
 Job SalesStatementsPage::load() {
     render();
     const auto keep = [this](QJsonArray list) { take(list); };
-    co_await load_.run(documents::salesStatements(api_, org_), keep);
+    co_await load_.run(documents::salesStatements(business_), keep);
     render();
 }
 
@@ -389,7 +388,7 @@ void SalesStatementsPage::take(const QJsonArray& list) {
         if (id.isEmpty() || order.contains(id)) continue;
         order << id;
         if (!cards_.value(id)) {
-            auto* card = new SalesStatementCard(api_, org_, statement);
+            auto* card = new SalesStatementCard(business_, statement);
             connect(card, &SalesStatementCard::booked, this, [this] { load(); });
             cards_.insert(id, card);
         }

@@ -3,6 +3,7 @@
 // correct the figures as they stand on the statement, and books it; the page lists them all.
 #pragma once
 
+#include "core/business.h"
 #include "ui/load.h"
 #include "ui/page_stack.h"
 #include "ui/screen.h"
@@ -25,7 +26,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class Api;
 
 // The text of a failed check; an unknown code comes back unchanged.
 QString checkText(const QString& code);
@@ -45,7 +45,7 @@ QList<CorrectableField> correctableFields(const QString& kind);
 class SalesStatementCard : public Screen {
     Q_OBJECT
 public:
-    SalesStatementCard(Api& api, QString org, QJsonObject statement, QWidget* parent = nullptr);
+    SalesStatementCard(Business business, QJsonObject statement, QWidget* parent = nullptr);
     ~SalesStatementCard() override;
 
     QString id() const;
@@ -66,8 +66,7 @@ private:
     Job book();
     Job sendCorrection(QJsonObject figures);
 
-    Api& api_;
-    QString org_;
+    Business business_;
     QJsonObject statement_;
     QString state_;
     bool confirmAll9_ = false;
@@ -85,7 +84,7 @@ private:
 class SalesStatementsPage : public Page {
     Q_OBJECT
 public:
-    SalesStatementsPage(Api& api, QString org, QWidget* parent = nullptr);
+    SalesStatementsPage(Business business, QWidget* parent = nullptr);
     ~SalesStatementsPage() override;
 
     Job load();
@@ -98,8 +97,7 @@ protected:
     void render() override;
 
 private:
-    Api& api_;
-    QString org_;
+    Business business_;
     Loader load_{this};
     QList<QString> order_;
     QMap<QString, QPointer<SalesStatementCard>> cards_;

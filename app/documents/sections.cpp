@@ -11,7 +11,7 @@ QList<SectionRow> sections() {
         {"documents", {QStringLiteral("Documenten"), QStringLiteral("Documents"), QStringLiteral("المستندات")}, {}, 1100,
          SectionAccess::anyone, 110,
          [](const SectionContext& context) -> QWidget* {
-             auto* archive = new ArchivePage(context.business.api(), context.business.id());
+             auto* archive = new ArchivePage(context.business);
              SectionRequests* requests = context.requests;
              QObject::connect(archive, &ArchivePage::reviewRequested, requests,
                               [requests, archive](const QString& document) { emit requests->reviewRequested(archive, document); });
@@ -25,12 +25,12 @@ QList<SectionRow> sections() {
 }
 
 Page* chatPage(const Business& business, bool camera, std::optional<QString> document) {
-    return new Chat(business.api(), business.id(), camera, business.owner(), business.demo(), business.personal(),
+    return new Chat(business, camera, business.owner(), business.demo(), business.personal(),
                     std::move(document));
 }
 
 Page* documentPage(const Business& business, const QJsonObject& item) {
-    return new DocumentViewer(business.api(), business.id(), item);
+    return new DocumentViewer(business, item);
 }
 
 }  // namespace quorvel::documents

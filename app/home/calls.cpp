@@ -5,24 +5,24 @@
 
 namespace quorvel::home {
 
-QCoro::Task<QJsonObject> ownerOverview(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(Api::orgPath(org, u"/owner-overview"));
+QCoro::Task<QJsonObject> ownerOverview(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/owner-overview"));
     co_return answer.toObject();
 }
 
-QCoro::Task<QList<QJsonObject>> documents(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(Api::orgPath(org, u"/documents"));
+QCoro::Task<QList<QJsonObject>> documents(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/documents"));
     // A bare list, or a list under "items".
     const QJsonArray list = answer.isArray() ? answer.toArray() : js::array(answer.toObject(), QStringLiteral("items"));
     co_return js::objects(list);
 }
 
-QCoro::Task<QJsonObject> organizationRecord(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(QStringLiteral("/organizations"));
+QCoro::Task<QJsonObject> organizationRecord(Business business) {
+    const QJsonValue answer = co_await business.api().request(QStringLiteral("/organizations"));
     const QJsonArray list =
         answer.isArray() ? answer.toArray() : js::array(answer.toObject(), QStringLiteral("organizations"));
     for (const QJsonObject& record : js::objects(list))
-        if (js::text(record, QStringLiteral("id")) == org) co_return record;
+        if (js::text(record, QStringLiteral("id")) == business.id()) co_return record;
     co_return QJsonObject();
 }
 
@@ -31,8 +31,8 @@ QCoro::Task<bool> isAdmin(Api& api) {
     co_return js::flag(answer.toObject(), QStringLiteral("admin"));
 }
 
-QCoro::Task<bool> bankAvailable(Api& api, QString org) {
-    const QJsonValue answer = co_await api.request(Api::orgPath(org, u"/connections"));
+QCoro::Task<bool> bankAvailable(Business business) {
+    const QJsonValue answer = co_await business.api().request(business.path(u"/connections"));
     const QJsonObject available = js::object(answer.toObject(), QStringLiteral("available"));
     const QJsonObject bank = js::object(available, QStringLiteral("bank"));
     co_return !js::array(bank, QStringLiteral("providers")).isEmpty();
@@ -55,6 +55,6 @@ QCoro::Task<QJsonObject> requestDeletion(Api& api) {
     co_return answer.toObject();
 }
 
-QCoro::Task<QByteArray> exportBooks(Api& api, QString org) { return api.download(Api::orgPath(org, u"/export.zip")); }
+QCoro::Task<QByteArray> exportBooks(Business business) { return business.api().download(business.path(u"/export.zip")); }
 
 }  // namespace quorvel::home

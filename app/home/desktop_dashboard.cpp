@@ -50,9 +50,9 @@ QList<QJsonObject> owedGroups(const QJsonObject& overview) {
     return groups;
 }
 
-DesktopDashboard::DesktopDashboard(Api& api, QString org, std::function<QString()> name, QList<QWidget*> notices,
+DesktopDashboard::DesktopDashboard(Business business, std::function<QString()> name, QList<QWidget*> notices,
                                    HasSection has, QWidget* parent)
-    : Screen(parent), api_(api), org_(std::move(org)), name_(std::move(name)), has_(std::move(has)) {
+    : Screen(parent), business_(std::move(business)), name_(std::move(name)), has_(std::move(has)) {
     setObjectName(QStringLiteral("desktopDashboard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 // overview and the error line after every refresh.
 #pragma once
 
+#include "core/business.h"
 #include "ui/screen.h"
 
 #include <QJsonObject>
@@ -18,7 +19,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class Api;
 class ListSection;
 
 // The name of a group of debts ("VAT", "WAGES", …).
@@ -32,7 +32,7 @@ public:
     // `has` says whether the owner has a section (only those are offered as a way there).
     using HasSection = std::function<bool(const QString& key)>;
 
-    DesktopDashboard(Api& api, QString org, std::function<QString()> name, QList<QWidget*> notices, HasSection has,
+    DesktopDashboard(Business business, std::function<QString()> name, QList<QWidget*> notices, HasSection has,
                      QWidget* parent = nullptr);
 
     void setData(std::optional<QJsonObject> overview, QString error);
@@ -58,8 +58,7 @@ private:
     };
     Figure figure(const char* name, bool button);
 
-    Api& api_;
-    QString org_;
+    Business business_;
     std::function<QString()> name_;
     HasSection has_;
     std::optional<QJsonObject> overview_;

@@ -73,9 +73,9 @@ QCoro::Task<QString> deletionRequested(Api& api) {
 }
 
 // Downloads the export and hands it to the share service; the failure's text, or empty.
-QCoro::Task<QString> exportShared(Api& api, QString org) {
+QCoro::Task<QString> exportShared(Business business) {
     try {
-        const QByteArray zip = co_await home::exportBooks(api, org);
+        const QByteArray zip = co_await home::exportBooks(business);
         co_await platform().share().shareFile(exportFileName(QDate::currentDate()), zip, QStringLiteral("application/zip"));
         co_return QString();
     } catch (const std::exception& error) {
@@ -333,7 +333,7 @@ void Home::buildPersonalTop(QVBoxLayout* column) {
 
 // Business layout, below the error line: the tiles and what is still to process.
 void Home::buildBusinessBottom(QVBoxLayout* column) {
-    tiles_ = new HomeTiles(api_, org_, std::nullopt);
+    tiles_ = new HomeTiles(std::nullopt);
     column->addWidget(tiles_);
     missing_ = paragraph("muted");
     missing_->setObjectName(QStringLiteral("missingLine"));
@@ -395,10 +395,10 @@ Job Home::load() {
     while (readAgain_) {
         readAgain_ = false;
         if (personal()) {
-            QList<QJsonObject> documents = co_await home::documents(api_, org_);
+            QList<QJsonObject> documents = co_await home::documents(business());
             documents_ = std::move(documents);
         } else {
-            QJsonObject overview = co_await home::ownerOverview(api_, org_);
+            QJsonObject overview = co_await home::ownerOverview(business());
             overview_ = std::move(overview);
         }
     }
@@ -406,7 +406,7 @@ Job Home::load() {
 
 Job Home::refreshStatus() {
     // Any failure leaves the status and the welcome card as they were.
-    const std::optional<QJsonObject> record = co_await orNothing(home::organizationRecord(api_, org_));
+    const std::optional<QJsonObject> record = co_await orNothing(home::organizationRecord(business()));
     if (!record || record->isEmpty()) co_return;
     status_ = jsonText(record->value(QStringLiteral("activation_status")));
     bool due = false;
@@ -432,7 +432,7 @@ Job Home::loadAdmin() {
 }
 
 Job Home::loadBank() {
-    const std::optional<bool> bank = co_await orNothing(home::bankAvailable(api_, org_));
+    const std::optional<bool> bank = co_await orNothing(home::bankAvailable(business()));
     bankAvailable_ = bank.value_or(false);
     // The sections depend on it: a shell on screen is built again with them.
     if (shell_ && homeSectionKeys(organization_, bankAvailable_) != shell_->keys()) {
@@ -538,7 +538,7 @@ Job Home::requestDeletion() {
 }
 
 Job Home::exportBooks() {
-    const QString failure = co_await exportShared(api_, org_);
+    const QString failure = co_await exportShared(business());
     if (!failure.isEmpty()) say(failure);
 }
 
@@ -547,7 +547,7 @@ Business Home::business() const { return Business(api_, organization_); }
 QWidget* Home::dashboard() {
     const Notices notices = noticesFor(api_, organization_, status_ == kPending, !demo());
     auto* dashboard = new DesktopDashboard(
-        api_, org_, [this] { return js::str(organization_, QStringLiteral("name")); }, notices.all,
+        business(), [this] { return js::str(organization_, QStringLiteral("name")); }, notices.all,
         [this](const QString& target) { return shell_ && shell_->has(target); });
     connect(dashboard, &DesktopDashboard::refreshRequested, this, &Home::refresh);
     connect(dashboard, &DesktopDashboard::sectionRequested, this, [this](const QString& target) {

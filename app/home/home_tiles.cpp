@@ -146,9 +146,8 @@ QStringList evidenceExtensions(const QString& kind) {
     return extensions;
 }
 
-HomeTiles::HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview, bool offersPayroll,
-                     bool offersRecords, QWidget* parent)
-    : Screen(parent), api_(api), org_(std::move(org)), overview_(std::move(overview)), offersRecords_(offersRecords) {
+HomeTiles::HomeTiles(std::optional<QJsonObject> overview, bool offersPayroll, bool offersRecords, QWidget* parent)
+    : Screen(parent), overview_(std::move(overview)), offersRecords_(offersRecords) {
     setObjectName(QStringLiteral("homeTiles"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

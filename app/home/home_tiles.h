@@ -20,8 +20,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class Api;
-
 // A card that acts as a button: a click, Space or Enter emits `clicked`. Unlike a push button it sizes
 // itself by the labels laid out in it.
 class CardButton : public QFrame {
@@ -55,8 +53,8 @@ class HomeTiles : public Screen {
 public:
     // `offersPayroll` adds the employees tile (payrollRequested); `offersRecords` makes the cash box
     // a button (recordsRequested).
-    HomeTiles(Api& api, QString org, std::optional<QJsonObject> overview, bool offersPayroll = false,
-              bool offersRecords = false, QWidget* parent = nullptr);
+    HomeTiles(std::optional<QJsonObject> overview, bool offersPayroll = false, bool offersRecords = false,
+              QWidget* parent = nullptr);
 
     void setOverview(std::optional<QJsonObject> overview);
 
@@ -70,8 +68,6 @@ protected:
 private:
     void withdrawableClicked();
 
-    Api& api_;
-    QString org_;
     std::optional<QJsonObject> overview_;
     bool offersRecords_;
 

@@ -2,7 +2,7 @@
 //
 //     Loader load_{this};                                     // a member, owned by the screen
 //     body()->addWidget(load_.waitingBar("progress"));        // the kit's bar; the screen places it
-//     load_.run(account::members(api_, org_), [this](QJsonObject list) { list_ = list; render(); });
+//     load_.run(account::members(business_), [this](QJsonObject list) { list_ = list; render(); });
 //
 // A load is waiting (nothing shown yet), failed or loaded. Only the newest run counts: when runs
 // overlap, an older answer that arrives later is dropped, and so is its failure. A reload keeps

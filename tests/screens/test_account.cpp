@@ -41,7 +41,7 @@ class TestAccount : public QObject, ScreenSession {
     }
     AccountPage* openPage(const QJsonObject& organization) {
         stack = showOnStack(window, new QWidget);
-        auto* page = new AccountPage(*api, organization);
+        auto* page = new AccountPage(Business(*api, organization));
         stack->push(page);
         if (!QTest::qWaitFor([&] { return page->findChild<QWidget*>("accountContent")->isVisible(); }))
             qWarning("the account page did not load");
@@ -284,7 +284,7 @@ private slots:
         const qint64 version = dpa.value("version").toInteger();
         if (form == "text") service->fault(path, 200, QJsonObject{{"dpa", QJsonObject{{"accepted", false}, {"version", QString::number(version)}}}}, 1, "GET");
         if (form == "unknown") service->fault(path, 200, QJsonObject{{"dpa", QJsonObject{{"accepted", false}, {"version", version + 7}}}}, 1, "GET");
-        auto* card = showAlone(new DpaConsentCard(*api, org));
+        auto* card = showAlone(new DpaConsentCard(Business(*api, org)));
         QTRY_VERIFY(card->asking());
         QVERIFY(child<QWidget>("dpaCard")->isVisible());
         QTest::mouseClick(child<QPushButton>("agree"), Qt::LeftButton);
@@ -306,7 +306,7 @@ private slots:
         signIn("demo@quorvel.test");
         const QJsonObject org = firstBusiness();
         service->fault(orgPath(org) + "/agreements", 200, answer, 1, "GET");
-        auto* card = showAlone(new DpaConsentCard(*api, org));
+        auto* card = showAlone(new DpaConsentCard(Business(*api, org)));
         QTRY_VERIFY(card->loaded());
         QVERIFY(!card->asking());
         QVERIFY(!child<QWidget>("dpaCard")->isVisible());

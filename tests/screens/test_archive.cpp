@@ -101,7 +101,7 @@ class TestArchive : public QObject, ScreenSession {
     // The archive page over a fixed answer of the service, shown and loaded.
     ArchivePage* showArchive(const QString& group = QStringLiteral("ALL")) {
         service->fault(archivePath(), 200, fixture(), 1, "GET");
-        auto* page = new ArchivePage(*api, org, group);
+        auto* page = new ArchivePage(Business(*api, QJsonObject{{"id", org}}), group);
         stack = showOnStack(window, page, 800, 900);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QProgressBar*>("archiveLoading")->isVisible(), 10000); }();
         return page;
@@ -114,7 +114,7 @@ class TestArchive : public QObject, ScreenSession {
         setMessenger(snacks);
         window->activateWindow();
         QTest::qWaitForWindowActive(window.get());
-        auto* viewer = new DocumentViewer(*api, org, record);
+        auto* viewer = new DocumentViewer(Business(*api, QJsonObject{{"id", org}}), record);
         stack->push(viewer);
         return viewer;
     }
@@ -270,7 +270,7 @@ private slots:
     // The archive of the service itself: an uploaded document is listed and opens.
     void serviceArchiveListsAnUpload() {
         const QJsonObject record = uploaded(QStringLiteral("drie.pdf"), pagedPdf(3));
-        auto* page = new ArchivePage(*api, org);
+        auto* page = new ArchivePage(Business(*api, QJsonObject{{"id", org}}));
         stack = showOnStack(window, page, 800, 900);
         QTRY_VERIFY_WITH_TIMEOUT(!page->shown().isEmpty(), 10000);
         bool found = false;
@@ -459,7 +459,7 @@ private slots:
         QPointer<Page> page;
         if (held == "archive") {
             service->delay(archivePath(), 700);
-            page = new ArchivePage(*api, org);
+            page = new ArchivePage(Business(*api, QJsonObject{{"id", org}}));
             stack = showOnStack(window, page, 800, 900);
         } else {
             if (held == "download") service->delay(document, 700);

@@ -98,7 +98,7 @@ class TestChat : public QObject, ScreenSession {
     Chat* openChat(bool owner = true, std::optional<QString> document = std::nullopt) {
         window.reset();
         stack = showOnStack(window, new QWidget, 900, 900);
-        auto* chat = new Chat(*api, org, false, owner, false, false, document);
+        auto* chat = new Chat(Business(*api, QJsonObject{{"id", org}}), false, owner, false, false, document);
         stack->push(chat);
         if (!QTest::qWaitFor([&] { return !chat->conversationId().isEmpty() && !chat->busy(); }, 20000))
             qWarning("the conversation did not load");
@@ -307,7 +307,7 @@ private slots:
         }
         platform().files_ = desktopFilePicker();
         std::unique_ptr<QWidget> archiveWindow;
-        auto* archive = new ArchivePage(*api, org);
+        auto* archive = new ArchivePage(Business(*api, QJsonObject{{"id", org}}));
         showOnStack(archiveWindow, archive, 800, 700);
         QTRY_VERIFY_WITH_TIMEOUT(!archive->busy() && !archive->findChild<QProgressBar*>("archiveLoading")->isVisible(), 10000);
         const int listed = archive->shown().size();
@@ -344,7 +344,7 @@ private slots:
     void cameraAtStartAsksForConsent() {
         picker->image = PickedFile{"bon.jpg", invoice("F-250")};
         stack = showOnStack(window, new QWidget, 900, 900);
-        auto* chat = new Chat(*api, org, true, true, false, false, std::nullopt);
+        auto* chat = new Chat(Business(*api, QJsonObject{{"id", org}}), true, true, false, false, std::nullopt);
         stack->push(chat);
         auto* dialog = consentDialog();
         QVERIFY(dialog);

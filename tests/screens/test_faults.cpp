@@ -62,7 +62,7 @@ class TestFaults : public QObject, ScreenSession {
         api->token = QString::fromUtf8(bearer);
         const QJsonObject business = service->call("GET", "/organizations", {}, bearer).json.toArray().first().toObject();
         stack = showOnStack(window, new QWidget);
-        auto* page = new AccountPage(*api, business);
+        auto* page = new AccountPage(Business(*api, business));
         stack->push(page);
         if (!QTest::qWaitFor([&] { return page->findChild<QWidget*>("accountContent")->isVisible(); }))
             qWarning("the account page did not load");

@@ -634,8 +634,8 @@ private slots:
         QFETCH(QString, withdrawableLabel);
         QFETCH(QString, withdrawableRole);
         QStringList opened;
-        auto* dashboard = new DesktopDashboard(*api, "1", [] { return QString("Business"); }, {},
-                                               [](const QString& key) { return key == "documents"; });
+        auto* dashboard = new DesktopDashboard(Business(*api, QJsonObject{{"id", "1"}}), [] { return QString("Business"); },
+                                               {}, [](const QString& key) { return key == "documents"; });
         connect(dashboard, &DesktopDashboard::sectionRequested, this, [&](const QString& key) { opened << key; });
         stack = showOnStack(window, dashboard, 1100, 900);
         dashboard->setData(overviewWith(extra), QString());
@@ -674,7 +674,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(bool, sheet);
         QFETCH(bool, warning);
-        auto* tiles = new HomeTiles(*api, "1", overview);
+        auto* tiles = new HomeTiles(overview);
         stack = showOnStack(window, tiles);
         QCOMPARE(child<QLabel>("withdrawableLabel")->text(), label);
         QCOMPARE(child<QLabel>("withdrawableAmount")->text(), amount);

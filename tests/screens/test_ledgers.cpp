@@ -174,10 +174,10 @@ private slots:
         QFETCH(QString, summed);
         QFETCH(int, totalColumn);
         BookPage* page = nullptr;
-        if (book == "purchases") page = new PurchasesBook(*api, org);
-        if (book == "sales") page = new SalesBook(*api, org);
-        if (book == "bank") page = new BankBook(*api, org);
-        if (book == "ledger") page = new LedgerBook(*api, org);
+        if (book == "purchases") page = new PurchasesBook(Business(*api, QJsonObject{{"id", org}}));
+        if (book == "sales") page = new SalesBook(Business(*api, QJsonObject{{"id", org}}));
+        if (book == "bank") page = new BankBook(Business(*api, QJsonObject{{"id", org}}));
+        if (book == "ledger") page = new LedgerBook(Business(*api, QJsonObject{{"id", org}}));
         show(page);
         auto* table = qobject_cast<BookTable*>(page->content());
         QVERIFY(table);
@@ -195,7 +195,7 @@ private slots:
     // The balance sheet of the demo year balances, and the year's result on it is the result of the
     // profit and loss account.
     void balanceSheetBalancesWithTheYearsProfit() {
-        auto* pnl = show(new ProfitLossBook(*api, org));
+        auto* pnl = show(new ProfitLossBook(Business(*api, QJsonObject{{"id", org}})));
         const books::Statement profit = pnl->statement();
         QCOMPARE(profit.totals.size(), 1);
         QCOMPARE(profit.totals[0].label, QString("Result before tax"));
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(amountBeside(pnl->content(), "Result before tax"), books::money(result));
         window.reset();
 
-        auto* balance = show(new BalanceBook(*api, org));
+        auto* balance = show(new BalanceBook(Business(*api, QJsonObject{{"id", org}})));
         const QStringList shown = labelTexts(balance->content());
         QVERIFY(shown.contains("Total assets"));
         QVERIFY(!shown.contains("Difference (check)"));
@@ -216,7 +216,7 @@ private slots:
     // "Save as PDF" hands over a report of the figures on screen, in the statement's order.
     void profitAndLossSavedAsPdf() {
         auto* save = install(platform().saveDialog_, new CapturingSave);
-        auto* pnl = show(new ProfitLossBook(*api, org));
+        auto* pnl = show(new ProfitLossBook(Business(*api, QJsonObject{{"id", org}})));
         const books::Report report = pnl->report("Bakkerij");
         QCOMPARE(report.title, QString("Profit and loss"));
         QCOMPARE(report.period, QStringLiteral("%1-01-01 – %1-12-31").arg(year));
@@ -245,7 +245,7 @@ private slots:
             QJsonObject{{"code", "8000"}, {"name", "Sales"}, {"kind", "REVENUE"}, {"closingCents", -30000}},
         };
         service->fault(path("/books/trial-balance"), 200, QJsonObject{{"accounts", accounts}});
-        auto* balance = show(new BalanceBook(*api, org));
+        auto* balance = show(new BalanceBook(Business(*api, QJsonObject{{"id", org}})));
         QCOMPARE(amountBeside(balance->content(), "Result this year"), QString("€ 300,00"));
         QCOMPARE(amountBeside(balance->content(), "Total liabilities and equity"), QString("€ 1.300,00"));
         QCOMPARE(amountBeside(balance->content(), "Difference (check)"), QString("€ 200,00"));
@@ -312,7 +312,7 @@ private slots:
 
     // The VAT book loads the quarter it shows: the filed first quarter, then the next one as a draft.
     void vatBookNavigatesQuarters() {
-        auto* vat = show(new VatBook(*api, org), false);
+        auto* vat = show(new VatBook(Business(*api, QJsonObject{{"id", org}})), false);
         vat->setDay(QDate(year, 2, 10));
         QTRY_VERIFY_WITH_TIMEOUT(vat->book() && vat->book()->content(), 20000);
         QCOMPARE(vat->findChild<QLabel*>("vatQuarter")->text(), QStringLiteral("Q1 %1").arg(year));
@@ -343,7 +343,7 @@ private slots:
         QVERIFY(!days.isEmpty());
         const QString last = days.last()["sales_date"].toString();
         bookPeriod().set({last, last, "custom"});
-        auto* sales = show(new SalesBook(*api, org));
+        auto* sales = show(new SalesBook(Business(*api, QJsonObject{{"id", org}})));
         auto* table = qobject_cast<BookTable*>(sales->content());
         QCOMPARE(column(table, 0), QStringList{last});
         QCOMPARE(column(table, 8), QStringList{"Booked"});
@@ -357,7 +357,7 @@ private slots:
         service->fault(path("/books/purchase-invoices"), 200, invoices);
         // The document's own record, as the archive lists it.
         service->fault(path("/documents/77/record"), 200, QJsonObject{{"id", 77}, {"title", "Invoice 77"}});
-        auto* purchases = show(new PurchasesBook(*api, org));
+        auto* purchases = show(new PurchasesBook(Business(*api, QJsonObject{{"id", org}})));
         QSignalSpy opened(purchases, &PurchasesBook::documentRequested);
         clickChip(purchases, "OPEN");
         QCOMPARE(column(purchases->table(), 1), QStringList{"Open With Document"});
@@ -385,7 +385,7 @@ private slots:
         const QJsonArray invoices{invoice("Credited", 10000, 6000, 4000, "POSTED"), invoice("Open", 10000, 2500, 0, "POSTED"),
                                   invoice("Reversed", 10000, 0, 0, "REVERSED"), invoice("Paid", 5000, 5000, 0, "POSTED")};
         service->fault(path("/books/purchase-invoices"), 200, invoices);
-        auto* purchases = show(new PurchasesBook(*api, org));
+        auto* purchases = show(new PurchasesBook(Business(*api, QJsonObject{{"id", org}})));
         clickChip(purchases, "PAID");  // a choice away from the first, then the one of this row
         clickChip(purchases, chip);
         QCOMPARE(purchases->filter(), chip);
@@ -399,7 +399,7 @@ private slots:
 
     // "Open" keeps every line not booked, a possible duplicate too.
     void bankOpenFilterShowsDuplicates() {
-        auto* bank = show(new BankBook(*api, org));
+        auto* bank = show(new BankBook(Business(*api, QJsonObject{{"id", org}})));
         QVERIFY(!bank->findChild<QPushButton*>("bankReview"));  // no review page installed
         clickChip(bank, "OPEN");
         const QStringList status = column(bank->table(), 4);
@@ -414,7 +414,7 @@ private slots:
 
     // A ledger row opens its account's page over the ledger, whose balances are the row's.
     void ledgerRowOpensTheAccount() {
-        auto* ledger = show(new LedgerBook(*api, org));
+        auto* ledger = show(new LedgerBook(Business(*api, QJsonObject{{"id", org}})));
         const int row = int(std::find_if(ledger->accounts().begin(), ledger->accounts().end(),
                                          [](const QJsonObject& a) { return a["code"] == "1100"; }) -
                             ledger->accounts().begin());
@@ -437,7 +437,7 @@ private slots:
 
     // The journal: entries open to show their lines, a zero side stays empty, Ctrl+F searches.
     void journalOpensEntriesAndSearches() {
-        auto* journal = show(new JournalBook(*api, org));
+        auto* journal = show(new JournalBook(Business(*api, QJsonObject{{"id", org}})));
         JournalView* view = journal->journal();
         JournalModel* model = view->model();
         const int all = model->visibleCount();

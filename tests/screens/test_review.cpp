@@ -176,7 +176,7 @@ class TestReview : public QObject, ScreenSession {
         actions = 0;
         QJsonObject first = record(document);
         if (adjust) adjust(first);
-        card = new Review(*api, org, conversation, first, readingOnly);
+        card = new Review(Business(*api, QJsonObject{{"id", org}}), conversation, first, readingOnly);
         connect(card, &Review::actionDone, this, [this] {
             ++actions;
             // As the chat: the record again, after the action is done.

@@ -50,7 +50,7 @@ class TestSalesStatements : public QObject, ScreenSession {
     }
     SalesStatementsPage* openPage(int expectedCards) {
         stack = showOnStack(window, new QWidget, 800, 900);
-        auto* page = new SalesStatementsPage(*api, org);
+        auto* page = new SalesStatementsPage(Business(*api, QJsonObject{{"id", org}}));
         stack->push(page);
         if (!QTest::qWaitFor([&] { return page->cards().size() == expectedCards && !page->busy(); }, 20000))
             qWarning("the statements did not load");

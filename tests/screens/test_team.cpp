@@ -32,7 +32,7 @@ class TestTeam : public QObject, ScreenSession {
         api->token = QString::fromUtf8(bearer);
         org = service->call("GET", "/organizations", {}, bearer).json.toArray().at(business).toObject();
         stack = showOnStack(window, new QWidget);
-        auto* page = new TeamPage(*api, org);
+        auto* page = new TeamPage(Business(*api, org));
         stack->push(page);
         if (!QTest::qWaitFor([&] { return list() && list()->model()->rowCount() > 0; })) qWarning("the team did not load");
         return page;
@@ -100,7 +100,7 @@ private slots:
                        1, "GET");
         api->token = QString::fromUtf8(bearer);
         stack = showOnStack(window, new QWidget);
-        stack->push(new TeamPage(*api, org));
+        stack->push(new TeamPage(Business(*api, org)));
         QTRY_VERIFY(!rows().isEmpty());
         QCOMPARE(rows(), (QStringList{"demo@quorvel.test|Owner|-", "eigen@voorbeeld.test|Owner|-",
                                       "zelf@voorbeeld.test|Bookkeeper / manager|-",
@@ -233,7 +233,7 @@ private slots:
         service->fault(membersPath(), 200, QJsonObject{{"members", members}, {"invitations", QJsonArray()}}, 1, "GET");
         api->token = QString::fromUtf8(bearer);
         stack = showOnStack(window, new QWidget);
-        auto* page = new TeamPage(*api, org);
+        auto* page = new TeamPage(Business(*api, org));
         stack->push(page);
         QTRY_VERIFY(list() && list()->isVisible() && list()->model()->rowCount() == 4000);
         QVERIFY2(page->findChildren<QWidget*>().size() < 200, qPrintable(QString::number(page->findChildren<QWidget*>().size())));

@@ -334,7 +334,7 @@ private slots:
     // purchases, a credit note and bank costs), each the same as that month's trial balance.
     void chartShowsEachMonthOfThePeriod() {
         signIn();
-        ProfitChart chart(*s.api, org, BookPeriod{"2025-12-01", "2026-02-28", "custom"});
+        ProfitChart chart(Business(*s.api, QJsonObject{{"id", org}}), BookPeriod{"2025-12-01", "2026-02-28", "custom"});
         chart.resize(700, 240);
         chart.show();
         QTRY_VERIFY(chart.loaded());
@@ -372,7 +372,7 @@ private slots:
         signIn();
         const QString path = "/organizations/" + org + "/books/profit-by-month";
         s.service->fault(path, 503, QJsonObject{{"message", "UNAVAILABLE"}}, 1);
-        ProfitChart chart(*s.api, org, BookPeriod{"2026-01-01", "2026-03-31", "quarter"});
+        ProfitChart chart(Business(*s.api, QJsonObject{{"id", org}}), BookPeriod{"2026-01-01", "2026-03-31", "quarter"});
         chart.show();
         QTRY_VERIFY(!chart.error().isEmpty());
         QVERIFY(!chart.loaded());
@@ -389,7 +389,7 @@ private slots:
         signIn();
         const QString path = "/organizations/" + org + "/books/profit-by-month";
         s.service->delay(path, 300);
-        auto* chart = new ProfitChart(*s.api, org, BookPeriod{"2026-01-01", "2026-03-31", "quarter"});
+        auto* chart = new ProfitChart(Business(*s.api, QJsonObject{{"id", org}}), BookPeriod{"2026-01-01", "2026-03-31", "quarter"});
         chart->show();
         QVERIFY(chart->loading());
         delete chart;
@@ -400,7 +400,7 @@ private slots:
 
     void aNewPeriodReplacesTheOneLoading() {
         signIn();
-        ProfitChart chart(*s.api, org, BookPeriod{"2026-01-01", "2026-12-31", "year"});
+        ProfitChart chart(Business(*s.api, QJsonObject{{"id", org}}), BookPeriod{"2026-01-01", "2026-12-31", "year"});
         chart.show();
         QVERIFY(chart.loading());
         QCOMPARE(chart.months().size(), 12);

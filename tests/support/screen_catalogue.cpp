@@ -438,7 +438,7 @@ QWidget* card(Api& api, const Uploaded& made) {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
-    column->addWidget(centredColumn(new Review(api, made.org, made.conversation, record(api, made), false), 720));
+    column->addWidget(centredColumn(new Review(Business(api, account_gallery::firstBusiness(api)), made.conversation, record(api, made), false), 720));
     column->addStretch(1);
     area->setWidget(page);
     return area;
@@ -468,6 +468,7 @@ QWidget* alone(ScreenContext& c, QWidget* widget) {
 }
 
 QString org(const ScreenContext& c) { return js::text(c.business, QStringLiteral("id")); }
+Business business(ScreenContext& c) { return Business(c.api, c.business); }
 
 QWidget* home(ScreenContext& c, QJsonObject organization) {
     return screenFactories().home(c.api, organization, false);
@@ -490,7 +491,7 @@ QWidget* reviewCard(ScreenContext& c) {
     const QJsonObject record =
         testing::await(c.api.request(base + "/conversations/" + conversation + "/documents/" + document + "/review"))
             .toObject();
-    return new Review(c.api, org(c), conversation, record, false);
+    return new Review(business(c), conversation, record, false);
 }
 
 QJsonObject personal(QJsonObject organization) {
@@ -670,19 +671,19 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "withdrawable-sheet", .account = demo, .open = [](C& c) { return home(c, c.business); }, .stage = overviewSample, .settleMs = 800,
          .after = [](QWidget& window) { clickCard(window, "withdrawable"); clickCard(window, "withdrawableFigure"); }, .afterMs = 300},
         {.name = "account", .account = demo, .loads = {shown("/auth/profile"), shown("/organizations/{org}/business-profile")},
-         .open = [](C& c) { return pushed(c, new AccountPage(c.api, c.business)); }, .settleMs = 800},
+         .open = [](C& c) { return pushed(c, new AccountPage(business(c))); }, .settleMs = 800},
         {.name = "account-office", .account = "office@quorvel.test", .loads = {shown("/auth/profile")},
-         .open = [](C& c) { return pushed(c, new AccountPage(c.api, QJsonObject())); }, .settleMs = 800},
+         .open = [](C& c) { return pushed(c, new AccountPage(Business(c.api, QJsonObject()))); }, .settleMs = 800},
         {.name = "account-reminders", .account = demo, .loads = {silent("/auth/profile")},
          .open = [](C& c) { return account_gallery::alone(new AccountReminders(c.api)); }, .settleMs = 600},
         {.name = "dpa-card", .account = demo, .loads = {silent("/organizations/{org}/agreements")},
-         .open = [](C& c) { return account_gallery::alone(new DpaConsentCard(c.api, c.business)); }, .stage = newAgreement, .settleMs = 600},
+         .open = [](C& c) { return account_gallery::alone(new DpaConsentCard(business(c))); }, .stage = newAgreement, .settleMs = 600},
         {.name = "vat-guide", .account = demo, .open = [](C& c) { return pushed(c, new VatFilingGuide(testing::await(c.api.request("/organizations/" + org(c) + "/vat/2026-02-15")).toObject())); }},
         {.name = "source-sheet-bank", .open = [](C&) -> QWidget* { return nullptr; }, .settleMs = 100,
          .after = [](QWidget& window) { vat_gallery::sheet(window, "BANK_STATEMENT"); }, .afterMs = 300},
         {.name = "source-sheet-letter", .open = [](C&) -> QWidget* { return nullptr; }, .settleMs = 100,
          .after = [](QWidget& window) { vat_gallery::sheet(window, "YEAR_ACCOUNTS"); }, .afterMs = 300},
-        {.name = "profit-chart", .account = demo, .open = [](C& c) { return account_gallery::alone(new ProfitChart(c.api, org(c), BookPeriod{"2025-10-01", "2026-03-31", "custom"})); }, .settleMs = 800},
+        {.name = "profit-chart", .account = demo, .open = [](C& c) { return account_gallery::alone(new ProfitChart(business(c), BookPeriod{"2025-10-01", "2026-03-31", "custom"})); }, .settleMs = 800},
         {.name = "report-pdf", .account = demo, .open = [](C& c) { return account_gallery::alone(vat_gallery::reportPage(c.api)); }, .settleMs = 300},
         {.name = "address-empty", .open = [](C& c) { return account_gallery::addressPage(c.service, c.stack, QString()); }},
         {.name = "address-chosen", .open = [](C& c) { return account_gallery::addressPage(c.service, c.stack, "Lindelaan 8, 3511AB Utrecht"); }},
@@ -691,28 +692,28 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "address-manual", .open = [](C& c) { c.service.fault("/bzk/locatieserver/search/v3_1/free", 503); return account_gallery::addressPage(c.service, c.stack, QString()); },
          .after = [](QWidget& window) { account_gallery::typeInto(window, "postcode", "1234 AB"); account_gallery::typeInto(window, "houseNumber", "12"); }, .afterMs = 900},
         {.name = "team", .account = demo, .loads = {shown("/organizations/{org}/members")},
-         .open = [](C& c) { return pushed(c, new TeamPage(c.api, c.business)); }, .settleMs = 800},
+         .open = [](C& c) { return pushed(c, new TeamPage(business(c))); }, .settleMs = 800},
         {.name = "archive", .account = demo, .loads = {shown("/organizations/{org}/archive", sampleArchive)},
-         .open = [](C& c) { return pushed(c, new ArchivePage(c.api, org(c))); }, .stage = [](C& c) { serve(c, "/archive", archive_gallery::archive()); }, .settleMs = 800},
-        {.name = "document-viewer", .account = demo, .open = [](C& c) { platform().pdf_ = desktopPdfRasterizer(); return pushed(c, new DocumentViewer(c.api, org(c), archive_gallery::invoice(c.api, org(c)))); }, .settleMs = 1500},
+         .open = [](C& c) { return pushed(c, new ArchivePage(business(c))); }, .stage = [](C& c) { serve(c, "/archive", archive_gallery::archive()); }, .settleMs = 800},
+        {.name = "document-viewer", .account = demo, .open = [](C& c) { platform().pdf_ = desktopPdfRasterizer(); return pushed(c, new DocumentViewer(business(c), archive_gallery::invoice(c.api, org(c)))); }, .settleMs = 1500},
         {.name = "book-purchases", .account = demo, .width = 1320, .loads = books("books/purchase-invoices"),
-         .open = [](C& c) -> QWidget* { return new PurchasesBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
+         .open = [](C& c) -> QWidget* { return new PurchasesBook(business(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
         {.name = "book-sales", .account = demo, .width = 1320, .loads = books("sales-days"),
-         .open = [](C& c) -> QWidget* { return new SalesBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
+         .open = [](C& c) -> QWidget* { return new SalesBook(business(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
         {.name = "book-bank", .account = demo, .width = 1320, .loads = books("books/bank-lines"),
-         .open = [](C& c) -> QWidget* { return new BankBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
+         .open = [](C& c) -> QWidget* { return new BankBook(business(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
         {.name = "book-ledger", .account = demo, .width = 1320, .loads = books("books/trial-balance"),
-         .open = [](C& c) -> QWidget* { return new LedgerBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
+         .open = [](C& c) -> QWidget* { return new LedgerBook(business(c)); }, .settleMs = 800, .textForm = {"bookRows"}},
         {.name = "book-account", .account = demo, .width = 1320, .loads = books("books/accounts/1100"),
-         .open = [](C& c) { return pushed(c, new AccountBook(c.api, org(c), "1100", "Bank")); }, .settleMs = 800, .textForm = {"bookRows"}},
+         .open = [](C& c) { return pushed(c, new AccountBook(business(c), "1100", "Bank")); }, .settleMs = 800, .textForm = {"bookRows"}},
         {.name = "book-journal", .account = demo, .width = 1320, .loads = books("books/journals"),
-         .open = [](C& c) -> QWidget* { return new JournalBook(c.api, org(c)); }, .settleMs = 800, .after = ledger_gallery::openEntries,
+         .open = [](C& c) -> QWidget* { return new JournalBook(business(c)); }, .settleMs = 800, .after = ledger_gallery::openEntries,
          .afterMs = 100, .textForm = {"journalEntries"}},
         {.name = "book-pnl", .account = demo, .width = 1320, .loads = books("books/trial-balance"),
-         .open = [](C& c) -> QWidget* { return new ProfitLossBook(c.api, org(c)); }, .settleMs = 3000, .textForm = {"statementCode", "statementName"}},
+         .open = [](C& c) -> QWidget* { return new ProfitLossBook(business(c)); }, .settleMs = 3000, .textForm = {"statementCode", "statementName"}},
         {.name = "book-balance", .account = demo, .width = 1320, .loads = books("books/trial-balance"),
-         .open = [](C& c) -> QWidget* { return new BalanceBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"statementCode", "statementName"}},
-        {.name = "book-vat", .account = demo, .open = [](C& c) { auto* vat = new VatBook(c.api, org(c)); vat->setDay(QDate(2025, 12, 15)); return vat; }, .settleMs = 800},
+         .open = [](C& c) -> QWidget* { return new BalanceBook(business(c)); }, .settleMs = 800, .textForm = {"statementCode", "statementName"}},
+        {.name = "book-vat", .account = demo, .open = [](C& c) { auto* vat = new VatBook(business(c)); vat->setDay(QDate(2025, 12, 15)); return vat; }, .settleMs = 800},
         {.name = "shell-ledger", .account = demo, .open = [](C& c) { return home(c, c.business); }, .stage = overviewSample, .settleMs = 800,
          .after = [](QWidget& window) { click(window, "section:ledger"); }, .afterMs = 800},
         {.name = "review-proposal", .account = demo, .open = [](C& c) { return review_gallery::card(c.api, review_gallery::upload(c.api, "GZ-5101")); }, .settleMs = 1200},
@@ -721,12 +722,12 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "review-draft", .account = demo, .open = [](C& c) { return review_gallery::bookedCard(c.api, "GZ-5103", false); }, .settleMs = 1200},
         {.name = "review-posted", .account = demo, .open = [](C& c) { return review_gallery::bookedCard(c.api, "GZ-5104", true); }, .settleMs = 1200},
         {.name = "sales-statements", .account = demo, .loads = {shown("/organizations/{org}/sales-statements", sampleStatements)},
-         .open = [](C& c) { return pushed(c, new SalesStatementsPage(c.api, org(c))); },
+         .open = [](C& c) { return pushed(c, new SalesStatementsPage(business(c))); },
          .stage = [](C& c) { serve(c, "/sales-statements", documents_gallery::statements()); }, .settleMs = 800,
          .showsFailure = statementsFailureShown, .textForm = {"statementTitle", "channel", "check"}},
-        {.name = "chat", .account = demo, .open = [](C& c) { return pushed(c, new Chat(c.api, org(c), false, true, false, false, documents_gallery::conversationWithInvoice(c.api, org(c)))); },
+        {.name = "chat", .account = demo, .open = [](C& c) { return pushed(c, new Chat(business(c), false, true, false, false, documents_gallery::conversationWithInvoice(c.api, org(c)))); },
          .settleMs = 2500, .after = [](QWidget& window) { documents_gallery::scrollTo(window, true); }, .afterMs = 100},
-        {.name = "chat-top", .account = demo, .open = [](C& c) { documents_gallery::conversationWithInvoice(c.api, org(c)); return pushed(c, new Chat(c.api, org(c), false, false, false, false, std::nullopt)); },
+        {.name = "chat-top", .account = demo, .open = [](C& c) { documents_gallery::conversationWithInvoice(c.api, org(c)); return pushed(c, new Chat(business(c), false, false, false, false, std::nullopt)); },
          .settleMs = 1500, .after = [](QWidget& window) { documents_gallery::scrollTo(window, false); }, .afterMs = 100},
         // Screens and states the shape fuzzer runs that the gallery showed none of before: after the
         // others, so that the service they leave behind is the one the pictures above were made with.
@@ -735,13 +736,13 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .showsFailure = manualEntryShown},
         {.name = "address-suggest", .loads = {silent(kSuggest)}, .open = [](C& c) { return address(c, {{"addressSearch", "Molenweg"}}); }},
         {.name = "vat-book", .account = demo, .width = 1320, .loads = {shown("/organizations/{org}/vat/{today}")},
-         .open = [](C& c) -> QWidget* { return new VatBook(c.api, org(c)); }, .settleMs = 800, .textForm = {"vatRange", "vatDue"}},
+         .open = [](C& c) -> QWidget* { return new VatBook(business(c)); }, .settleMs = 800, .textForm = {"vatRange", "vatDue"}},
         {.name = "book-table", .account = demo, .width = 1320, .loads = books("books/purchase-invoices"), .open = purchasesTable,
          .settleMs = 800, .textForm = {"bookRows"}},
         {.name = "review", .account = demo, .loads = {shown("/organizations/{org}/accounts"), silent("/config")},
          .open = [](C& c) { return alone(c, reviewCard(c)); }, .settleMs = 1200},
         {.name = "chat-new", .account = demo, .loads = {shown("/organizations/{org}/conversations")},
-         .open = [](C& c) { return pushed(c, new Chat(c.api, org(c), false, true, false, false, std::nullopt)); }, .settleMs = 800,
+         .open = [](C& c) { return pushed(c, new Chat(business(c), false, true, false, false, std::nullopt)); }, .settleMs = 800,
          .textForm = {"messageBody", "figureLine", "figureDetail", "nextStepSource"}},
     };
     return screens;

@@ -195,6 +195,30 @@ QIcon shareIcon(const QColor& colour) {
     return QIcon(pixmap);
 }
 
+// What a document's file brought: its bytes and, for a PDF or an image, what its pages show.
+struct DocumentContent {
+    QByteArray bytes;
+    std::shared_ptr<PdfPages> pdf;
+    QImage image;
+};
+
+// A record's file read and made ready to show: a PDF opened (it has at least one page), an image
+// decoded, any other kind only its bytes. It touches no widget.
+QCoro::Task<DocumentContent> readDocument(Business business, QJsonObject record) {
+    DocumentContent content;
+    content.bytes = co_await documents::documentFile(business, record);
+    if (isPdf(record)) {
+        content.pdf = co_await platform().pdf().open(content.bytes);
+        if (!content.pdf || content.pdf->pageCount() == 0) throw std::runtime_error("This PDF has no pages.");
+    } else if (isImage(record)) {
+        content.image = QImage::fromData(content.bytes);
+        if (content.image.isNull())
+            throw Problem({QStringLiteral("Deze afbeelding kan niet worden getoond."),
+                           QStringLiteral("This image cannot be shown."), QStringLiteral("لا يمكن عرض هذه الصورة.")});
+    }
+    co_return content;
+}
+
 QToolButton* barButton(const char* name) {
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
@@ -258,8 +282,9 @@ DocumentViewer::DocumentViewer(Business business, QJsonObject record, QWidget* p
 
     body()->addWidget(errorLine());
     errorLine()->setAlignment(Qt::AlignCenter);
-    progress_ = progressBar(QStringLiteral("documentLoading"));
+    progress_ = load_.waitingBar(QStringLiteral("documentLoading"));
     progress_->setMaximumWidth(240);
+    connect(&load_, &Loader::changed, this, &DocumentViewer::render);
     body()->addWidget(progress_, 0, Qt::AlignHCenter);
 
     view_ = new documents::PagesView;
@@ -347,26 +372,22 @@ void DocumentViewer::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { schedule(); });
 }
 
+// An action of the page (busy while it runs); its end renders the page (the load's changed signal),
+// and a failure shows in the page's error line.
 Job DocumentViewer::load() {
-    const QByteArray bytes = co_await documents::documentFile(business_, record_);
-    if (isPdf(record_)) {
-        std::shared_ptr<PdfPages> pages = co_await platform().pdf().open(bytes);
-        if (!pages || pages->pageCount() == 0) throw std::runtime_error("This PDF has no pages.");
-        pdf_ = std::move(pages);
-        view_->setPages(pdf_->sizes, false);
-    } else if (isImage(record_)) {
-        const QImage image = QImage::fromData(bytes);
-        if (image.isNull())
-            throw Problem({QStringLiteral("Deze afbeelding kan niet worden getoond."),
-                           QStringLiteral("This image cannot be shown."), QStringLiteral("لا يمكن عرض هذه الصورة.")});
-        view_->setPages({QSizeF(image.size())}, true);
-        view_->setPicture(0, image);
-    }
-    bytes_ = bytes;
-    loadedEmpty_ = bytes.isEmpty();
-    render();
-    // The pages in view are known once the new content is laid out.
-    QTimer::singleShot(0, this, [this] { schedule(); });
+    const auto keep = [this](DocumentContent content) {
+        if (content.pdf) {
+            pdf_ = std::move(content.pdf);
+            view_->setPages(pdf_->sizes, false);
+        } else if (!content.image.isNull()) {
+            view_->setPages({QSizeF(content.image.size())}, true);
+            view_->setPicture(0, content.image);
+        }
+        bytes_ = std::move(content.bytes);
+        // The pages in view are known once the new content is laid out.
+        QTimer::singleShot(0, this, [this] { schedule(); });
+    };
+    co_await load_.run(readDocument(business_, record_), keep);
 }
 
 void DocumentViewer::schedule() {
@@ -443,7 +464,6 @@ void DocumentViewer::render() {
     zoomOut_->setEnabled(view_->zoom() > kMinZoom + 1e-9);
     zoomIn_->setEnabled(view_->zoom() < maxZoom() - 1e-9);
     // A failure after the document came in (a save or share) shows above it; the document stays.
-    progress_->setVisible(!loaded() && errorShown().isEmpty());
     view_->setVisible(pictured && loaded());
     other_->setVisible(loaded() && !pictured);
     fileName_->setText(fileNameOf(record_));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/business.h"
+#include "ui/load.h"
 #include "ui/page_stack.h"
 
 #include <QByteArray>
@@ -43,7 +44,7 @@ public:
     int pageCount() const;
     int drawnPages() const;
     bool pageDrawn(int page) const;
-    bool loaded() const { return !bytes_.isEmpty() || loadedEmpty_; }
+    bool loaded() const { return load_.loaded(); }
     // The widget that paints the pages.
     QWidget* pagesView() const;
 
@@ -66,7 +67,6 @@ private:
     Business business_;
     QJsonObject record_;
     QByteArray bytes_;
-    bool loadedEmpty_ = false;
     bool drawing_ = false;
     std::shared_ptr<PdfPages> pdf_;
 
@@ -82,6 +82,7 @@ private:
     QLabel* fileIcon_;
     QLabel* fileName_;
     QPushButton* openOrShare_;
+    Loader load_{this};
 };
 
 }  // namespace quorvel

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,12 @@ ProfitChart::ProfitChart(Business business, BookPeriod period, QWidget* parent)
     };
     name();
     connect(&appLanguage(), &Notifier::changed, this, name);
+    // A failed load says why in the kit's failed line, where the bars would be.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 52, 24, 40);
+    MessageLine* failed = load_.failedLine(QStringLiteral("chartFailed"));
+    failed->setAlignment(Qt::AlignCenter);
+    layout->addWidget(failed, 0, Qt::AlignCenter);
 }
 
 QList<ProfitChart::Month> ProfitChart::monthsOf(const BookPeriod& period) {
@@ -112,12 +119,12 @@ QList<ProfitChart::Month> ProfitChart::monthsOf(const BookPeriod& period) {
 void ProfitChart::setPeriod(const BookPeriod& period) {
     if (period == period_ && (load_.running() || load_.loaded())) return;
     period_ = period;
+    // Another period starts afresh: an earlier load no longer answers, and what it showed (or how
+    // it failed) is not this period's.
+    load_.reset();
+    months_ = monthsOf(period_);
+    update();
     if (shown_) load();
-    else {
-        load_.reset();  // an earlier load no longer answers
-        months_ = monthsOf(period_);
-        update();
-    }
 }
 
 Job ProfitChart::load() {
@@ -196,18 +203,15 @@ void ProfitChart::paintEvent(QPaintEvent*) {
 
     const QRectF plot = inner.adjusted(0, 32, 0, -22);
     p.setFont(base);
-    // The newest load's failure shows in place of the bars, also of a period shown before.
-    const bool failed = load_.failed() && !load_.running();
-    if (months_.isEmpty() || failed || (!load_.loaded() && load_.running())) {
-        p.setPen(failed ? theme::error : theme::muted);
-        const QString message = failed
-                                    ? error()
-                                    : months_.isEmpty()
-                                          ? l10n::tr(QStringLiteral("Geen maanden in deze periode."),
-                                                     QStringLiteral("No months in this period."),
-                                                     QStringLiteral("لا توجد أشهر في هذه الفترة."))
-                                          : l10n::tr(QStringLiteral("Laden…"), QStringLiteral("Loading…"),
-                                                     QStringLiteral("جارٍ التحميل…"));
+    // A failed load leaves the plot to the load's failed line.
+    if (load_.failed() && !load_.loaded() && !load_.running()) return;
+    if (months_.isEmpty() || (!load_.loaded() && load_.running())) {
+        p.setPen(theme::muted);
+        const QString message = months_.isEmpty() ? l10n::tr(QStringLiteral("Geen maanden in deze periode."),
+                                                             QStringLiteral("No months in this period."),
+                                                             QStringLiteral("لا توجد أشهر في هذه الفترة."))
+                                                  : l10n::tr(QStringLiteral("Laden…"), QStringLiteral("Loading…"),
+                                                             QStringLiteral("جارٍ التحميل…"));
         p.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, message);
         return;
     }

@@ -1,6 +1,7 @@
 // Revenue, costs and result per month of a period as a small bar chart. The months' figures come in
 // one call (the service's monthly profit figures), through the load pattern: a newer period's load
 // replaces an older one still on its way, and a reload keeps the figures shown until it answers.
+// A failed load shows in the kit's failed line, in place of the bars.
 // Revenue is the credit minus the debit of the revenue accounts, costs the debit minus the credit
 // of the expense accounts, the result revenue minus costs (as in the profit and loss statement).
 // A period of more than maxMonths months shows its last maxMonths months.

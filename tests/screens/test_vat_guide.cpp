@@ -5,6 +5,7 @@
 #include "books/vat_guide.h"
 #include "screen_session.h"
 #include "ui/dialogs.h"
+#include "ui/widgets.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -382,6 +383,30 @@ private slots:
         chart.load();
         QTRY_VERIFY(chart.loaded());
         QCOMPARE(chart.error(), QString());
+    }
+
+    // A failed load says why in the chart's failed line, also after another period's figures were
+    // shown: the newer period's failure is not hidden behind the older bars.
+    void chartFailureShowsInItsFailedLine() {
+        signIn();
+        const QString path = "/organizations/" + org + "/books/profit-by-month";
+        ProfitChart chart(Business(*s.api, QJsonObject{{"id", org}}), BookPeriod{"2026-01-01", "2026-03-31", "quarter"});
+        chart.resize(700, 240);
+        chart.show();
+        QTRY_VERIFY(chart.loaded());
+        auto* line = chart.findChild<MessageLine*>("chartFailed");
+        QVERIFY(line);
+        QVERIFY(!line->isVisible());
+        s.service->fault(path, 503, QJsonObject{{"message", "UNAVAILABLE"}}, 1);
+        chart.setPeriod(BookPeriod{"2026-04-01", "2026-06-30", "quarter"});
+        QTRY_VERIFY(!chart.loading());
+        QVERIFY(!chart.loaded());
+        QVERIFY(!chart.error().isEmpty());
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), chart.error());
+        chart.load();
+        QTRY_VERIFY(chart.loaded());
+        QVERIFY(!line->isVisible());
     }
 
     // The chart goes away while its months are still on their way: the answers land nowhere.

@@ -255,7 +255,7 @@ private slots:
         // Ctrl+E from the search field, then from the period picker.
         QTest::keyClick(search, Qt::Key_E, Qt::ControlModifier);
         QTRY_COMPARE(saves.calls, 1);
-        QVERIFY(saves.name.startsWith("inkoop") || saves.name.endsWith(".csv"));
+        QVERIFY2(saves.name.startsWith("inkoopfacturen-") && saves.name.endsWith(".csv"), qPrintable(saves.name));
         auto* picker = inSection<PeriodPicker>(shell, "purchases", "periodPicker");
         picker->setFocus(Qt::TabFocusReason);
         QTest::keyClick(picker, Qt::Key_E, Qt::ControlModifier);

@@ -4,6 +4,7 @@
 #include "books/period_picker.h"
 
 #include "core/l10n.h"
+#include "ui/keyboard.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,6 +111,16 @@ void BookPage::firstShown() {
     loader_->start();
 }
 
+void BookPage::focusContent() {
+    if (content_ && states_->currentWidget() == contentHolder_) {
+        quorvel::focusContent(content_);
+        return;
+    }
+    // Still loading: the page holds the focus (its keys answer) and hands it on once the content is in.
+    focusPending_ = true;
+    setFocus(Qt::ShortcutFocusReason);
+}
+
 void BookPage::loaded() {
     if (loader_->data() && loader_->dataVersion() != builtVersion_ && build_) {
         builtVersion_ = loader_->dataVersion();
@@ -120,6 +132,14 @@ void BookPage::loaded() {
         }
     }
     render();
+    if (focusPending_ && content_ && states_->currentWidget() == contentHolder_) {
+        focusPending_ = false;
+        // The content is shown on the next turn (a widget put into a shown layout is shown then);
+        // unless the user has put the focus elsewhere meanwhile.
+        QTimer::singleShot(0, this, [this] {
+            if (content_ && window()->focusWidget() == this) quorvel::focusContent(content_);
+        });
+    }
 }
 
 void BookPage::render() {

@@ -37,6 +37,8 @@ public:
 
     PeriodLoader* loader() const { return loader_; }
     QWidget* content() const { return content_; }
+    // Puts the focus in the content (its search field or table), at once or as soon as it is loaded.
+    Q_INVOKABLE void focusContent();
 
 protected:
     void render() override;
@@ -50,6 +52,7 @@ private:
     PeriodLoader* loader_;
     Content build_;
     quint64 builtVersion_ = 0;
+    bool focusPending_ = false;
 
     QToolButton* back_;
     QLabel* titleLabel_;

@@ -5,9 +5,11 @@
 #include "books/csv_export.h"
 
 #include "core/api.h"
+#include "core/counts.h"
 #include "core/l10n.h"
 #include "core/money.h"
 #include "core/platform.h"
+#include "ui/keyboard.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -29,6 +31,10 @@ namespace quorvel {
 namespace {
 
 constexpr int rowHeight = 34;
+// What a cell and a header section take beside their text: the style sheet's padding on both sides
+// and the style's own text margins.
+constexpr int kCellPadding = 30;
+constexpr int kHeaderPadding = 28;
 
 QString amountText(qint64 cents) { return money::format(cents, {.isolated = true}); }
 
@@ -54,11 +60,14 @@ void styleView(QTableView* view) {
     palette.setColor(QPalette::Highlight, theme::primaryContainer);
     palette.setColor(QPalette::HighlightedText, theme::onSurface);
     view->setPalette(palette);
-    view->setStyleSheet(QStringLiteral("QTableView { border: none; }"
+    // A ring around the table while it has the focus; the same room kept free without it, so that
+    // the rows never move.
+    view->setStyleSheet(QStringLiteral("QTableView { border: 2px solid transparent; border-radius: 6px; }"
+                                       "QTableView:focus { border-color: %3; }"
                                        "QTableView::item { padding: 0 10px; border: none; }"
                                        "QHeaderView::section { background: %1; padding: 6px 10px; border: none;"
                                        " border-bottom: 1px solid %2; }")
-                            .arg(theme::surface.name(), theme::outline.name()));
+                            .arg(theme::surface.name(), theme::outline.name(), theme::seed.name()));
 }
 
 }  // namespace
@@ -188,6 +197,7 @@ BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, bool rowsActiv
     toolbar->addWidget(count_);
     export_ = new QPushButton;
     export_->setObjectName(QStringLiteral("bookExport"));
+    actsOnEnter(export_);
     toolbar->addWidget(export_);
     layout->addLayout(toolbar);
 
@@ -200,6 +210,7 @@ BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, bool rowsActiv
     styleView(view_);
     view_->setAlternatingRowColors(true);
     view_->setModel(model_);
+    oneTabStop(view_);
     auto* header = view_->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionsClickable(true);
@@ -229,8 +240,10 @@ BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, bool rowsActiv
     totalsView_->setSelectionMode(QAbstractItemView::NoSelection);
     totalsView_->setFocusPolicy(Qt::NoFocus);
     totalsView_->setFixedHeight(rowHeight + 2);
-    totalsView_->setVisible(totals_);
+    // Placed before it is shown: shown without a parent it would open as a window of its own (and
+    // take the activation from the program's window).
     layout->addWidget(totalsView_);
+    totalsView_->setVisible(totals_);
 
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (rows_.setQuery(text)) changed();
@@ -248,21 +261,20 @@ BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, bool rowsActiv
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) { activate(index.row()); });
     connect(export_, &QPushButton::clicked, this, [this] { exportCsv(); });
 
-    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
+    // Anywhere on the book's screen, also from its period picker.
+    screenShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
         search_->setFocus(Qt::ShortcutFocusReason);
         search_->selectAll();
     });
-    auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
-    exportKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(exportKey, &QShortcut::activated, this, [this] { exportCsv(); });
+    screenShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportCsv(); });
 
     // Texts such as account kinds follow the language, and search reads what is shown.
     connect(&appLanguage(), &Notifier::changed, this, [this] {
         rows_.rebuild();
+        measure();
         changed();
     });
+    measure();
     changed();
 }
 
@@ -270,6 +282,7 @@ BookTable::~BookTable() = default;
 
 void BookTable::setRows(QList<QJsonObject> rows) {
     rows_.setRows(std::move(rows));
+    measure();
     changed();
 }
 
@@ -284,8 +297,11 @@ void BookTable::render() {
     search_->setPlaceholderText(l10n::tr("Zoeken", "Search", "بحث"));
     export_->setText(l10n::tr("Exporteren (CSV)", "Export (CSV)", "تصدير (CSV)"));
     export_->setEnabled(!exporting_);
-    const QString n = QString::number(rows_.visible().size());
-    count_->setText(l10n::tr("%1 rijen", "%1 rows", "%1 صفوف").arg(n));
+    count_->setText(l10n::count(static_cast<qint64>(rows_.visible().size()),
+                                {QStringLiteral("%1 rij"), QStringLiteral("%1 rijen"), QStringLiteral("%1 row"),
+                                 QStringLiteral("%1 rows"), QStringLiteral("لا صفوف"), QStringLiteral("صف واحد"),
+                                 QStringLiteral("صفان"), QStringLiteral("%1 صفوف"), QStringLiteral("%1 صفًا"),
+                                 QStringLiteral("%1 صف")}));
     empty_->setText(l10n::tr("Geen gegevens in deze periode.", "No data in this period.",
                              "لا توجد بيانات في هذه الفترة."));
     body_->setCurrentWidget(rows_.visible().empty() ? static_cast<QWidget*>(empty_) : view_);
@@ -315,6 +331,44 @@ void BookTable::resizeEvent(QResizeEvent* event) {
     fitColumns();
 }
 
+// The least width of each column: its header (with room for the sort arrow) in the header's font,
+// and for a column of amounts its widest figure, reckoned from the largest and smallest amount and
+// the largest totals any search can give, in the totals' bold font.
+void BookTable::measure() {
+    const int columns = rows_.columnCount();
+    least_ = QList<int>(columns, 0);
+    QFont headerFont;
+    headerFont.setBold(true);
+    headerFont.setPixelSize(12);
+    const QFontMetrics headerMetrics(headerFont);
+    QFont bold = view_->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const int count = static_cast<int>(rows_.rows().size());
+    for (int c = 0; c < columns; ++c) {
+        const Col& col = rows_.columns()[c];
+        least_[c] = widthToShow(headerMetrics, {(col.title ? col.title() : QString()) + QStringLiteral(" ↓")},
+                                kHeaderPadding);
+        if (!col.numeric) continue;
+        qint64 lowest = 0, highest = 0, negatives = 0, positives = 0;
+        QString longest;
+        for (int r = 0; r < count; ++r) {
+            if (rows_.isCents(r, c)) {
+                const qint64 value = rows_.amount(r, c);
+                lowest = qMin(lowest, value);
+                highest = qMax(highest, value);
+                (value < 0 ? negatives : positives) += value;
+            } else if (const QStringView text = rows_.shown(r, c); text.size() > longest.size()) {
+                longest = text.toString();
+            }
+        }
+        least_[c] = qMax(least_[c], widthToShow(boldMetrics,
+                                                {amountText(lowest), amountText(highest), amountText(negatives),
+                                                 amountText(positives), longest},
+                                                kCellPadding));
+    }
+}
+
 // Shares the width out by the columns' flex until the user resizes a column by hand.
 int BookTable::shortTextWidth(int column, const QFontMetrics& metrics) const {
     constexpr int kSample = 40;
@@ -326,7 +380,7 @@ int BookTable::shortTextWidth(int column, const QFontMetrics& metrics) const {
         if (text.size() > kShort) return 0;
         widest = qMax(widest, metrics.horizontalAdvance(text.toString()));
     }
-    return widest == 0 ? 0 : widest + 24;  // the cell's padding on both sides
+    return widest == 0 ? 0 : widest + kCellPadding;
 }
 
 void BookTable::fitColumns() {
@@ -343,7 +397,7 @@ void BookTable::fitColumns() {
         // An amount is never cut: below its least width the table scrolls sideways instead. Nor is a
         // column of short texts (dates, codes, numbers): its least width is its widest cell among the
         // first rows shown, as long as none of them is a longer text that may well be elided.
-        int least = rows_.columns()[c].numeric ? 104 : 64;
+        int least = qMax(rows_.columns()[c].numeric ? 104 : 64, least_.value(c));
         if (!rows_.columns()[c].numeric) least = qMax(least, shortTextWidth(c, metrics));
         const int share = c == columns - 1 ? width - used : width * qMax(1, rows_.columns()[c].flex) / flexSum;
         const int size = qMax(least, share);

@@ -1,7 +1,10 @@
 // A book as a table: a toolbar (search, extra controls, "{n} rows", export), the rows in a model and
 // view that only builds the rows scrolled into view, and an optional totals row.
 //
-// Keyboard: Ctrl+F goes to the search field, Ctrl+E exports, Enter on a row acts as a click on it.
+// Keyboard: Ctrl+F goes to the search field and Ctrl+E exports, wherever the focus is on the table's
+// screen; the table is one Tab stop (the arrows move inside it); Enter on a row acts as a click on
+// it. No amount, total, header or short text (a date, a code) is cut: below their widths the table
+// scrolls sideways.
 #pragma once
 
 #include "books/book_rows.h"
@@ -90,6 +93,7 @@ private:
     void changed();
     void activate(int visibleRow);
     void fitColumns();
+    void measure();
     int shortTextWidth(int column, const QFontMetrics& metrics) const;
 
     BookRows rows_;
@@ -99,6 +103,7 @@ private:
     bool exporting_ = false;
     bool fitting_ = false;
     bool userSized_ = false;
+    QList<int> least_;
 
     BookTableModel* model_;
     BookTotalsModel* totalsModel_;

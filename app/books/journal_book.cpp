@@ -3,19 +3,27 @@
 #include "books/book_format.h"
 #include "books/book_widgets.h"
 #include "books/calls.h"
+#include "books/csv_export.h"
 #include "books/ledger_paths.h"
 #include "books/period_loader.h"
 
+#include "core/api.h"
+#include "core/counts.h"
 #include "core/l10n.h"
 #include "core/money.h"
+#include "core/platform.h"
+#include "ui/keyboard.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 
 #include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -83,6 +91,28 @@ public:
 };
 
 constexpr int kRowHeight = 32;
+// What a cell and a header section take beside their text: the padding on both sides and the
+// style's own text margins.
+constexpr int kCellPadding = 26;
+constexpr int kHeaderPadding = 28;
+
+QString columnTitle(int column) {
+    switch (column) {
+    case JournalModel::DateOrCode: return l10n::tr("Datum / rekening", "Date / account", "التاريخ / الحساب");
+    case JournalModel::SourceOrName: return l10n::tr("Bron / naam", "Source / name", "المصدر / الاسم");
+    case JournalModel::Memo: return l10n::tr("Omschrijving", "Description", "الوصف");
+    case JournalModel::StatusOrDebit: return l10n::tr("Debet", "Debit", "مدين");
+    case JournalModel::TotalOrCredit: return l10n::tr("Credit", "Credit", "دائن");
+    default: return {};
+    }
+}
+
+QFont headerFont() {
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(12);
+    return font;
+}
 
 }  // namespace
 
@@ -221,6 +251,49 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= Columns) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return columnTitle(section);
+    case Qt::FontRole: return headerFont();
+    case Qt::ForegroundRole: return theme::muted;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            Qt::Alignment((isAmountColumn(section) ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter));
+    default: return {};
+    }
+}
+
+QByteArray JournalModel::csvBytes() const {
+    QString out;
+    out.reserve(64 + visibleCount() * 160);
+    out += QChar(0xFEFF);  // the byte-order mark
+    const auto line = [&out](const QStringList& cells) {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0) out += QLatin1Char(';');
+            out += cells[i];
+        }
+        out += QLatin1Char('\n');
+    };
+    const auto text = [](const QString& value) { return csv::quoted(csv::textCell(value)); };
+    line({text(l10n::tr("Datum", "Date", "التاريخ")), text(l10n::tr("Bron", "Source", "المصدر")),
+          text(columnTitle(Memo)), text(l10n::tr("Status", "Status", "الحالة")),
+          text(l10n::tr("Rekening", "Account", "الحساب")), text(l10n::tr("Naam", "Name", "الاسم")),
+          text(columnTitle(StatusOrDebit)), text(columnTitle(TotalOrCredit))});
+    const QString reversed = reversedText();
+    for (int row = 0; row < visibleCount(); ++row) {
+        const books::JournalEntry& entry = visibleEntry(row);
+        const QStringList head{text(entry.date), text(books::source(entry.source)), text(entry.memo),
+                               text(entry.reversed ? reversed : QString())};
+        if (entry.lines.empty()) line(head + QStringList{text({}), text({}), text({}), text({})});
+        for (const books::JournalLine& l : entry.lines)
+            line(head + QStringList{text(l.code), text(l.name), csv::quoted(csv::amount(l.debit)),
+                                    csv::quoted(csv::amount(l.credit))});
+    }
+    return out.toUtf8();
+}
+
 // ---- the view
 
 JournalView::JournalView(QWidget* parent) : QWidget(parent) {
@@ -234,7 +307,19 @@ JournalView::JournalView(QWidget* parent) : QWidget(parent) {
     search_->setClearButtonEnabled(true);
     search_->addAction(books::searchIcon(), QLineEdit::LeadingPosition);
     search_->setMaximumWidth(320);
-    layout->addWidget(search_);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(8);
+    toolbar->addWidget(search_, 1);
+    toolbar->addStretch(1);
+    count_ = new QLabel;
+    count_->setObjectName(QStringLiteral("journalCount"));
+    theme::setRole(count_, "muted");
+    toolbar->addWidget(count_);
+    export_ = new QPushButton;
+    export_->setObjectName(QStringLiteral("journalExport"));
+    actsOnEnter(export_);
+    toolbar->addWidget(export_);
+    layout->addLayout(toolbar);
 
     model_ = new JournalModel(this);
     body_ = new QStackedWidget;
@@ -242,7 +327,9 @@ JournalView::JournalView(QWidget* parent) : QWidget(parent) {
     view_->setObjectName(QStringLiteral("journalEntries"));
     view_->setModel(model_);
     view_->setItemDelegate(new EntryDelegate(view_));
-    view_->setHeaderHidden(true);
+    view_->header()->setSectionsClickable(false);
+    view_->header()->setHighlightSections(false);
+    view_->header()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     view_->setUniformRowHeights(true);
     view_->setRootIsDecorated(true);
     view_->setExpandsOnDoubleClick(false);
@@ -262,9 +349,14 @@ JournalView::JournalView(QWidget* parent) : QWidget(parent) {
     view_->setPalette(palette);
     view_->setStyleSheet(QStringLiteral("QTreeView#journalEntries { border: 1px solid %1; border-radius: 8px;"
                                         " background: %2; padding: 4px; }"
-                                        "QTreeView#journalEntries::item { height: %3px; padding: 0 8px; }")
+                                        "QTreeView#journalEntries:focus { border: 2px solid %4; padding: 3px; }"
+                                        "QTreeView#journalEntries::item { height: %3px; padding: 0 8px; }"
+                                        "QTreeView#journalEntries QHeaderView::section { background: %2; padding: 6px 8px;"
+                                        " border: none; border-bottom: 1px solid %1; }")
                              .arg(theme::outline.name(), theme::surface.name())
-                             .arg(kRowHeight));
+                             .arg(kRowHeight)
+                             .arg(theme::seed.name()));
+    oneTabStop(view_);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     view_->viewport()->setCursor(Qt::PointingHandCursor);
@@ -280,28 +372,86 @@ JournalView::JournalView(QWidget* parent) : QWidget(parent) {
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (model_->setQuery(text)) render();
     });
-    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
+    connect(export_, &QPushButton::clicked, this, [this] { exportCsv(); });
+    // Anywhere on the journal's screen, also from its period picker.
+    screenShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
         search_->setFocus(Qt::ShortcutFocusReason);
         search_->selectAll();
     });
+    screenShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportCsv(); });
     connect(&appLanguage(), &Notifier::changed, this, [this] {
         model_->retranslate();
+        measure();
         render();
     });
+    measure();
     render();
 }
 
 void JournalView::setEntries(std::vector<books::JournalEntry> entries) {
     model_->setEntries(std::move(entries));
+    measure();
     render();
+}
+
+Job JournalView::exportCsv() {
+    if (exporting_) co_return;
+    const QByteArray bytes = model_->csvBytes();
+    const QString name = csv::safeFileName(fileName_.isEmpty() ? QStringLiteral("journaal") : fileName_) +
+                         QStringLiteral(".csv");
+    exporting_ = true;
+    render();
+    try {
+        co_await platform().saveDialog().saveFile(name, bytes, QStringLiteral("text/csv"));
+    } catch (const std::exception& error) {
+        if (auto* snack = messenger()) snack->say(errorText(error));
+    }
+    exporting_ = false;
+    render();
+}
+
+// The least width of each column: its header, and for the first column the widest date or code
+// beside the tree's indentation, for the amount columns the widest amount (in the totals' bold
+// font) or "Reversed".
+void JournalView::measure() {
+    const QFontMetrics header(headerFont());
+    QFont boldFont = view_->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    least_ = QList<int>(JournalModel::Columns, 0);
+    for (int c = 0; c < JournalModel::Columns; ++c) least_[c] = widthToShow(header, {columnTitle(c)}, kHeaderPadding);
+    qint64 lowest = 0, highest = 0;
+    QString widestFirst;
+    for (int given = 0; given < model_->entryCount(); ++given) {
+        const books::JournalEntry& entry = model_->entry(given);
+        lowest = qMin(lowest, entry.total);
+        highest = qMax(highest, entry.total);
+        if (entry.date.size() > widestFirst.size()) widestFirst = entry.date;
+        for (const books::JournalLine& line : entry.lines) {
+            lowest = qMin(lowest, qMin(line.debit, line.credit));
+            highest = qMax(highest, qMax(line.debit, line.credit));
+            if (line.code.size() > widestFirst.size()) widestFirst = line.code;
+        }
+    }
+    const int amounts = widthToShow(bold, {amountText(lowest, false), amountText(highest, false), reversedText()},
+                                    kCellPadding);
+    least_[JournalModel::StatusOrDebit] = qMax(least_[JournalModel::StatusOrDebit], amounts);
+    least_[JournalModel::TotalOrCredit] = qMax(least_[JournalModel::TotalOrCredit], amounts);
+    least_[JournalModel::DateOrCode] =
+        qMax(least_[JournalModel::DateOrCode], view_->indentation() + widthToShow(bold, {widestFirst}, kCellPadding));
 }
 
 void JournalView::render() {
     search_->setPlaceholderText(l10n::tr("Zoeken", "Search", "بحث"));
     empty_->setText(l10n::tr("Geen boekingen in deze periode.", "No entries in this period.",
                              "لا توجد قيود في هذه الفترة."));
+    count_->setText(l10n::count(model_->visibleCount(),
+                                {QStringLiteral("%1 boeking"), QStringLiteral("%1 boekingen"), QStringLiteral("%1 entry"),
+                                 QStringLiteral("%1 entries"), QStringLiteral("لا قيود"), QStringLiteral("قيد واحد"),
+                                 QStringLiteral("قيدان"), QStringLiteral("%1 قيود"), QStringLiteral("%1 قيدًا"),
+                                 QStringLiteral("%1 قيد")}));
+    export_->setText(l10n::tr("Exporteren (CSV)", "Export (CSV)", "تصدير (CSV)"));
+    export_->setEnabled(!exporting_);
     body_->setCurrentWidget(model_->visibleCount() == 0 ? static_cast<QWidget*>(empty_) : view_);
     fitColumns();
 }
@@ -331,14 +481,16 @@ void JournalView::resizeEvent(QResizeEvent* event) {
     fitColumns();
 }
 
-// Date or code, source or name, the memo taking what is left, and two amount columns.
+// Date or code, source or name, the memo taking what is left, and two amount columns; none below
+// what it needs to show its header and figures (the list scrolls sideways instead).
 void JournalView::fitColumns() {
     const int width = view_->viewport()->width();
-    if (width <= 0) return;
-    const int amount = qBound(110, width / 8, 150);
-    const int first = 124;
-    const int second = qBound(140, width / 4, 280);
-    const int memo = qMax(80, width - first - second - 2 * amount);
+    if (width <= 0 || least_.size() != JournalModel::Columns) return;
+    const int amount = qMax(qMax(least_[JournalModel::StatusOrDebit], least_[JournalModel::TotalOrCredit]),
+                            qBound(110, width / 8, 150));
+    const int first = qMax(124, least_[JournalModel::DateOrCode]);
+    const int second = qMax(least_[JournalModel::SourceOrName], qBound(140, width / 4, 280));
+    const int memo = qMax(qMax(80, least_[JournalModel::Memo]), width - first - second - 2 * amount);
     view_->setColumnWidth(JournalModel::DateOrCode, first);
     view_->setColumnWidth(JournalModel::SourceOrName, second);
     view_->setColumnWidth(JournalModel::Memo, memo);
@@ -366,6 +518,8 @@ void JournalBook::reload() { loader()->load(); }
 
 QWidget* JournalBook::build(const QJsonValue& data) {
     if (!journal_) journal_ = new JournalView;
+    const BookPeriod& period = loader()->dataPeriod();
+    journal_->setFileName(QStringLiteral("journaal-") + period.first + QLatin1Char('-') + period.last);
     journal_->setEntries(books::journalEntries(data));
     return journal_;
 }

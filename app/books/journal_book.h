@@ -2,7 +2,8 @@
 // open to show the lines. The list is a model and a tree view: only the rows scrolled into view are
 // laid out and painted, so a year of a hundred thousand lines scrolls as smoothly as ten. Ctrl+F
 // goes to its search field, which keeps the entries whose shown texts (or their lines') hold the
-// query.
+// query; above the list the number of entries shown and their export (CSV, Ctrl+E), one line of the
+// file per journal line.
 #pragma once
 
 #include "books/book_page.h"
@@ -16,6 +17,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTreeView;
 
@@ -63,6 +65,7 @@ public:
     void retranslate();
 
     int entryCount() const { return static_cast<int>(entries_.size()); }
+    const books::JournalEntry& entry(int given) const { return entries_[static_cast<size_t>(given)]; }
     int visibleCount() const { return static_cast<int>(visible_.size()); }
     const books::JournalEntry& visibleEntry(int row) const { return entries_[static_cast<size_t>(visible_[static_cast<size_t>(row)])]; }
 
@@ -72,6 +75,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The visible entries as CSV (the books' CSV form): date, source, description, status, account,
+    // name, debit, credit; one line per journal line, one for an entry without lines.
+    QByteArray csvBytes() const;
 
 private:
     void buildIndex();
@@ -83,12 +91,17 @@ private:
     QString query_;
 };
 
-// The search field above the framed list, or "No entries in this period." when there is nothing.
+// The search field, the count and the export above the framed list, or "No entries in this
+// period." when there is nothing.
 class JournalView : public QWidget {
     Q_OBJECT
 public:
     explicit JournalView(QWidget* parent = nullptr);
     void setEntries(std::vector<books::JournalEntry> entries);
+    // The proposed export name, without ".csv".
+    void setFileName(QString fileName) { fileName_ = std::move(fileName); }
+    QString fileName() const { return fileName_; }
+    Job exportCsv();
 
     JournalModel* model() const { return model_; }
     QTreeView* view() const { return view_; }
@@ -102,8 +115,14 @@ private:
     void render();
     void fitColumns();
     void toggle(const QModelIndex& index);
+    void measure();
 
     JournalModel* model_;
+    QString fileName_;
+    bool exporting_ = false;
+    QList<int> least_;  // per column: its header, and the widest date, code or amount
+    QLabel* count_;
+    QPushButton* export_;
     QLineEdit* search_;
     QStackedWidget* body_;
     QTreeView* view_;

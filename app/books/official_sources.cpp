@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
+#include "ui/keyboard.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -573,6 +574,7 @@ WhereToFindButton::WhereToFindButton(QString kind, bool offersUpload, QWidget* p
     theme::setRole(this, "link");
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
+    actsOnEnter(this);
     if (!hasOfficialSource(kind_)) {
         setVisible(false);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

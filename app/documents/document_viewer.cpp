@@ -82,6 +82,13 @@ public:
         relayout();
     }
 
+    // The page at height `y` of the view: the last one that starts at or above it.
+    int pageAt(int y) const {
+        int page = 0;
+        for (int i = 0; i < tops_.size() && tops_[i] <= y; ++i) page = i;
+        return page;
+    }
+
     QRect pageRect(int page) const { return tops_.isEmpty() ? QRect() : QRect(0, tops_[page], widths_[page], heights_[page]).translated((width() - widths_[page]) / 2, 0); }
 
     // The size in device pixels that a page is drawn at now.
@@ -268,6 +275,12 @@ DocumentViewer::DocumentViewer(Business business, QJsonObject record, QWidget* p
         bar->addStretch(1);
         if (auto* outer = qobject_cast<QVBoxLayout*>(layout())) outer->insertWidget(1, row);
     }
+    pageNumber_ = new QLabel;
+    pageNumber_->setObjectName(QStringLiteral("pageNumber"));
+    theme::setRole(pageNumber_, "muted");
+    keepLeftToRight(pageNumber_);
+    bar->addWidget(pageNumber_);
+    bar->addSpacing(8);
     for (auto* button : {zoomOut_, zoomReset_, zoomIn_, save_, share_}) bar->addWidget(button);
 
     auto key = [this](const QKeySequence& keys, auto slot) {
@@ -279,6 +292,15 @@ DocumentViewer::DocumentViewer(Business business, QJsonObject record, QWidget* p
     key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomBy(1.25); });
     key(QKeySequence::ZoomOut, [this] { zoomBy(1 / 1.25); });
     key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(1.0); });
+    // Page by page: Page Down and Page Up to the next and previous page's top, Home and End to the
+    // very top and the very end.
+    key(QKeySequence(Qt::Key_PageDown), [this] { goToPage(currentPage() + 1); });
+    key(QKeySequence(Qt::Key_PageUp), [this] { goToPage(currentPage() - 1); });
+    key(QKeySequence(Qt::Key_Home), [this] { goToPage(0); });
+    key(QKeySequence(Qt::Key_End), [this] {
+        scrollArea()->verticalScrollBar()->setValue(scrollArea()->verticalScrollBar()->maximum());
+        renderPageNumber();
+    });
 
     body()->addWidget(errorLine());
     errorLine()->setAlignment(Qt::AlignCenter);
@@ -310,7 +332,10 @@ DocumentViewer::DocumentViewer(Business business, QJsonObject record, QWidget* p
     body()->addWidget(other_);
 
     scrollArea()->viewport()->installEventFilter(this);
-    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule(); });
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        schedule();
+        renderPageNumber();
+    });
     connect(scrollArea()->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule(); });
     render();
 }
@@ -343,6 +368,33 @@ void DocumentViewer::zoomBy(double factor) { setZoom(view_->zoom() * factor); }
 QWidget* DocumentViewer::pagesView() const { return view_; }
 
 int DocumentViewer::pageCount() const { return view_->pageCount(); }
+
+// The page that fills the upper part of the window (the last page once scrolled to the end).
+int DocumentViewer::currentPage() const {
+    if (view_->pageCount() == 0) return -1;
+    const auto* bar = scrollArea()->verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum()) return view_->pageCount() - 1;
+    const int offset = view_->mapTo(scrollArea()->widget(), QPoint()).y();
+    return view_->pageAt(bar->value() - offset + scrollArea()->viewport()->height() / 3);
+}
+
+void DocumentViewer::goToPage(int page) {
+    if (view_->pageCount() == 0) return;
+    page = std::clamp(page, 0, view_->pageCount() - 1);
+    const int offset = view_->mapTo(scrollArea()->widget(), QPoint()).y();
+    // The first page from the very top, with what stands above it.
+    scrollArea()->verticalScrollBar()->setValue(page == 0 ? 0 : offset + view_->pageRect(page).top());
+    renderPageNumber();
+}
+
+void DocumentViewer::renderPageNumber() {
+    const int count = view_->pageCount();
+    pageNumber_->setVisible(count > 1 && loaded());
+    pageNumber_->setText(count > 0 ? QStringLiteral("%1 / %2").arg(currentPage() + 1).arg(count) : QString());
+    pageNumber_->setAccessibleName(l10n::tr("Pagina %1 van %2", "Page %1 of %2", "الصفحة %1 من %2")
+                                       .arg(currentPage() + 1)
+                                       .arg(count));
+}
 int DocumentViewer::drawnPages() const { return view_->pictures(); }
 bool DocumentViewer::pageDrawn(int page) const { return view_->hasPicture(page); }
 
@@ -469,6 +521,7 @@ void DocumentViewer::render() {
     fileName_->setText(fileNameOf(record_));
     openOrShare_->setText(l10n::tr("Openen of delen", "Open or share", "فتح أو مشاركة"));
     openOrShare_->setEnabled(!busy());
+    renderPageNumber();
 }
 
 }  // namespace quorvel

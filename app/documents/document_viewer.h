@@ -42,6 +42,9 @@ public:
     double maxZoom() const;
     // The pages laid out (a PDF's page count, 1 for an image, 0 otherwise) and those drawn now.
     int pageCount() const;
+    // The page shown now (0-based; -1 without pages), and a move to a page's top.
+    int currentPage() const;
+    void goToPage(int page);
     int drawnPages() const;
     bool pageDrawn(int page) const;
     bool loaded() const { return load_.loaded(); }
@@ -63,6 +66,7 @@ private:
     Job handOn();
     void schedule();
     void zoomBy(double factor);
+    void renderPageNumber();
 
     Business business_;
     QJsonObject record_;
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<PdfPages> pdf_;
 
     QLabel* titleLabel_ = nullptr;
+    QLabel* pageNumber_;
     QToolButton* zoomOut_;
     QToolButton* zoomReset_;
     QToolButton* zoomIn_;

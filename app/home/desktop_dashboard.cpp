@@ -1,5 +1,6 @@
 #include "home/desktop_dashboard.h"
 
+#include "core/counts.h"
 #include "core/formats.h"
 #include "core/json.h"
 #include "home/home_tiles.h"
@@ -257,7 +258,11 @@ void DesktopDashboard::render() {
         title->setText(dueLabel(js::str(group, QStringLiteral("key"))));
         auto* count = paragraph("muted");
         const int items = js::array(group, QStringLiteral("items")).size();
-        count->setText(l10n::tr("%1 posten", "%1 items", "%1 بنود").arg(items));
+        count->setText(l10n::count(items, {QStringLiteral("%1 post"), QStringLiteral("%1 posten"),
+                                           QStringLiteral("%1 item"), QStringLiteral("%1 items"),
+                                           QStringLiteral("لا بنود"), QStringLiteral("بند واحد"),
+                                           QStringLiteral("بندان"), QStringLiteral("%1 بنود"),
+                                           QStringLiteral("%1 بندًا"), QStringLiteral("%1 بند")}));
         texts->addWidget(title);
         texts->addWidget(count);
         layout->addLayout(texts, 1);

@@ -2,6 +2,7 @@
 
 #include "ui/form.h"
 #include "ui/icons.h"
+#include "ui/keyboard.h"
 #include "ui/language_picker.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
@@ -124,12 +125,16 @@ DesktopShell::DesktopShell(std::function<QString()> name, std::function<QString(
     contentLayout->addWidget(content_);
     row->addWidget(contentArea, 1);
 
-    // Keys: Ctrl+1 … Ctrl+9 open the first nine sections, F5 reloads the current one.
+    // Keys: Ctrl+1 … Ctrl+9 open the first nine sections with the focus in their content, F5
+    // reloads the current one.
     for (int i = 0; i < qMin(9, static_cast<int>(sections_.size())); ++i) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const QString key = sections_[i].key;
-        connect(shortcut, &QShortcut::activated, this, [this, key] { open(key); });
+        connect(shortcut, &QShortcut::activated, this, [this, key] {
+            open(key);
+            focusCurrent();
+        });
     }
     auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
@@ -199,6 +204,26 @@ void DesktopShell::refreshCurrent() {
     PageStack* stack = stacks_.value(current());
     QWidget* shown = stack ? stack->currentWidget() : nullptr;
     if (shown && shown->metaObject()->indexOfMethod("reload()") >= 0) QMetaObject::invokeMethod(shown, "reload");
+}
+
+// The focus goes to what the section shows: a page that knows where its own focus belongs (a book
+// still loading) says so through focusContent(), any other gets its first search field or table.
+void DesktopShell::focusCurrent() {
+    PageStack* stack = stacks_.value(current());
+    QWidget* shown = stack ? stack->currentWidget() : nullptr;
+    if (!shown) return;
+    if (shown->metaObject()->indexOfMethod("focusContent()") >= 0) QMetaObject::invokeMethod(shown, "focusContent");
+    else quorvel::focusContent(shown);
+}
+
+void DesktopShell::keyPressEvent(QKeyEvent* event) {
+    // Escape with the focus in the navigation column leaves the page open in the section, as it
+    // does from inside the page.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        PageStack* stack = stacks_.value(current());
+        if (stack && stack->top() && stack->top()->back()) return;
+    }
+    Screen::keyPressEvent(event);
 }
 
 void DesktopShell::firstShown() {

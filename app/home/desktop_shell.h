@@ -67,8 +67,10 @@ protected:
     void firstShown() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void focusCurrent();
     int indexOf(const QString& key) const;
 
     std::function<QString()> name_;

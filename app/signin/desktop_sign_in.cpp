@@ -203,8 +203,9 @@ void DesktopSignIn::scheduleLayout() {
 void DesktopSignIn::applyLayout() {
     const bool wide = window()->width() >= wideFrom;
     if (wide != wide_) {
-        // Keep the focus (and with it the cursor in a half-typed field) across the move.
-        QWidget* focus = QApplication::focusWidget();
+        // Keep the focus (and with it the cursor in a half-typed field) across the move, also the
+        // one given before the window was first active (the first field at the first start).
+        QWidget* focus = window()->focusWidget();
         const bool focusInForm = focus && login_->isAncestorOf(focus);
         wide_ = wide;
         (wide ? wideSlot_ : narrowSlot_)->addWidget(login_);

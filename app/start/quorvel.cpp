@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QStackedLayout>
 
 namespace quorvel {
@@ -47,6 +48,11 @@ Quorvel::Quorvel(QWidget* parent) : QWidget(parent), api_(std::make_unique<Api>(
     row_->addStretch(0);
     snackBars_ = new SnackBarHost(this);
     setMessenger(snackBars_);
+
+    // Ctrl+Q closes the window from anywhere in it, and with it the program.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setContext(Qt::WindowShortcut);
+    connect(quit, &QShortcut::activated, this, [this] { window()->close(); });
 
     connect(&wideShell(), &Notifier::changed, this, [this] { applyWidthCap(); });
     connect(&appLanguage(), &Notifier::changed, this, [this] { build(); });

@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "ui/icons.h"
+#include "ui/keyboard.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -61,6 +62,7 @@ QPushButton* button(const char* name, const char* role) {
     auto* b = new QPushButton;
     b->setObjectName(QString::fromLatin1(name));
     if (role) theme::setRole(b, role);
+    actsOnEnter(b);
     return b;
 }
 }  // namespace
@@ -127,6 +129,7 @@ void PasswordField::render() {
 }
 
 BusyButton::BusyButton(QWidget* parent) : QPushButton(parent) {
+    actsOnEnter(this);
     timer_ = new QTimer(this);
     timer_->setInterval(40);
     connect(timer_, &QTimer::timeout, this, [this] {

@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include "core/l10n.h"
+#include "ui/keyboard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -43,7 +44,7 @@ QFrame#sheetHandle { background: #C4D1CC; border-radius: 2px; }
 QToolButton[role="menu-button"]::menu-indicator { image: none; }
 QToolButton[role="menu-button"]:!hover { background: transparent; }
 QToolButton[role="field-button"] { border-radius: 6px; padding: 2px; }
-QToolButton[role="field-button"]:focus { border: 2px solid #126153; }
+QToolButton[role="field-button"]:focus { border: 2px solid #126153; padding: 0px; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: #C4D1CC; border-radius: 3px; min-height: 32px; }
 QScrollBar::handle:vertical:hover { background: #9FB5AE; }
@@ -58,6 +59,7 @@ QFrame[role="card-error"] { background: #FBE1DE; border-radius: 14px; }
 QFrame[role="card-success"] { background: #DCF3E1; border-radius: 14px; }
 QLabel[role="warning"] { color: #8A5A00; }
 QListView[role="card-list"] { background: #FFFFFF; border: 1px solid #DCE5E1; border-radius: 14px; padding: 4px; }
+QListView[role="card-list"]:focus { border: 2px solid #126153; padding: 3px; }
 QListWidget[role="suggestions"] { background: #FFFFFF; border: 1px solid #C4D1CC; border-radius: 8px; padding: 4px; }
 QListWidget[role="suggestions"]::item { padding: 6px 8px; border-radius: 6px; }
 QListWidget[role="suggestions"]::item:selected, QListWidget[role="suggestions"]::item:hover { background: #D2EBE3; color: #171D1B; }
@@ -88,13 +90,15 @@ QWidget[role="shell-nav"] QLabel[role="nav-group"] { color: #8FB8AA; font-size: 
 QWidget[role="shell-nav"] QFrame[role="divider"] { color: rgba(255,255,255,0.18); }
 QWidget[role="shell-nav"] QPushButton { background: transparent; color: #FFFFFF; border: 1px solid rgba(255,255,255,0.3); }
 QWidget[role="shell-nav"] QPushButton:hover { background: rgba(255,255,255,0.08); }
+QWidget[role="shell-nav"] QPushButton:focus { border: 2px solid #B5D9CC; }
 QWidget[role="shell-nav"] QPushButton[role="nav-entry"] { border: none; border-radius: 8px; padding: 7px 10px;
   text-align: left; font-weight: 400; color: #DDEDE7; min-height: 18px; }
 QWidget[role="shell-nav"] QPushButton[role="nav-entry"]:checked { background: rgba(255,255,255,0.16); color: #FFFFFF;
   font-weight: 700; }
-QWidget[role="shell-nav"] QPushButton[role="nav-entry"]:focus { border: 1px solid #B5D9CC; }
+QWidget[role="shell-nav"] QPushButton[role="nav-entry"]:focus { border: 2px solid #B5D9CC; padding: 5px 8px; }
 QWidget[role="shell-nav"] QToolButton { color: #FFFFFF; }
 QWidget[role="shell-nav"] QToolButton:hover { background: rgba(255,255,255,0.12); }
+QWidget[role="shell-nav"] QToolButton:focus { border: 2px solid #B5D9CC; padding: 4px; }
 QWidget[role="shell-content"] { background: #F4F8F6; }
 QPushButton[role="sheet-entry"] { background: transparent; border: none; border-radius: 10px; text-align: left;
   padding: 10px 12px; font-weight: 500; color: #171D1B; }
@@ -126,9 +130,11 @@ QPushButton[role="primary"]:focus { border: 2px solid #06382D; }
 QPushButton[role="primary"]:disabled { background: #A9C4BC; color: #F4F8F6; }
 QPushButton[role="link"] { background: transparent; border: none; color: #126153; padding: 4px 6px; }
 QPushButton[role="link"]:hover { text-decoration: underline; }
+QPushButton[role="link"]:focus { border: 2px solid #126153; border-radius: 6px; padding: 2px 4px; }
 QPushButton[role="link"]:disabled { color: #8A9692; }
 QToolButton { border: none; border-radius: 16px; padding: 6px; background: transparent; }
 QToolButton:hover { background: #E3EEEA; }
+QToolButton:focus { border: 2px solid #126153; padding: 4px; }
 QCheckBox { spacing: 8px; }
 QProgressBar { border: none; background: #D2EBE3; border-radius: 2px; max-height: 4px; }
 QProgressBar::chunk { background: #126153; border-radius: 2px; }
@@ -158,6 +164,8 @@ void apply(QApplication& app) {
     font.setPixelSize(14);
     app.setFont(font);
     app.setStyleSheet(styleSheet());
+    // The keys a desktop program answers to, with the look that marks the focus.
+    installKeyboard(app);
     // Spaced capitals suit the Latin headings; spacing Arabic letters apart breaks their joining.
     QObject::connect(&appLanguage(), &Notifier::changed, &app, [&app] {
         QString sheet = styleSheet();

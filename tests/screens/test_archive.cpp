@@ -329,6 +329,35 @@ private slots:
         QVERIFY(viewer->drawnPages() <= 6);
     }
 
+    // The bar names the page in view ("3 / 12"); Page Down and Page Up go a page on and back, End
+    // and Home to the last and the first page, as the user reads them off the bar.
+    void viewerNamesThePageAndMovesPageByPage() {
+        const QJsonObject upload = uploaded(QStringLiteral("twaalf.pdf"), pagedPdf(12));
+        auto* viewer = showViewer({{"path", "/documents/" + js::text(upload, "id")}, {"mime", "application/pdf"},
+                                   {"fileName", "twaalf.pdf"}, {"title", "Twaalf"}}, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->pageCount(), 12, 10000);
+        auto* number = viewer->findChild<QLabel*>("pageNumber");
+        QTRY_VERIFY(number->isVisible());
+        QCOMPARE(number->text(), QString("1 / 12"));
+        auto* bar = viewer->scrollArea()->verticalScrollBar();
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : viewer, key);
+            return number->text();
+        };
+        QCOMPARE(press(Qt::Key_PageDown), QString("2 / 12"));
+        QCOMPARE(press(Qt::Key_PageDown), QString("3 / 12"));
+        QCOMPARE(press(Qt::Key_PageUp), QString("2 / 12"));
+        QCOMPARE(press(Qt::Key_End), QString("12 / 12"));
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(press(Qt::Key_PageDown), QString("12 / 12"));
+        QCOMPARE(press(Qt::Key_Home), QString("1 / 12"));
+        QCOMPARE(bar->value(), 0);
+        // Scrolling by hand keeps the number right.
+        bar->setValue(bar->maximum() / 2);
+        QCOMPARE(number->text(), QString("%1 / 12").arg(viewer->currentPage() + 1));
+        QVERIFY(viewer->currentPage() > 2 && viewer->currentPage() < 9);
+    }
+
     // A file the viewer cannot picture shows its name and hands it on when asked.
     void wordProcessorFileIsOfferedToOpenOrShare() {
         const QByteArray bytes("PK\x03\x04 a word-processor file", 26);

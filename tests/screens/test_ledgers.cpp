@@ -8,6 +8,7 @@
 #include "books/book_period.h"
 #include "books/book_table.h"
 #include "books/book_widgets.h"
+#include "books/csv_export.h"
 #include "books/journal_book.h"
 #include "books/ledger_book.h"
 #include "books/period_loader.h"
@@ -29,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QTreeView>
 
 using namespace quorvel;
@@ -467,6 +470,42 @@ private slots:
         QCOMPARE(view->findChild<QLabel*>("journalEmpty")->text(), QString("No entries in this period."));
         view->searchField()->clear();
         QCOMPARE(model->visibleCount(), all);
+    }
+
+    // Like every book, the journal names its columns, counts what it shows and exports it: the
+    // button writes one CSV line per journal line of the entries the search keeps.
+    void journalCountsAndExportsWhatItShows() {
+        auto* save = install(platform().saveDialog_, new CapturingSave);
+        auto* journal = show(new JournalBook(*api, org));
+        JournalView* view = journal->journal();
+        QTreeView* entries = view->view();
+        QVERIFY(entries->header()->isVisible());
+        QStringList titles;
+        for (int c = 0; c < entries->header()->count(); ++c)
+            titles << entries->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"Date / account", "Source / name", "Description", "Debit", "Credit"}));
+        auto* count = view->findChild<QLabel*>("journalCount");
+        QCOMPARE(count->text(), QString("%1 entries").arg(view->model()->visibleCount()));
+
+        QTest::keyClicks(view->searchField(), "polderstroom");
+        const int kept = view->model()->visibleCount();
+        QVERIFY(kept > 0);
+        QCOMPARE(count->text(), kept == 1 ? QString("1 entry") : QString("%1 entries").arg(kept));
+        QTest::mouseClick(view->findChild<QPushButton*>("journalExport"), Qt::LeftButton);
+        QTRY_COMPARE(save->calls, 1);
+        QCOMPARE(save->name, QStringLiteral("journaal-%1-01-01-%1-12-31.csv").arg(year));
+        const QStringList lines = QString::fromUtf8(save->bytes).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.first(), QString::fromUtf8("\uFEFF\"Date\";\"Source\";\"Description\";\"Status\";\"Account\";"
+                                                 "\"Name\";\"Debit\";\"Credit\""));
+        int journalLines = 0;
+        for (int row = 0; row < kept; ++row) journalLines += qMax<int>(1, view->model()->visibleEntry(row).lines.size());
+        QCOMPARE(lines.size() - 1, journalLines);
+        const books::JournalEntry& first = view->model()->visibleEntry(0);
+        QVERIFY(!first.lines.empty());
+        const books::JournalLine& line = first.lines.front();
+        QCOMPARE(lines.at(1).split(';').mid(4), (QStringList{'"' + line.code + '"', '"' + line.name + '"',
+                                                            '"' + csv::amount(line.debit) + '"',
+                                                            '"' + csv::amount(line.credit) + '"'}));
     }
 };
 

@@ -76,4 +76,10 @@ QCoro::Task<QJsonObject> correctSalesStatement(Api& api, QString org, QString st
     co_return answer.toObject();
 }
 
+QCoro::Task<QJsonObject> setSalesStatementAside(Api& api, QString org, QString statement) {
+    const QJsonObject nothing;
+    const QJsonValue answer = co_await api.request(statementPath(org, statement) + QStringLiteral("/set-aside"), kPost, nothing);
+    co_return answer.toObject();
+}
+
 }  // namespace quorvel::documents

@@ -37,6 +37,9 @@ QCoro::Task<> bookSalesStatement(Api& api, QString org, QString statement, bool 
 // POST …/sales-statements/{id}/correct with one key per corrected figure (a decimal text with a
 // point, or null); gives the statement as it now stands.
 QCoro::Task<QJsonObject> correctSalesStatement(Api& api, QString org, QString statement, QJsonObject figures);
+// POST …/sales-statements/{id}/set-aside (owner): the statement holds no sales to book; it is kept
+// but no longer waits. Gives the statement as it now stands.
+QCoro::Task<QJsonObject> setSalesStatementAside(Api& api, QString org, QString statement);
 
 }  // namespace documents
 }  // namespace quorvel

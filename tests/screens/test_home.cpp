@@ -15,6 +15,7 @@
 #include "documents/chat.h"
 #include "documents/document_viewer.h"
 #include "documents/review.h"
+#include "documents/sales_statements.h"
 #include "account/account_menu.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
@@ -411,6 +412,85 @@ private slots:
         QVERIFY(chat->back());
         QTRY_COMPARE(section->depth(), 0);
         QVERIFY(archive->isVisible());
+    }
+
+    // A till report whose days' takings are booked already can never be booked: from the
+    // dashboard's "Documents to check" it leads to the sales statements, where the owner sets it
+    // aside; the card goes, the archive files it, the dashboard counts one document less and the
+    // service holds it set aside.
+    void statementThatCannotBeBookedIsSetAside() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        const QString orgId = js::text(org, "id");
+        // The test books hold the till's takings of 10 January 2026.
+        const QJsonObject uploaded = await(api->upload(
+            orgId, PickedFile{"januari.pdf", pdfWith({"Soort: Omzetrapport", "Periode van: 01-01-2026",
+                                                      "Periode tot en met: 31-01-2026", "Omzet incl. btw: 230,00",
+                                                      "Waarvan 9%: 109,00", "Waarvan 21%: 121,00"})}));
+        const QString document = js::text(uploaded, "id");
+        const QString statement = js::text(js::object(uploaded, "salesStatement"), "id");
+        QVERIFY(!statement.isEmpty());
+        const auto toCheckCount = [&] {
+            const QJsonObject overview = service->call("GET", overviewPath(org), {}, api->token->toUtf8()).json.toObject();
+            return js::count(js::object(overview, "missing"), "unreviewedDocuments");
+        };
+        const qint64 before = toCheckCount();
+        QVERIFY(before >= 1);
+
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QPushButton* toCheck = nullptr;
+        QTRY_VERIFY((toCheck = home->shell()->findChild<QPushButton*>("documentsToCheck")) && toCheck->isVisible());
+        QTRY_VERIFY(toCheck->text().endsWith(": " + QString::number(before)));
+        QTest::mouseClick(toCheck, Qt::LeftButton);
+        PageStack* section = home->shell()->keyFor("documents");
+        auto* archive = section->findChild<ArchivePage*>();
+        QVERIFY(archive);
+        const auto statusOf = [&](const QString& status) {
+            for (int i = 0; i < archive->model()->rowCount(); ++i) {
+                const QModelIndex row = archive->model()->index(i, 0);
+                const QJsonObject item = row.data(documents::ArchiveModel::ItemRole).toJsonObject();
+                if (js::str(item, "path") == "/documents/" + document && js::str(item, "status") == status) return row;
+            }
+            return QModelIndex();
+        };
+        QTRY_VERIFY(statusOf("TO_REVIEW").isValid());
+        archive->list()->setFocus();
+        archive->list()->setCurrentIndex(statusOf("TO_REVIEW"));
+        QTest::keyClick(archive->list(), Qt::Key_Return);
+        SalesStatementsPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<SalesStatementsPage*>(section->top())) && page->isVisible());
+        SalesStatementCard* card = nullptr;
+        const auto findCard = [&] {
+            card = nullptr;
+            for (SalesStatementCard* c : page->cards())
+                if (c->id() == statement) card = c;
+            return card != nullptr;
+        };
+        QTRY_VERIFY(findCard());
+        auto* setAside = card->findChild<QPushButton*>("setAside");
+        QVERIFY(setAside);
+        QTRY_VERIFY(setAside->isVisible());
+        QVERIFY(!card->findChild<QPushButton*>("bookSales")->isVisible());
+        QCOMPARE(setAside->text(), QString("Not sales: set aside"));
+        QTest::mouseClick(setAside, Qt::LeftButton);
+
+        QTRY_VERIFY(!findCard());
+        QTRY_COMPARE(toCheckCount(), before - 1);
+        const QJsonArray aside = service->call("GET", "/organizations/" + orgId + "/sales-statements?state=SET_ASIDE", {},
+                                               api->token->toUtf8()).json.toArray();
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(js::text(aside.first().toObject(), "id"), statement);
+        // A reload of the page shows it no more.
+        await(page->load());
+        QVERIFY(!findCard());
+
+        // Back in the archive it is filed; the dashboard counts one less.
+        QVERIFY(page->back());
+        QTRY_COMPARE(section->depth(), 0);
+        QTRY_VERIFY(statusOf("FILED").isValid());
+        home->shell()->open("overview");
+        QTRY_VERIFY(toCheck->isVisible());
+        QTRY_VERIFY(toCheck->text().endsWith(": " + QString::number(before - 1)));
     }
 
     void welcomeCardOncePerBusinessNeverForADemo() {

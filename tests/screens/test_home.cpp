@@ -29,7 +29,10 @@
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QImage>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -491,6 +494,50 @@ private slots:
         home->shell()->open("overview");
         QTRY_VERIFY(toCheck->isVisible());
         QTRY_VERIFY(toCheck->text().endsWith(": " + QString::number(before - 1)));
+    }
+
+    // The business name heads the dashboard on the reading side: on the right of an Arabic screen
+    // (also a name in Latin letters), on the left otherwise. Read from the drawn pixels.
+    void dashboardNameStartsOnTheReadingSide_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("Arabic") << int(AppLanguage::ar) << true;
+        QTest::newRow("Dutch") << int(AppLanguage::nl) << false;
+        QTest::newRow("English") << int(AppLanguage::en) << false;
+    }
+    void dashboardNameStartsOnTheReadingSide() {
+        QFETCH(int, language);
+        QFETCH(bool, right);
+        struct Restore {
+            AppLanguage was = appLanguage().value();
+            ~Restore() {
+                appLanguage().set(was);
+                QApplication::setLayoutDirection(Qt::LeftToRight);
+            }
+        } restore;
+        appLanguage().set(AppLanguage(language));
+        QApplication::setLayoutDirection(right ? Qt::RightToLeft : Qt::LeftToRight);
+        const QJsonObject org = signIn("demo@quorvel.test");
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QLabel* title = nullptr;
+        QTRY_VERIFY((title = home->shell()->findChild<QLabel*>("dashboardTitle")) && title->isVisible() &&
+                    title->text() == js::str(org, "name"));
+        QVERIFY(title->width() > 400);
+        const QImage image = title->grab().toImage();
+        const QRgb background = image.pixel(0, 0);
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != background) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        QVERIFY2(first >= 0, "nothing drawn");
+        const QString where = QString("ink from %1 to %2 of %3").arg(first).arg(last).arg(image.width());
+        if (right) QVERIFY2(first > image.width() / 2 && image.width() - last < 16, qPrintable(where));
+        else QVERIFY2(last < image.width() / 2 && first < 16, qPrintable(where));
     }
 
     void welcomeCardOncePerBusinessNeverForADemo() {

@@ -22,6 +22,7 @@
 #include "home/home.h"
 #include "home/home_tiles.h"
 #include "printed_documents.h"
+#include "clipping.h"
 #include "file_dialogs.h"
 #include "screen_session.h"
 #include "account/passkeys.h"
@@ -538,6 +539,37 @@ private slots:
         const QString where = QString("ink from %1 to %2 of %3").arg(first).arg(last).arg(image.width());
         if (right) QVERIFY2(first > image.width() / 2 && image.width() - last < 16, qPrintable(where));
         else QVERIFY2(last < image.width() / 2 && first < 16, qPrintable(where));
+    }
+
+    // From the smallest window to an ordinary wide one, in the narrow layout and in the shell, no
+    // button's text is clipped, in any language.
+    void noButtonClippedAtAnyWidth_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("width");
+        for (const auto& [name, language] : {std::pair{"Dutch", AppLanguage::nl}, std::pair{"English", AppLanguage::en},
+                                              std::pair{"Arabic", AppLanguage::ar}})
+            for (int width : {360, 420, 480, 600, 800, kDesktopShellWidth - 1, kDesktopShellWidth, 1100})
+                QTest::addRow("%s, %d px", name, width) << int(language) << width;
+    }
+    void noButtonClippedAtAnyWidth() {
+        QFETCH(int, language);
+        QFETCH(int, width);
+        struct Restore {
+            AppLanguage was = appLanguage().value();
+            ~Restore() {
+                appLanguage().set(was);
+                QApplication::setLayoutDirection(Qt::LeftToRight);
+            }
+        } restore;
+        appLanguage().set(AppLanguage(language));
+        QApplication::setLayoutDirection(AppLanguage(language) == AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        const QJsonObject org = signIn("demo@quorvel.test");
+        auto home = showHome(org, width);
+        QTRY_VERIFY(!home->busy() && home->overview());
+        QTRY_COMPARE(bool(home->shell()), width >= kDesktopShellWidth);
+        QCoreApplication::processEvents();
+        const QStringList clipped = clippedButtons(home);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
     }
 
     void welcomeCardOncePerBusinessNeverForADemo() {

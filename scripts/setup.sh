@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the demo need (skips what is there).
 set -euo pipefail
 packages=(cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-pdf-dev qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-pdf-dev qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libzip-dev libqrencode-dev libxkbcommon-dev
   xvfb xauth fonts-noto-core g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 dbus-daemon
   clang libclang-rt-14-dev)

@@ -146,6 +146,7 @@ QString roleText(const QString& role) {
     if (role == QLatin1String("OWNER")) return l10n::tr("Eigenaar", "Owner", "المالك");
     if (role == QLatin1String("MANAGER")) return l10n::tr("Boekhouder / beheerder", "Bookkeeper / manager", "محاسب / مدير");
     if (role == QLatin1String("REVIEWER")) return l10n::tr("Alleen inzien", "View only", "عرض فقط");
+    if (role == QLatin1String("ACCOUNTANT")) return l10n::tr("Boekhoudkantoor", "Accounting office", "مكتب المحاسبة");
     if (role == QLatin1String("DATA_ENTRY")) return l10n::tr("Alleen bonnen sturen", "Send receipts only", "إرسال الإيصالات فقط");
     return role;
 }

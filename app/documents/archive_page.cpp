@@ -428,9 +428,7 @@ ArchivePage::ArchivePage(Business business, QString group, QWidget* parent)
     connect(reload_, &QToolButton::clicked, this, [this] { reload(); });
     // Till reports and payouts waiting to be booked have a page of their own.
     sales_ = secondaryButton("salesStatements");
-    connect(sales_, &QPushButton::clicked, this, [this] {
-        if (auto* pages = stack()) pages->push(new SalesStatementsPage(business_));
-    });
+    connect(sales_, &QPushButton::clicked, this, [this] { openSalesStatements(); });
     searchRow->addWidget(search_, 1);
     searchRow->addWidget(sales_);
     searchRow->addWidget(reload_);
@@ -558,11 +556,19 @@ Job ArchivePage::open(QJsonObject item) {
             co_return;
         }
         if (group == QLatin1String("SALES")) {
-            co_await pages->push(new SalesStatementsPage(business_));
+            co_await openSalesStatements();
             co_return;
         }
     }
     co_await pages->push(new DocumentViewer(business_, item));
+}
+
+// What was booked or set aside there is filed differently here: the list is read again after.
+Job ArchivePage::openSalesStatements() {
+    auto* pages = stack();
+    if (!pages) co_return;
+    co_await pages->push(new SalesStatementsPage(business_));
+    reload();
 }
 
 void ArchivePage::renderChips() {

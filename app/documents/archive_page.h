@@ -90,6 +90,7 @@ protected:
 
 private:
     Job load();
+    Job openSalesStatements();
     void take(const QJsonObject& answer);
     Job loadAll();
     void choose(const QString& group);

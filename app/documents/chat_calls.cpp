@@ -76,4 +76,10 @@ QCoro::Task<QJsonObject> correctSalesStatement(Business business, QString statem
     co_return answer.toObject();
 }
 
+QCoro::Task<QJsonObject> setSalesStatementAside(Business business, QString statement) {
+    const QJsonObject nothing;
+    const QJsonValue answer = co_await business.api().request(statementPath(business, statement) + QStringLiteral("/set-aside"), kPost, nothing);
+    co_return answer.toObject();
+}
+
 }  // namespace quorvel::documents

@@ -39,6 +39,9 @@ QCoro::Task<> bookSalesStatement(Business business, QString statement, bool conf
 // POST …/sales-statements/{id}/correct with one key per corrected figure (a decimal text with a
 // point, or null); gives the statement as it now stands.
 QCoro::Task<QJsonObject> correctSalesStatement(Business business, QString statement, QJsonObject figures);
+// POST …/sales-statements/{id}/set-aside (owner): the statement holds no sales to book; it is kept
+// but no longer waits. Gives the statement as it now stands.
+QCoro::Task<QJsonObject> setSalesStatementAside(Business business, QString statement);
 
 }  // namespace documents
 }  // namespace quorvel

@@ -193,16 +193,19 @@ SalesStatementCard::SalesStatementCard(Business business, QJsonObject statement,
     actions->setSpacing(10);
     book_ = primaryButton("bookSales");
     correct_ = secondaryButton("correctAmounts");
+    setAside_ = secondaryButton("setAside");
     booked_ = paragraph("success-strong");
     booked_->setObjectName(QStringLiteral("booked"));
     actions->addWidget(book_);
     actions->addWidget(correct_);
+    actions->addWidget(setAside_);
     actions->addWidget(booked_);
     actions->addStretch(1);
     layout->addLayout(actions);
 
     connect(book_, &QPushButton::clicked, this, [this] { act(&SalesStatementCard::book); });
     connect(correct_, &QPushButton::clicked, this, [this] { correct(); });
+    connect(setAside_, &QPushButton::clicked, this, [this] { act(&SalesStatementCard::setAside); });
     render();
 }
 
@@ -216,6 +219,14 @@ Job SalesStatementCard::book() {
     state_ = QStringLiteral("POSTED");
     render();
     emit booked();
+}
+
+Job SalesStatementCard::setAside() {
+    const QJsonObject updated = co_await documents::setSalesStatementAside(business_, id());
+    statement_ = updated;
+    state_ = js::str(statement_, QStringLiteral("state"));
+    render();
+    emit wasSetAside();
 }
 
 Job SalesStatementCard::correct() {
@@ -336,6 +347,12 @@ void SalesStatementCard::render() {
     correct_->setText(l10n::tr("Bedragen verbeteren", "Correct the amounts", "تصحيح المبالغ"));
     correct_->setVisible(state_ == QLatin1String("NEEDS_REVIEW"));
     correct_->setEnabled(!busy());
+    // A statement that cannot be booked as it stands may hold no sales at all (its days' takings
+    // are booked already, or it is a platform's fee invoice).
+    setAside_->setText(l10n::tr("Geen omzet: apart zetten", "Not sales: set aside", "ليست مبيعات: ضعها جانبًا"));
+    setAside_->setVisible(!posted && state_ != QLatin1String("SET_ASIDE") &&
+                          (state_ == QLatin1String("NEEDS_REVIEW") || !checks.isEmpty()));
+    setAside_->setEnabled(!busy());
     booked_->setText(l10n::tr("Geboekt", "Booked", "مُرحَّل"));
     booked_->setVisible(posted);
     const char* role = posted ? "card-success" : "card";
@@ -386,10 +403,12 @@ void SalesStatementsPage::take(const QJsonArray& list) {
     for (const QJsonObject& statement : js::objects(list)) {
         const QString id = js::text(statement, QStringLiteral("id"));
         if (id.isEmpty() || order.contains(id)) continue;
+        if (js::str(statement, QStringLiteral("state")) == QLatin1String("SET_ASIDE")) continue;
         order << id;
         if (!cards_.value(id)) {
             auto* card = new SalesStatementCard(business_, statement);
             connect(card, &SalesStatementCard::booked, this, [this] { load(); });
+            connect(card, &SalesStatementCard::wasSetAside, this, [this] { load(); });
             cards_.insert(id, card);
         }
     }

@@ -1,6 +1,7 @@
 // Sales statements: what the service read from a till report, a sales export or a delivery
 // platform's payout statement. A card shows one statement with the checks it failed, lets the owner
-// correct the figures as they stand on the statement, and books it; the page lists them all.
+// correct the figures as they stand on the statement, and books it; one that cannot be booked (its
+// sales are in the books already) the owner sets aside. The page lists all but those set aside.
 #pragma once
 
 #include "core/business.h"
@@ -58,12 +59,15 @@ public:
 signals:
     // The statement was booked (the card shows it posted).
     void booked();
+    // The statement was set aside: it holds no sales to book and no longer waits.
+    void wasSetAside();
 
 protected:
     void render() override;
 
 private:
     Job book();
+    Job setAside();
     Job sendCorrection(QJsonObject figures);
 
     Business business_;
@@ -78,6 +82,7 @@ private:
     QCheckBox* allFood_;
     QPushButton* book_;
     QPushButton* correct_;
+    QPushButton* setAside_;
     QLabel* booked_;
 };
 

@@ -194,6 +194,8 @@ void DesktopDashboard::render() {
     const QJsonObject overview = overview_.value_or(QJsonObject());
     overline_->setText(l10n::tr("OVERZICHT", "OVERVIEW", "نظرة عامة"));
     title_->setText(name_ ? name_() : QString());
+    // A name in Latin letters still starts on the reading side of an Arabic screen.
+    title_->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     const QString asOf = js::str(overview, QStringLiteral("asOf"));
     asOf_->setText(l10n::tr("Stand per ", "As of ", "حتى تاريخ ") + l10n::ltr(asOf));
     asOf_->setVisible(!asOf.isEmpty());

@@ -18,11 +18,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QBuffer>
 #include <QFuture>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
 
 #include <QCoro/QCoroFuture>
@@ -41,6 +43,14 @@ QWidget* dialogParent() { return QApplication::activeWindow(); }
 
 // A name from outside set apart, so that it keeps its own direction inside a sentence.
 QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+
+// A file dialog in the interface's language, starting in the user's documents folder.
+QFileDialog* newFileDialog() {
+    useQtTexts(appLanguage().value());
+    auto* dialog = new QFileDialog(dialogParent());
+    dialog->setDirectory(fileDialogFolder());
+    return dialog;
+}
 
 // Runs a file dialog without a nested event loop; the chosen path, or none.
 QCoro::Task<std::optional<QString>> choosePath(QFileDialog* dialog) {
@@ -105,7 +115,7 @@ public:
 
 private:
     QCoro::Task<std::optional<PickedFile>> pick(QString filter, bool photo) {
-        auto* dialog = new QFileDialog(dialogParent());
+        auto* dialog = newFileDialog();
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(filter);
         const auto path = co_await choosePath(dialog);
@@ -117,9 +127,8 @@ private:
 class DesktopSaveDialog : public SaveDialog {
 public:
     QCoro::Task<bool> saveFile(QString suggestedName, QByteArray bytes, QString) override {
-        auto* dialog = new QFileDialog(dialogParent());
+        auto* dialog = newFileDialog();
         dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         dialog->selectFile(documents::safeFileName(suggestedName));
         const auto path = co_await choosePath(dialog);
         if (!path) co_return false;
@@ -364,7 +373,40 @@ bool DesktopLinks::handOver(const QString& link, const QString& name) {
     return socket.waitForBytesWritten(1000);
 }
 
+bool useQtTexts(AppLanguage language, const QString& folder) {
+    // One translator at a time, owned by the application; replaced when the language or the
+    // folder changes.
+    static QPointer<QTranslator> installed;
+    static QString loadedFrom;
+    const QString key = l10n::code(language) + QLatin1Char('|') + folder;
+    if (installed && loadedFrom == key) return true;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    loadedFrom.clear();
+    // Qt's texts are written in English.
+    if (language == AppLanguage::en) return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(l10n::code(language)), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    loadedFrom = key;
+    return true;
+}
+
+QString fileDialogFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
 void installDesktopPlatform(std::unique_ptr<DesktopLinks> links) {
+    QObject::connect(&appLanguage(), &Notifier::changed, qApp, [] { useQtTexts(appLanguage().value()); });
+    useQtTexts(appLanguage().value());
     auto& p = platform();
     p.secureStore_ = std::make_unique<KeychainStore>(std::chrono::seconds(3), KeychainStore::keychainReachable());
     p.links_ = std::move(links);

@@ -1,8 +1,10 @@
 // The desktop implementations of the platform seams.
 #pragma once
 
+#include "core/l10n.h"
 #include "core/platform.h"
 
+#include <QLibraryInfo>
 #include <QString>
 
 class QLocalServer;
@@ -37,6 +39,17 @@ private:
     QString name_;
     QLocalServer* server_ = nullptr;
 };
+
+// Qt's own texts (the file dialogs' buttons and labels, standard buttons, a field's context menu)
+// in `language`, from the translations Qt ships in `folder` (on Debian the package
+// qt6-translations-l10n). False when they are not there: Qt's English texts then stay, and nothing
+// else changes. The desktop platform follows the interface's language with it, and every file
+// dialog asks for it before it opens.
+bool useQtTexts(AppLanguage language, const QString& folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+
+// The folder a file dialog starts in: the user's documents folder, or the home folder when there is
+// none; never the folder the program was started from.
+QString fileDialogFolder();
 
 // Installs the desktop parts into platform(). The secure store is the system keychain when one can
 // answer in this session, and memory for this run otherwise.

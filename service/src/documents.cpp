@@ -147,7 +147,7 @@ json archive(Store& db, std::int64_t org, std::optional<std::int64_t> only = std
             date = textIn(figures, "periodTo");
             if (figures.is_object() && figures.contains("grossTotal") && figures["grossTotal"].is_number_integer())
                 amount = figures["grossTotal"].get<std::int64_t>();
-            status = rows.text(13) == "POSTED" ? "BOOKED" : "TO_REVIEW";
+            status = rows.text(13) == "POSTED" ? "BOOKED" : rows.text(13) == "SET_ASIDE" ? "FILED" : "TO_REVIEW";
         } else if (!personal && (readingState == "FAILED" || readingState == "LIMIT_REACHED")) {
             status = "TO_REVIEW";
         }

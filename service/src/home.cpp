@@ -132,7 +132,8 @@ std::int64_t countOf(Store& db, const char* sql, std::int64_t org) {
 //   missing                  unreviewedDocuments: uploaded documents still RECEIVED that no posted
 //                            journal entry refers to (a document whose entry is a draft waits for
 //                            its approval, and one whose automatic posting was undone waits for a
-//                            review by hand: both still count); openBankLines: bank lines not
+//                            review by hand: both still count; a document whose sales statement
+//                            was set aside does not); openBankLines: bank lines not
 //                            BOOKED (OPEN or REVIEW_DUPLICATE);
 //   asOf                     today (YYYY-MM-DD), the last day the figures include.
 json ownerOverview(Store& db, std::int64_t org, const Day& today) {
@@ -158,7 +159,8 @@ json ownerOverview(Store& db, std::int64_t org, const Day& today) {
     const std::int64_t unreviewed = countOf(db,
                                             "SELECT COUNT(*) FROM documents d WHERE d.org_id = ? AND d.status = 'RECEIVED' "
                                             "AND NOT EXISTS (SELECT 1 FROM journal_entries e WHERE e.document_id = d.id "
-                                            "AND e.status = 'POSTED')",
+                                            "AND e.status = 'POSTED') AND NOT EXISTS (SELECT 1 FROM sales_statements s "
+                                            "WHERE s.document_id = d.id AND s.state = 'SET_ASIDE')",
                                             org);
     const std::int64_t openLines =
         countOf(db, "SELECT COUNT(*) FROM bank_lines WHERE org_id = ? AND status <> 'BOOKED'", org);

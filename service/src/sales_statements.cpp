@@ -212,10 +212,10 @@ json statementRecord(Store& db, std::int64_t org, std::int64_t id) {
 }
 
 void installSalesStatements(Service& svc) {
-    // ?state=PROPOSED|NEEDS_REVIEW|POSTED (all when absent), oldest first.
+    // ?state=PROPOSED|NEEDS_REVIEW|POSTED|SET_ASIDE (all when absent), oldest first.
     svc.member("GET", "/sales-statements", Roles::figures(), [](Ctx& ctx) -> json {
         const std::string state = ctx.query("state");
-        if (!state.empty() && state != "PROPOSED" && state != "NEEDS_REVIEW" && state != "POSTED")
+        if (!state.empty() && state != "PROPOSED" && state != "NEEDS_REVIEW" && state != "POSTED" && state != "SET_ASIDE")
             throw HttpError{400, "UNKNOWN_STATE"};
         auto rows = ctx.db.prepare("SELECT id FROM sales_statements WHERE org_id = ? AND (? = '' OR state = ?) ORDER BY id");
         rows.bind(1, ctx.org).bind(2, state).bind(3, state);
@@ -232,6 +232,7 @@ void installSalesStatements(Service& svc) {
         const std::int64_t id = ctx.id("statement");
         Stored s = load(ctx.db, ctx.org, id);
         if (s.state == "POSTED") throw HttpError{409, "ALREADY_BOOKED"};
+        if (s.state == "SET_ASIDE") throw HttpError{409, "SET_ASIDE"};
         for (const std::string& key : correctable(s.kind)) {
             const auto it = ctx.body.find(key);
             if (it == ctx.body.end()) continue;
@@ -257,10 +258,22 @@ void installSalesStatements(Service& svc) {
         const std::int64_t id = ctx.id("statement");
         const Stored s = load(ctx.db, ctx.org, id);
         if (s.state == "POSTED") throw HttpError{409, "ALREADY_BOOKED"};
+        if (s.state == "SET_ASIDE") throw HttpError{409, "SET_ASIDE"};
         if (s.state != "PROPOSED" || !checksOf(ctx.db, ctx.org, id, s.kind, s.figures).empty())
             throw HttpError{409, "CHECKS_FAILED"};
         if (assumedSplit(s.figures) && !ctx.flag("confirmAll9")) throw HttpError{400, "CONFIRM_ALL_9_REQUIRED"};
         post(ctx.db, ctx.org, id, s, ctx.svc.nowIso());
+        return statementRecord(ctx.db, ctx.org, id);
+    });
+
+    // The owner says the statement holds no sales to book (its takings are booked already, or it is
+    // a platform's fee invoice): it is kept as it is, no longer waits and can no longer be booked or
+    // corrected. Setting aside twice answers the same record.
+    svc.member("POST", "/sales-statements/{statement}/set-aside", Roles::owner(), [](Ctx& ctx) -> json {
+        const std::int64_t id = ctx.id("statement");
+        const Stored s = load(ctx.db, ctx.org, id);
+        if (s.state == "POSTED") throw HttpError{409, "ALREADY_BOOKED"};
+        ctx.db.prepare("UPDATE sales_statements SET state = 'SET_ASIDE' WHERE id = ?").bind(1, id).run();
         return statementRecord(ctx.db, ctx.org, id);
     });
 }

@@ -19,6 +19,9 @@
 // received as cash ("Contant") or on the card and online receipts account (1150); for a payout the
 // fees as selling costs with deductible VAT, refunds back off the 9% sales, extra sales at 9%, other
 // amounts and tips on 8020 (the stand-in books no payroll, so tips are not passed on to staff here).
+// The owner may set a statement that is not booked aside (SET_ASIDE: it holds no sales to book,
+// for example a till report of days whose takings are booked already): it is kept, no longer counts
+// as a document to check and is neither booked nor corrected any more.
 #pragma once
 
 #include "reading.h"

@@ -408,6 +408,26 @@ CREATE INDEX journal_entries_depreciation ON journal_entries(depreciation_id) WH
 INSERT OR IGNORE INTO accounts(org_id, code, name_nl, name_en, name_ar, kind)
   SELECT DISTINCT org_id, '4800', 'Afschrijvingen', 'Depreciation', 'الإهلاك', 'EXPENSE' FROM accounts;
 )sql",
+        // A sales statement the owner says holds no sales of the business (its day's takings are in
+        // the books already, or it is a platform's fee invoice) is set aside: kept, never booked,
+        // no longer waiting. SQLite cannot widen a CHECK in place, so the table is rebuilt.
+        R"sql(
+CREATE TABLE sales_statements_next (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  document_id INTEGER REFERENCES documents(id) ON DELETE SET NULL,
+  kind TEXT NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('PROPOSED', 'NEEDS_REVIEW', 'POSTED', 'SET_ASIDE')),
+  figures TEXT NOT NULL,
+  entry_id INTEGER REFERENCES journal_entries(id),
+  created_at TEXT NOT NULL
+);
+INSERT INTO sales_statements_next(id, org_id, document_id, kind, state, figures, entry_id, created_at)
+  SELECT id, org_id, document_id, kind, state, figures, entry_id, created_at FROM sales_statements;
+DROP TABLE sales_statements;
+ALTER TABLE sales_statements_next RENAME TO sales_statements;
+CREATE INDEX sales_statements_org ON sales_statements(org_id, state);
+)sql",
     };
     return list;
 }

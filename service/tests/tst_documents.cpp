@@ -8,6 +8,8 @@
 #include "home.h"
 #include "reading.h"
 #include "review.h"
+#include "schema.h"
+#include "store.h"
 #include "service_fixture.h"
 #include "test_printers.h"
 
@@ -916,6 +918,7 @@ private slots:
             {"POST", "/invoices", invoiceBody(statementDoc, b.accountId("4300"), "100", "21", "121", "INPUT_21"), 422},
             {"POST", "/sales-statements/" + statement + "/book", {{"confirmAll9", true}}, 404},
             {"POST", "/sales-statements/" + statement + "/correct", {{"grossTotal", "1.00"}}, 404},
+            {"POST", "/sales-statements/" + statement + "/set-aside", json::object(), 404},
         };
         for (const Probe& p : probes) {
             const Reply reply = b.call(p.method, p.path, p.body);
@@ -1162,6 +1165,88 @@ private slots:
         QCOMPARE(centsOf(after, "5b") - centsOf(before, "5b"), std::int64_t{5796});
         QCOMPARE(a.call("GET", "/sales-statements?state=POSTED").body.size(), std::size_t(1));
         QCOMPARE(a.call("GET", "/sales-statements?state=PROPOSED").body.size(), std::size_t(0));
+    }
+
+    // A statement that cannot be booked (its days' takings are in the books already) is set aside
+    // by the owner: it stops counting as a document to check, the archive files it, it can be
+    // listed by its state and is neither booked nor corrected any more. Only the owner may.
+    void ownerSetsAStatementAside() {
+        Business a(*fx);
+        auto toCheck = [&] {
+            return centsOf(memberOf(a.call("GET", "/owner-overview").body, "missing"), "unreviewedDocuments");
+        };
+        const std::int64_t before = toCheck();
+        // The test books hold the till's takings of 10 January 2026.
+        const Reply upload = fx->upload(a.base + "/documents", a.token, "januari.pdf",
+                                        pdfWith({"Soort: Omzetrapport", "Periode van: 01-01-2026", "Periode tot en met: 31-01-2026",
+                                                 "Omzet incl. btw: 230,00", "Waarvan 9%: 109,00", "Waarvan 21%: 121,00"}));
+        const json statement = upload.member("salesStatement");
+        QCOMPARE_JSON(statement["checks"], json::array({"OVERLAPS_DAILY_SALES"}));
+        const std::string id = textOf(statement, "id");
+        const std::string doc = std::to_string(upload.member("id").get<std::int64_t>());
+        QCOMPARE(toCheck(), before + 1);
+        const std::string path = "/sales-statements/" + id;
+
+        const std::string manager = fx->signIn("manager@quorvel.test");
+        QCOMPARE(fx->call("POST", a.base + path + "/set-aside", json::object(), manager).status, 403);
+        QCOMPARE(toCheck(), before + 1);
+
+        const Reply aside = a.call("POST", path + "/set-aside", json::object());
+        QCOMPARE(aside.status, 200);
+        QCOMPARE(textOf(aside.body, "state"), std::string("SET_ASIDE"));
+        QCOMPARE(toCheck(), before);
+        QCOMPARE(a.call("POST", path + "/set-aside", json::object()).status, 200);
+        QCOMPARE(toCheck(), before);
+
+        const json listed = a.call("GET", "/sales-statements?state=SET_ASIDE").body;
+        QCOMPARE(listed.size(), std::size_t(1));
+        QCOMPARE(textOf(listed[0], "id"), id);
+        for (const char* state : {"PROPOSED", "NEEDS_REVIEW", "POSTED"})
+            for (const json& other : a.call("GET", std::string("/sales-statements?state=") + state).body)
+                QVERIFY2(textOf(other, "id") != id, state);
+        for (const json& item : memberOf(a.call("GET", "/archive").body, "items"))
+            if (textOf(item, "id") == doc) QCOMPARE(textOf(item, "status"), std::string("FILED"));
+
+        QCOMPARE(a.call("POST", path + "/book", {{"confirmAll9", true}}).message(), std::string("SET_ASIDE"));
+        QCOMPARE(a.call("POST", path + "/correct", {{"grossTotal", "1.00"}}).message(), std::string("SET_ASIDE"));
+        QCOMPARE(textOf(a.call("GET", "/sales-statements?state=SET_ASIDE").body[0]["result"], "grossTotal"), std::string("230.00"));
+
+        // A booked statement stays booked.
+        const Reply payout = fx->upload(a.base + "/documents", a.token, "uitbetaling.pdf",
+                                        pdfWith({"Soort: Uitbetaling", "Platform: Bestelplatform Snelbezorgd",
+                                                 "Periode van: 01-02-2026", "Periode tot en met: 28-02-2026",
+                                                 "Omzet incl. btw: 100,00", "Commissie: 10,00", "Btw op commissie: 2,10",
+                                                 "Uitbetaald: 87,90"}));
+        const std::string booked = "/sales-statements/" + textOf(payout.member("salesStatement"), "id");
+        QCOMPARE(a.call("POST", booked + "/book", {{"confirmAll9", true}}).status, 200);
+        QCOMPARE(a.call("POST", booked + "/set-aside", json::object()).message(), std::string("ALREADY_BOOKED"));
+        QCOMPARE(a.call("GET", "/sales-statements?state=POSTED").body.size(), std::size_t(1));
+    }
+
+    // A store made before statements could be set aside keeps its statements when it is brought
+    // up to date, and then takes the new state.
+    void olderStoreKeepsItsStatements() {
+        Store db(":memory:");
+        const std::vector<std::string>& all = migrations();
+        std::vector<std::string> older;
+        for (const std::string& step : all)
+            if (step.find("SET_ASIDE") == std::string::npos) older.push_back(step);
+            else break;
+        QVERIFY(older.size() < all.size());
+        db.migrate(older);
+        db.exec("INSERT INTO organizations(id, name, legal_form, created_at) VALUES(7, 'Oud', 'EENMANSZAAK', '2026-01-01')");
+        db.exec("INSERT INTO sales_statements(id, org_id, kind, state, figures, created_at) "
+                "VALUES(3, 7, 'SALES_REPORT', 'PROPOSED', '{\"grossTotal\":100}', '2026-01-02')");
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.exec("UPDATE sales_statements SET state = 'SET_ASIDE' WHERE id = 3"));
+        db.migrate(all);
+        QCOMPARE(db.schemaVersion(), static_cast<int>(all.size()));
+        db.exec("UPDATE sales_statements SET state = 'SET_ASIDE' WHERE id = 3");
+        auto row = db.prepare("SELECT org_id, state, figures FROM sales_statements WHERE id = 3");
+        QVERIFY(row.step());
+        QCOMPARE(row.integer(0), std::int64_t{7});
+        QCOMPARE(row.text(1), std::string("SET_ASIDE"));
+        QCOMPARE(row.text(2), std::string("{\"grossTotal\":100}"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.exec("UPDATE sales_statements SET state = 'GONE' WHERE id = 3"));
     }
 
     void correctionsCanMakeAStatementBookable() {

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -179,6 +181,80 @@ private slots:
         dialog->reject();
         QVERIFY(!await(std::move(task)));
         QCOMPARE(snacks->current(), QString());
+    }
+
+    // A file dialog speaks the interface's language (Qt's own texts, from the translations Qt
+    // ships) and starts in the user's documents folder, not in the folder the program was started
+    // from.
+    void dialogsSpeakTheLanguageAndStartInDocuments_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("accept");  // the accepting button, without its shortcut mark
+        QTest::newRow("Dutch, open") << int(AppLanguage::nl) << false << "Openen";
+        QTest::newRow("Dutch, save") << int(AppLanguage::nl) << true << "Opslaan";
+        QTest::newRow("Arabic, open") << int(AppLanguage::ar) << false << "افتح";
+        QTest::newRow("Arabic, save") << int(AppLanguage::ar) << true << "احفظ";
+        QTest::newRow("English, open") << int(AppLanguage::en) << false << "Open";
+        QTest::newRow("English, save") << int(AppLanguage::en) << true << "Save";
+    }
+    void dialogsSpeakTheLanguageAndStartInDocuments() {
+        QFETCH(int, language);
+        QFETCH(bool, save);
+        QFETCH(QString, accept);
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_nl.qm"))
+            QSKIP("Qt's translations are not installed (qt6-translations-l10n)");
+        // A home of the test's own with a documents folder, and another folder to start from.
+        const QByteArray home = qgetenv("HOME");
+        const QString started = QDir::currentPath();
+        QVERIFY(QDir(dir.path()).mkpath("home/Documents") && QDir(dir.path()).mkpath("elsewhere"));
+        qputenv("HOME", dir.filePath("home").toUtf8());
+        QDir::setCurrent(dir.filePath("elsewhere"));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        appLanguage().set(AppLanguage(language));
+        struct Restore {
+            QByteArray home;
+            QString started;
+            ~Restore() {
+                appLanguage().set(AppLanguage::en);
+                qputenv("HOME", home);
+                QDir::setCurrent(started);
+            }
+        } restore{home, started};
+        QCOMPARE(QFileInfo(documents).canonicalFilePath(), QFileInfo(dir.filePath("home/Documents")).canonicalFilePath());
+
+        auto picker = desktopFilePicker();
+        auto saver = desktopSaveDialog();
+        std::optional<QCoro::Task<std::optional<PickedFile>>> picking;
+        std::optional<QCoro::Task<bool>> saving;
+        if (save) saving.emplace(saver->saveFile("journaal.csv", "a;b\n", "text/csv"));
+        else picking.emplace(picker->pickFile({"pdf"}));
+        QFileDialog* dialog = fileDialog();
+        QVERIFY(dialog);
+        // Read first, then closed, so that a failed comparison leaves no dialog behind.
+        const QString folder = QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+        QString shown;
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            for (QAbstractButton* button : buttons->buttons())
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) shown = button->text().remove('&');
+        dialog->reject();
+        if (saving) QVERIFY(!await(std::move(*saving)));
+        else QVERIFY(!await(std::move(*picking)).has_value());
+        QCOMPARE(folder, QFileInfo(documents).canonicalFilePath());
+        QCOMPARE(shown, accept);
+    }
+
+    // Without Qt's translations the program goes on with Qt's English texts.
+    void withoutQtTranslationsEnglishStays() {
+        QTemporaryDir empty;
+        QVERIFY(!useQtTexts(AppLanguage::nl, empty.path()));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QString("&Open"));
+        if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_nl.qm")) {
+            QVERIFY(useQtTexts(AppLanguage::nl));
+            QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QString("&Openen"));
+            QVERIFY(!useQtTexts(AppLanguage::ar, empty.path()));
+            QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QString("&Open"));
+        }
+        QVERIFY(useQtTexts(AppLanguage::en));
     }
 
     // A document is handed on by opening it with its program; where no program opens it (as here,

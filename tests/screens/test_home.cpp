@@ -15,12 +15,14 @@
 #include "documents/chat.h"
 #include "documents/document_viewer.h"
 #include "documents/review.h"
+#include "documents/sales_statements.h"
 #include "account/account_menu.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "home/home_tiles.h"
 #include "printed_documents.h"
+#include "clipping.h"
 #include "file_dialogs.h"
 #include "screen_session.h"
 #include "account/passkeys.h"
@@ -28,7 +30,10 @@
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QImage>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -411,6 +416,160 @@ private slots:
         QVERIFY(chat->back());
         QTRY_COMPARE(section->depth(), 0);
         QVERIFY(archive->isVisible());
+    }
+
+    // A till report whose days' takings are booked already can never be booked: from the
+    // dashboard's "Documents to check" it leads to the sales statements, where the owner sets it
+    // aside; the card goes, the archive files it, the dashboard counts one document less and the
+    // service holds it set aside.
+    void statementThatCannotBeBookedIsSetAside() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        const QString orgId = js::text(org, "id");
+        // The test books hold the till's takings of 10 January 2026.
+        const QJsonObject uploaded = await(api->upload(
+            orgId, PickedFile{"januari.pdf", pdfWith({"Soort: Omzetrapport", "Periode van: 01-01-2026",
+                                                      "Periode tot en met: 31-01-2026", "Omzet incl. btw: 230,00",
+                                                      "Waarvan 9%: 109,00", "Waarvan 21%: 121,00"})}));
+        const QString document = js::text(uploaded, "id");
+        const QString statement = js::text(js::object(uploaded, "salesStatement"), "id");
+        QVERIFY(!statement.isEmpty());
+        const auto toCheckCount = [&] {
+            const QJsonObject overview = service->call("GET", overviewPath(org), {}, api->token->toUtf8()).json.toObject();
+            return js::count(js::object(overview, "missing"), "unreviewedDocuments");
+        };
+        const qint64 before = toCheckCount();
+        QVERIFY(before >= 1);
+
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QPushButton* toCheck = nullptr;
+        QTRY_VERIFY((toCheck = home->shell()->findChild<QPushButton*>("documentsToCheck")) && toCheck->isVisible());
+        QTRY_VERIFY(toCheck->text().endsWith(": " + QString::number(before)));
+        QTest::mouseClick(toCheck, Qt::LeftButton);
+        PageStack* section = home->shell()->keyFor("documents");
+        auto* archive = section->findChild<ArchivePage*>();
+        QVERIFY(archive);
+        const auto statusOf = [&](const QString& status) {
+            for (int i = 0; i < archive->model()->rowCount(); ++i) {
+                const QModelIndex row = archive->model()->index(i, 0);
+                const QJsonObject item = row.data(documents::ArchiveModel::ItemRole).toJsonObject();
+                if (js::str(item, "path") == "/documents/" + document && js::str(item, "status") == status) return row;
+            }
+            return QModelIndex();
+        };
+        QTRY_VERIFY(statusOf("TO_REVIEW").isValid());
+        archive->list()->setFocus();
+        archive->list()->setCurrentIndex(statusOf("TO_REVIEW"));
+        QTest::keyClick(archive->list(), Qt::Key_Return);
+        SalesStatementsPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<SalesStatementsPage*>(section->top())) && page->isVisible());
+        SalesStatementCard* card = nullptr;
+        const auto findCard = [&] {
+            card = nullptr;
+            for (SalesStatementCard* c : page->cards())
+                if (c->id() == statement) card = c;
+            return card != nullptr;
+        };
+        QTRY_VERIFY(findCard());
+        auto* setAside = card->findChild<QPushButton*>("setAside");
+        QVERIFY(setAside);
+        QTRY_VERIFY(setAside->isVisible());
+        QVERIFY(!card->findChild<QPushButton*>("bookSales")->isVisible());
+        QCOMPARE(setAside->text(), QString("Not sales: set aside"));
+        QTest::mouseClick(setAside, Qt::LeftButton);
+
+        QTRY_VERIFY(!findCard());
+        QTRY_COMPARE(toCheckCount(), before - 1);
+        const QJsonArray aside = service->call("GET", "/organizations/" + orgId + "/sales-statements?state=SET_ASIDE", {},
+                                               api->token->toUtf8()).json.toArray();
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(js::text(aside.first().toObject(), "id"), statement);
+        // A reload of the page shows it no more.
+        await(page->load());
+        QVERIFY(!findCard());
+
+        // Back in the archive it is filed; the dashboard counts one less.
+        QVERIFY(page->back());
+        QTRY_COMPARE(section->depth(), 0);
+        QTRY_VERIFY(statusOf("FILED").isValid());
+        home->shell()->open("overview");
+        QTRY_VERIFY(toCheck->isVisible());
+        QTRY_VERIFY(toCheck->text().endsWith(": " + QString::number(before - 1)));
+    }
+
+    // The business name heads the dashboard on the reading side: on the right of an Arabic screen
+    // (also a name in Latin letters), on the left otherwise. Read from the drawn pixels.
+    void dashboardNameStartsOnTheReadingSide_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("Arabic") << int(AppLanguage::ar) << true;
+        QTest::newRow("Dutch") << int(AppLanguage::nl) << false;
+        QTest::newRow("English") << int(AppLanguage::en) << false;
+    }
+    void dashboardNameStartsOnTheReadingSide() {
+        QFETCH(int, language);
+        QFETCH(bool, right);
+        struct Restore {
+            AppLanguage was = appLanguage().value();
+            ~Restore() {
+                appLanguage().set(was);
+                QApplication::setLayoutDirection(Qt::LeftToRight);
+            }
+        } restore;
+        appLanguage().set(AppLanguage(language));
+        QApplication::setLayoutDirection(right ? Qt::RightToLeft : Qt::LeftToRight);
+        const QJsonObject org = signIn("demo@quorvel.test");
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QLabel* title = nullptr;
+        QTRY_VERIFY((title = home->shell()->findChild<QLabel*>("dashboardTitle")) && title->isVisible() &&
+                    title->text() == js::str(org, "name"));
+        QVERIFY(title->width() > 400);
+        const QImage image = title->grab().toImage();
+        const QRgb background = image.pixel(0, 0);
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != background) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        QVERIFY2(first >= 0, "nothing drawn");
+        const QString where = QString("ink from %1 to %2 of %3").arg(first).arg(last).arg(image.width());
+        if (right) QVERIFY2(first > image.width() / 2 && image.width() - last < 16, qPrintable(where));
+        else QVERIFY2(last < image.width() / 2 && first < 16, qPrintable(where));
+    }
+
+    // From the smallest window to an ordinary wide one, in the narrow layout and in the shell, no
+    // button's text is clipped, in any language.
+    void noButtonClippedAtAnyWidth_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("width");
+        for (const auto& [name, language] : {std::pair{"Dutch", AppLanguage::nl}, std::pair{"English", AppLanguage::en},
+                                              std::pair{"Arabic", AppLanguage::ar}})
+            for (int width : {360, 420, 480, 600, 800, kDesktopShellWidth - 1, kDesktopShellWidth, 1100})
+                QTest::addRow("%s, %d px", name, width) << int(language) << width;
+    }
+    void noButtonClippedAtAnyWidth() {
+        QFETCH(int, language);
+        QFETCH(int, width);
+        struct Restore {
+            AppLanguage was = appLanguage().value();
+            ~Restore() {
+                appLanguage().set(was);
+                QApplication::setLayoutDirection(Qt::LeftToRight);
+            }
+        } restore;
+        appLanguage().set(AppLanguage(language));
+        QApplication::setLayoutDirection(AppLanguage(language) == AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        const QJsonObject org = signIn("demo@quorvel.test");
+        auto home = showHome(org, width);
+        QTRY_VERIFY(!home->busy() && home->overview());
+        QTRY_COMPARE(bool(home->shell()), width >= kDesktopShellWidth);
+        QCoreApplication::processEvents();
+        const QStringList clipped = clippedButtons(home);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
     }
 
     void welcomeCardOncePerBusinessNeverForADemo() {

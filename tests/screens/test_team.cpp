@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quorvel;
@@ -149,6 +151,47 @@ private slots:
         for (const QJsonValue& member : service->call("GET", membersPath(), {}, bearer).json.toObject().value("members").toArray())
             times += member.toObject().value("email").toString() == "leeg@quorvel.test";
         QCOMPARE(times, 1);
+    }
+
+    // A new member's row, in each language, is whole: the list is tall enough for every row, and
+    // in each row the address and the role under it do not overlap. Every role is named in words
+    // (the team of the test books has a bookkeeper, an owner and each role one can invite).
+    void newMembersRowIsWhole_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Dutch") << int(AppLanguage::nl);
+        QTest::newRow("English") << int(AppLanguage::en);
+        QTest::newRow("Arabic") << int(AppLanguage::ar);
+    }
+    void newMembersRowIsWhole() {
+        QFETCH(int, language);
+        const AppLanguage before = appLanguage().value();
+        appLanguage().set(AppLanguage(language));
+        openAs("demo@quorvel.test");
+        const int count = list()->model()->rowCount();
+        invite("nieuw-lid@quorvel.test", "role-DATA_ENTRY");
+        QTRY_COMPARE(list()->model()->rowCount(), count + 1);
+        QCoreApplication::processEvents();
+        QListView* view = list();
+        // A team this small shows whole, without scrolling.
+        const QModelIndex last = view->model()->index(count, 0);
+        const QRect rect = view->visualRect(last);
+        const int scrolls = view->verticalScrollBar()->maximum();
+        const QFont font = view->font();
+        QFont bold = font;
+        bold.setBold(true);
+        const int lines = QFontMetrics(bold).height() + QFontMetrics(font).height();
+        QStringList codes;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QString role = view->model()->index(row, 0).data(TeamModel::DetailRole).toString().section(" · ", 0, 0);
+            if (QRegularExpression("^[A-Z_]+$").match(role).hasMatch()) codes << role;
+        }
+        appLanguage().set(before);
+        QVERIFY2(codes.isEmpty(), qPrintable(codes.join(", ")));
+        // Two lines and some room around them.
+        QVERIFY2(rect.height() >= lines + 8, qPrintable(QString("row %1 px, its two lines %2 px").arg(rect.height()).arg(lines)));
+        QCOMPARE(scrolls, 0);
+        QVERIFY2(view->viewport()->rect().contains(rect), qPrintable(QString("row %1,%2 %3x%4 in %5x%6")
+            .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).arg(view->viewport()->width()).arg(view->viewport()->height())));
     }
 
     void removeAsksThenTakesAccessAway() {

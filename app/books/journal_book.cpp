@@ -19,8 +19,11 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -93,25 +96,52 @@ JournalModel::JournalModel(QObject* parent) : QAbstractItemModel(parent) {}
 void JournalModel::setEntries(std::vector<books::JournalEntry> entries) {
     beginResetModel();
     entries_ = std::move(entries);
-    buildIndex();
+    restartIndex();
     refilter(false);
     endResetModel();
 }
 
 void JournalModel::retranslate() {
     beginResetModel();
-    buildIndex();
+    restartIndex();
     refilter(false);
     endResetModel();
 }
 
-// Every text an entry shows, with its lines', lower-cased: what the search looks in.
-void JournalModel::buildIndex() {
+namespace {
+// Entries indexed per turn of the event loop: a few milliseconds of work.
+constexpr size_t kIndexSlice = 2000;
+}  // namespace
+
+void JournalModel::restartIndex() {
     searchText_.clear();
     searchText_.reserve(entries_.size());
+    const int round = ++indexRound_;
+    if (entries_.empty()) return;
+    // A timer, not a queued call: the list's first frame, already asked for, comes first.
+    QTimer::singleShot(1, this, [this, round] {
+        if (round == indexRound_) indexSlice();
+    });
+}
+
+void JournalModel::indexSlice() {
+    index(std::min(entries_.size(), searchText_.size() + kIndexSlice));
+    if (searchText_.size() < entries_.size()) {
+        const int round = indexRound_;
+        QTimer::singleShot(0, this, [this, round] {
+            if (round == indexRound_) indexSlice();
+        });
+    }
+}
+
+void JournalModel::indexAll() { index(entries_.size()); }
+
+// Every text an entry shows, with its lines', lower-cased: what the search looks in.
+void JournalModel::index(size_t upTo) {
     const QString reversed = reversedText();
     const QChar gap(0x1F);
-    for (const books::JournalEntry& entry : entries_) {
+    for (size_t e = searchText_.size(); e < upTo; ++e) {
+        const books::JournalEntry& entry = entries_[e];
         QString text;
         text.reserve(64 + static_cast<qsizetype>(entry.lines.size()) * 48);
         text += entry.date + gap + books::source(entry.source) + gap + entry.memo + gap;
@@ -136,6 +166,7 @@ bool JournalModel::setQuery(const QString& text) {
 }
 
 void JournalModel::refilter(bool narrowing) {
+    if (!query_.isEmpty()) indexAll();
     const auto matches = [this](int e) { return searchText_[static_cast<size_t>(e)].contains(query_); };
     if (narrowing) {
         std::erase_if(visible_, [&](int e) { return !matches(e); });

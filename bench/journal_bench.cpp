@@ -9,7 +9,8 @@
 // own reading of them into entries, and the list built from the entries. Run it on a release build;
 // QT_QPA_PLATFORM=offscreen by default.
 //
-//   journal_bench
+//   journal_bench            everything
+//   journal_bench parts      the load's parts only
 #include "books/book_period.h"
 #include "books/journal_book.h"
 #include "core/api.h"
@@ -106,6 +107,10 @@ int main(int argc, char** argv) {
     bookPeriod().set({QStringLiteral("%1-01-01").arg(year), QStringLiteral("%1-12-31").arg(year), QStringLiteral("custom")});
 
     loadParts(api, Api::orgPath(org, u"/books/journals") + QStringLiteral("?from=%1-01-01&to=%1-12-31").arg(year));
+    if (argc > 1 && QByteArray(argv[1]) == "parts") {
+        api.close();
+        return 0;
+    }
 
     // The book as the shell shows it, timed from its first display to its list on screen.
     QWidget window;

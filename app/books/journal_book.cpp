@@ -29,27 +29,39 @@ namespace quorvel {
 
 namespace books {
 
+namespace {
+
+// A member's text form; "" when it is null or absent.
+QString textOf(const QJsonValue& v) {
+    if (v.isNull() || v.isUndefined()) return {};
+    return jsonText(v);
+}
+
+}  // namespace
+
+// A hundred thousand lines are read here: members are looked up by Latin-1 name, which compares
+// without converting the stored names.
 std::vector<JournalEntry> journalEntries(const QJsonValue& answer) {
-    const QJsonArray list = answer.isArray() ? answer.toArray() : js::array(js::object(answer), QStringLiteral("journals"));
+    const QJsonArray list = answer.isArray() ? answer.toArray() : js::object(answer).value(QLatin1StringView("journals")).toArray();
     std::vector<JournalEntry> entries;
     entries.reserve(static_cast<size_t>(list.size()));
     for (const QJsonValue& value : list) {
         if (!value.isObject()) continue;
         const QJsonObject record = value.toObject();
         JournalEntry entry;
-        entry.date = date(record.value(QStringLiteral("date")));
-        entry.source = record.value(QStringLiteral("source"));
-        entry.memo = textOr(record, QStringLiteral("memo"));
-        entry.reversed = textOr(record, QStringLiteral("status")) == QLatin1String("REVERSED");
-        entry.total = cents(record.value(QStringLiteral("totalCents")));
-        const QJsonArray lines = js::array(record, QStringLiteral("lines"));
+        entry.date = date(record.value(QLatin1StringView("date")));
+        entry.source = record.value(QLatin1StringView("source"));
+        entry.memo = textOf(record.value(QLatin1StringView("memo")));
+        entry.reversed = textOf(record.value(QLatin1StringView("status"))) == QLatin1String("REVERSED");
+        entry.total = cents(record.value(QLatin1StringView("totalCents")));
+        const QJsonArray lines = record.value(QLatin1StringView("lines")).toArray();
         entry.lines.reserve(static_cast<size_t>(lines.size()));
         for (const QJsonValue& l : lines) {
             if (!l.isObject()) continue;
             const QJsonObject line = l.toObject();
-            entry.lines.push_back({textOr(line, QStringLiteral("code")), textOr(line, QStringLiteral("name")),
-                                   cents(line.value(QStringLiteral("debitCents"))),
-                                   cents(line.value(QStringLiteral("creditCents")))});
+            entry.lines.push_back({textOf(line.value(QLatin1StringView("code"))), textOf(line.value(QLatin1StringView("name"))),
+                                   cents(line.value(QLatin1StringView("debitCents"))),
+                                   cents(line.value(QLatin1StringView("creditCents")))});
         }
         entries.push_back(std::move(entry));
     }

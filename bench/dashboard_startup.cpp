@@ -2,7 +2,8 @@
 // session in the secure store (as after a restart), restores it, asks the service where the account
 // belongs and lands on the desktop shell, whose overview shows its figures. Timed from the root's
 // construction to the profit figure on screen, once cold and then again for a median; also the time
-// the process took to reach that point from its start, and the peak memory. The stand-in service
+// the process took to reach that point from its start, with and without the stand-in's start and
+// sign-in (to set beside bench/bare_window's whole run), and the peak memory. The stand-in service
 // runs beside it on loopback (its start is not counted). Run it on a release build;
 // QT_QPA_PLATFORM=offscreen by default.
 //
@@ -75,9 +76,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
 
+    const double beforeService = sinceProcessStart();
     testing::ServiceProcess service;
     settings().useService(service.origin());
     const QByteArray token = service.signIn(QStringLiteral("demo@quorvel.test"));
+    const double serviceStart = sinceProcessStart() - beforeService;
     const QString session = QString::fromUtf8(
         QJsonDocument(QJsonObject{{"cookie", QJsonValue()}, {"token", QString::fromUtf8(token)}}).toJson(QJsonDocument::Compact));
 
@@ -89,6 +92,8 @@ int main(int argc, char** argv) {
     std::printf("stored session to dashboard figures (ms): first %.1f (process start to there %.1f, the service's start "
                 "included), then median %.1f, max %.1f over %zu runs\n",
                 cold, sinceStart, warm[warm.size() / 2], warm.back(), warm.size());
+    std::printf("process start to the dashboard's figures without the service's start and sign-in (%.0f ms): %.0f ms\n",
+                serviceStart, sinceStart - serviceStart);
     std::printf("peak memory: %.1f MB\n", static_cast<double>(bench::status("VmHWM:")) / 1024.0);
     return 0;
 }

@@ -3,13 +3,19 @@
 // JournalBook shows it in a 1320 × 860 window. Prints the load (answer and list built), then scrolling:
 // page after page from the top to the bottom, each step repainted, with entries opened on the way
 // (mean, 95th percentile and worst frame), a jump to the end, one search keystroke (narrowing and
-// widening) and the peak memory. Run it on a release build; QT_QPA_PLATFORM=offscreen by default.
+// widening) and the peak memory. Before that, the load's parts, each the median of five rounds: the
+// service's answer (asked over loopback, to its first byte: the query and the writing of the JSON),
+// the transfer of the rest, a bare parse of the same bytes (QJsonDocument, the yardstick), the book's
+// own reading of them into entries, and the list built from the entries. Run it on a release build;
+// QT_QPA_PLATFORM=offscreen by default.
 //
-//   journal_bench
+//   journal_bench            everything
+//   journal_bench parts      the load's parts only
 #include "books/book_period.h"
 #include "books/journal_book.h"
 #include "core/api.h"
 #include "core/business.h"
+#include "core/network.h"
 #include "core/settings.h"
 #include "measure.h"
 #include "service_process.h"
@@ -18,7 +24,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -31,6 +39,59 @@ using namespace quorvel;
 
 using bench::ms;
 using bench::status;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The load's parts, measured one by one on the same answer.
+void loadParts(Api& api, const QString& path) {
+    constexpr int kRounds = 5;
+    std::vector<double> firstByte, rest, bare, read, list;
+    QByteArray body;
+    for (int round = 0; round < kRounds; ++round) {
+        QNetworkRequest request = plainRequest(QUrl(api.baseAddress() + path));
+        for (const auto& [name, value] : api.headers(false)) request.setRawHeader(name, value);
+        QElapsedTimer timer;
+        timer.start();
+        QNetworkReply* reply = network().get(request);
+        double first = -1;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+            if (first < 0) first = ms(timer);
+        });
+        while (!reply->isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double all = ms(timer);
+        body = reply->readAll();
+        if (round == 0)
+            std::printf("answer: %s, Content-Encoding \"%s\", Content-Length %s\n", reply->rawHeader("Content-Type").constData(),
+                        reply->rawHeader("Content-Encoding").constData(), reply->rawHeader("Content-Length").constData());
+        reply->deleteLater();
+        firstByte.push_back(first);
+        rest.push_back(all - first);
+
+        timer.restart();
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        bare.push_back(ms(timer));
+
+        timer.restart();
+        std::vector<books::JournalEntry> entries = books::journalEntries(Api::decode(body));
+        read.push_back(ms(timer));
+
+        timer.restart();
+        JournalModel model;
+        model.setEntries(std::move(entries));
+        list.push_back(ms(timer));
+    }
+    std::printf("load parts (median of %d, ms): service to first byte %.1f, transfer of the rest %.1f (%.1f MB); "
+                "bare parse %.1f; the book's reading %.1f; list built %.1f\n",
+                kRounds, median(firstByte), median(rest), static_cast<double>(body.size()) / 1e6, median(bare),
+                median(read), median(list));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,6 +106,12 @@ int main(int argc, char** argv) {
         service.call(QStringLiteral("GET"), QStringLiteral("/organizations"), {}, token).json.toArray().first()["id"].toVariant().toString();
     const int year = QDate::currentDate().year();
     bookPeriod().set({QStringLiteral("%1-01-01").arg(year), QStringLiteral("%1-12-31").arg(year), QStringLiteral("custom")});
+
+    loadParts(api, Api::orgPath(org, u"/books/journals") + QStringLiteral("?from=%1-01-01&to=%1-12-31").arg(year));
+    if (argc > 1 && QByteArray(argv[1]) == "parts") {
+        api.close();
+        return 0;
+    }
 
     // The book as the shell shows it, timed from its first display to its list on screen.
     QWidget window;

@@ -27,34 +27,49 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
 namespace books {
 
+namespace {
+
+// A member's text form; "" when it is null or absent.
+QString textOf(const QJsonValue& v) {
+    if (v.isNull() || v.isUndefined()) return {};
+    return jsonText(v);
+}
+
+}  // namespace
+
+// A hundred thousand lines are read here: members are looked up by Latin-1 name, which compares
+// without converting the stored names.
 std::vector<JournalEntry> journalEntries(const QJsonValue& answer) {
-    const QJsonArray list = answer.isArray() ? answer.toArray() : js::array(js::object(answer), QStringLiteral("journals"));
+    const QJsonArray list = answer.isArray() ? answer.toArray() : js::object(answer).value(QLatin1StringView("journals")).toArray();
     std::vector<JournalEntry> entries;
     entries.reserve(static_cast<size_t>(list.size()));
     for (const QJsonValue& value : list) {
         if (!value.isObject()) continue;
         const QJsonObject record = value.toObject();
         JournalEntry entry;
-        entry.date = date(record.value(QStringLiteral("date")));
-        entry.source = record.value(QStringLiteral("source"));
-        entry.memo = textOr(record, QStringLiteral("memo"));
-        entry.reversed = textOr(record, QStringLiteral("status")) == QLatin1String("REVERSED");
-        entry.total = cents(record.value(QStringLiteral("totalCents")));
-        const QJsonArray lines = js::array(record, QStringLiteral("lines"));
+        entry.date = date(record.value(QLatin1StringView("date")));
+        entry.source = record.value(QLatin1StringView("source"));
+        entry.memo = textOf(record.value(QLatin1StringView("memo")));
+        entry.reversed = textOf(record.value(QLatin1StringView("status"))) == QLatin1String("REVERSED");
+        entry.total = cents(record.value(QLatin1StringView("totalCents")));
+        const QJsonArray lines = record.value(QLatin1StringView("lines")).toArray();
         entry.lines.reserve(static_cast<size_t>(lines.size()));
         for (const QJsonValue& l : lines) {
             if (!l.isObject()) continue;
             const QJsonObject line = l.toObject();
-            entry.lines.push_back({textOr(line, QStringLiteral("code")), textOr(line, QStringLiteral("name")),
-                                   cents(line.value(QStringLiteral("debitCents"))),
-                                   cents(line.value(QStringLiteral("creditCents")))});
+            entry.lines.push_back({textOf(line.value(QLatin1StringView("code"))), textOf(line.value(QLatin1StringView("name"))),
+                                   cents(line.value(QLatin1StringView("debitCents"))),
+                                   cents(line.value(QLatin1StringView("creditCents")))});
         }
         entries.push_back(std::move(entry));
     }
@@ -123,25 +138,52 @@ JournalModel::JournalModel(QObject* parent) : QAbstractItemModel(parent) {}
 void JournalModel::setEntries(std::vector<books::JournalEntry> entries) {
     beginResetModel();
     entries_ = std::move(entries);
-    buildIndex();
+    restartIndex();
     refilter(false);
     endResetModel();
 }
 
 void JournalModel::retranslate() {
     beginResetModel();
-    buildIndex();
+    restartIndex();
     refilter(false);
     endResetModel();
 }
 
-// Every text an entry shows, with its lines', lower-cased: what the search looks in.
-void JournalModel::buildIndex() {
+namespace {
+// Entries indexed per turn of the event loop: a few milliseconds of work.
+constexpr size_t kIndexSlice = 2000;
+}  // namespace
+
+void JournalModel::restartIndex() {
     searchText_.clear();
     searchText_.reserve(entries_.size());
+    const int round = ++indexRound_;
+    if (entries_.empty()) return;
+    // A timer, not a queued call: the list's first frame, already asked for, comes first.
+    QTimer::singleShot(1, this, [this, round] {
+        if (round == indexRound_) indexSlice();
+    });
+}
+
+void JournalModel::indexSlice() {
+    index(std::min(entries_.size(), searchText_.size() + kIndexSlice));
+    if (searchText_.size() < entries_.size()) {
+        const int round = indexRound_;
+        QTimer::singleShot(0, this, [this, round] {
+            if (round == indexRound_) indexSlice();
+        });
+    }
+}
+
+void JournalModel::indexAll() { index(entries_.size()); }
+
+// Every text an entry shows, with its lines', lower-cased: what the search looks in.
+void JournalModel::index(size_t upTo) {
     const QString reversed = reversedText();
     const QChar gap(0x1F);
-    for (const books::JournalEntry& entry : entries_) {
+    for (size_t e = searchText_.size(); e < upTo; ++e) {
+        const books::JournalEntry& entry = entries_[e];
         QString text;
         text.reserve(64 + static_cast<qsizetype>(entry.lines.size()) * 48);
         text += entry.date + gap + books::source(entry.source) + gap + entry.memo + gap;
@@ -166,6 +208,7 @@ bool JournalModel::setQuery(const QString& text) {
 }
 
 void JournalModel::refilter(bool narrowing) {
+    if (!query_.isEmpty()) indexAll();
     const auto matches = [this](int e) { return searchText_[static_cast<size_t>(e)].contains(query_); };
     if (narrowing) {
         std::erase_if(visible_, [&](int e) { return !matches(e); });

@@ -82,13 +82,19 @@ public:
     QByteArray csvBytes() const;
 
 private:
-    void buildIndex();
+    // The search texts are made after the list is first shown, a slice per turn of the event loop;
+    // a search before they are all made finishes them first.
+    void restartIndex();
+    void indexSlice();
+    void indexAll();
+    void index(size_t upTo);
     void refilter(bool narrowing);
 
     std::vector<books::JournalEntry> entries_;
-    std::vector<QString> searchText_;  // per entry, lower-cased
+    std::vector<QString> searchText_;  // per entry, lower-cased; the first ones while indexing
     std::vector<int> visible_;
     QString query_;
+    int indexRound_ = 0;  // a slice scheduled for an earlier round does nothing
 };
 
 // The search field, the count and the export above the framed list, or "No entries in this

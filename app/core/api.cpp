@@ -50,14 +50,8 @@ void throwIfTransportFailed(QNetworkReply* reply) {
         throw std::runtime_error(reply->errorString().toStdString());
 }
 
-// Decodes any JSON value, bare scalars included; an empty or broken body fails.
-QJsonValue decodeJson(const QByteArray& body) {
-    QJsonParseError error{};
-    const auto document = QJsonDocument::fromJson(QByteArray("[") + body + QByteArray("]"), &error);
-    if (error.error != QJsonParseError::NoError) throw std::runtime_error(("FormatException: " + error.errorString()).toStdString());
-    const QJsonArray wrapped = document.array();
-    if (wrapped.size() != 1) throw std::runtime_error("FormatException: the response holds no single JSON value");
-    return wrapped.first();
+[[noreturn]] void throwFormat(const QString& why) {
+    throw std::runtime_error(("FormatException: " + why).toStdString());
 }
 
 QString decodeText(const QByteArray& body, const QByteArray& contentType) {
@@ -162,6 +156,26 @@ Api::~Api() = default;
 
 void Api::close() { network().clearConnectionCache(); }
 
+QJsonValue Api::decode(const QByteArray& body) {
+    // An object or a list (every answer but a few) is read straight from the body; a bare scalar
+    // is read as the one member of a list around it.
+    qsizetype start = 0;
+    while (start < body.size() && (body[start] == ' ' || body[start] == '\n' || body[start] == '\r' || body[start] == '\t'))
+        ++start;
+    QJsonParseError error{};
+    if (start < body.size() && (body[start] == '{' || body[start] == '[')) {
+        const auto document = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError) throwFormat(error.errorString());
+        if (document.isObject()) return document.object();
+        return document.array();
+    }
+    const auto document = QJsonDocument::fromJson(QByteArray("[") + body + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError) throwFormat(error.errorString());
+    const QJsonArray wrapped = document.array();
+    if (wrapped.size() != 1) throwFormat(QStringLiteral("the response holds no single JSON value"));
+    return wrapped.first();
+}
+
 QString Api::segment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
 QString Api::orgPath(const QString& org, QStringView rest) {
@@ -198,7 +212,7 @@ QCoro::Task<QJsonValue> Api::request(QString path, QString method, std::optional
         const QString text = decodeText(data, reply->rawHeader("Content-Type"));
         throw ApiError(status, serverCode(text.toUtf8()), errorTextFor(path, status), path);
     }
-    const QJsonValue decoded = decodeJson(data);
+    const QJsonValue decoded = decode(data);
     if (signInPaths().contains(path)) {
         const QByteArray setCookie = reply->rawHeader("Set-Cookie");
         if (!setCookie.isEmpty()) cookie = QString::fromUtf8(setCookie.split('\n').first().split(';').first().trimmed());
@@ -265,7 +279,7 @@ QCoro::Task<QJsonObject> Api::upload(QString org, PickedFile file) {
     const Raw raw = co_await transfer(network().post(request, multipart), multipart);
     if (raw.status >= 400)
         throw failureWithStatus(raw.status, "Uploaden van factuur mislukt", "Invoice upload failed", "فشل رفع الفاتورة");
-    const QJsonObject created = decodeJson(raw.body).toObject();
+    const QJsonObject created = decode(raw.body).toObject();
     emit documentsChanged(org);
     co_return created;
 }
@@ -322,7 +336,7 @@ QCoro::Task<QJsonObject> Api::uploadHandoverEvidence(QString org, QByteArray byt
                        multipart),
         multipart);
     if (raw.status >= 400) throw failureWithStatus(raw.status, "Opslaan mislukt", "Could not save", "تعذر الحفظ");
-    const QJsonObject stored = decodeJson(raw.body).toObject();
+    const QJsonObject stored = decode(raw.body).toObject();
     emit documentsChanged(org);
     co_return stored;
 }

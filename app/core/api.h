@@ -84,6 +84,10 @@ public:
     };
     QCoro::Task<File> handoverOriginal(QString org, QString evidence);
 
+    // An answer's body as the JSON value it holds, bare scalars included, read in one parse; an
+    // empty or broken body fails.
+    static QJsonValue decode(const QByteArray& body);
+
     // An id put into a path: percent-encoded as one path segment.
     static QString segment(const QString& id);
     // "/organizations/{org}" and `rest`: where everything of one business lives on the service.

@@ -63,6 +63,11 @@ std::optional<qint64> fromJson(const QJsonValue& value, Fraction fraction) {
         return static_cast<qint64>(std::round(d));
     }
     if (!value.isDouble() && !value.isString()) return std::nullopt;
+    if (value.isDouble()) {
+        // A whole number within the range written without an exponent: what its text reads as.
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15) return static_cast<qint64>(d);
+    }
     return wholeNumber(jsonText(value));
 }
 

@@ -34,7 +34,7 @@ public:
         auto* brand = new QHBoxLayout;
         brand->setSpacing(12);
         auto* icon = new QLabel;
-        icon->setPixmap(QIcon(QStringLiteral(":/brand/icon.png")).pixmap(36, 36));
+        icon->setPixmap(icons::product().pixmap(36, 36));
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(48, 48);
         theme::setRole(icon, "panel-icon");

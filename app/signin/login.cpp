@@ -9,6 +9,7 @@
 #include "signin/two_step_prompt.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
+#include "ui/icons.h"
 #include "ui/language_picker.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
@@ -108,7 +109,7 @@ void Login::buildBrand(QVBoxLayout* layout) {
     brandLayout->setSpacing(14);
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("brandIcon"));
-    icon->setPixmap(QIcon(QStringLiteral(":/brand/icon.png")).pixmap(48, 48));
+    icon->setPixmap(icons::product().pixmap(48, 48));
     icon->setFixedSize(48, 48);
     brandLayout->addWidget(icon);
     auto* names = new QVBoxLayout;

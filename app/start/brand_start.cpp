@@ -5,6 +5,8 @@
 #include "ui/widgets.h"
 
 #include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -30,7 +32,16 @@ QCoro::Task<> preloadBrandMark() {
         ready.complete(true);
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([] { return QImage(QStringLiteral(":/brand/splash_mark.png")); }));
+    // The mark is drawn 288 pixels wide: a screen of one device pixel per pixel reads the image of
+    // that size, a quarter of the pixels of the sharper one to decode.
+    const QString file = qGuiApp->devicePixelRatio() > 1.0 ? QStringLiteral(":/brand/splash_mark.png")
+                                                         : QStringLiteral(":/brand/splash_mark_288.png");
+    // Read as PNG, as it is: finding the format out would load every image format plugin first.
+    watcher->setFuture(QtConcurrent::run([file] {
+        QImageReader reader(file, "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
+    }));
     // Giving up after a second completes normally; the mark may still arrive later.
     QTimer::singleShot(1000, watcher, [ready]() mutable { ready.complete(false); });
     co_await ready;

@@ -19,12 +19,38 @@
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace quorvel {
 
 namespace {
 constexpr int kColumnWidth = 820;
-}
+// A start screen that is shown but not drawn (a window still hidden behind others, say) holds the
+// next screen back this long at most.
+constexpr int kStartFrameWaitMs = 300;
+
+// Completes `drawn` after `start` has painted once, on the next turn, so that frame is finished
+// before anything else is built.
+class StartFrameWatch : public QObject {
+public:
+    StartFrameWatch(QWidget* start, Completion<bool> drawn) : QObject(start), drawn_(std::move(drawn)) {
+        start->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            drawn_.complete(true);
+        }
+        return false;
+    }
+
+private:
+    Completion<bool> drawn_;
+};
+
+}  // namespace
 
 Quorvel::Quorvel(QWidget* parent) : QWidget(parent), api_(std::make_unique<Api>(settings().baseAddress)) {
     onFirstShow(this, [this] { firstDisplay(); });
@@ -98,7 +124,13 @@ QWidget* Quorvel::make(Shown which) {
     auto& f = screenFactories();
     QWidget* screen = nullptr;
     switch (which) {
-        case Shown::Start: return new BrandStart;
+        case Shown::Start: {
+            auto* start = new BrandStart;
+            startDrawn_ = Completion<bool>();
+            new StartFrameWatch(start, startDrawn_);
+            QTimer::singleShot(kStartFrameWaitMs, start, [drawn = startDrawn_]() mutable { drawn.complete(false); });
+            return start;
+        }
         case Shown::Onboarding: screen = f.onboarding(*api_); break;
         case Shown::Office: screen = f.office(*api_); break;
         case Shown::SignIn: screen = f.signIn(*api_, state_.prefill); break;
@@ -207,6 +239,10 @@ Job Quorvel::restore() {
             co_await api_->clearSession();
         }
     }
+    // The start screen's first frame comes first: the window shows at once, and the next screen is
+    // built after it.
+    const Completion<bool> startDrawn = startDrawn_;
+    co_await startDrawn;
     state_.starting = false;
     build();
 }

@@ -2,6 +2,7 @@
 // office, sign-in, home), acts on account links and invitations, and shows snack-bar messages.
 #pragma once
 
+#include "core/completion.h"
 #include "ui/job.h"
 #include "ui/navigation.h"
 
@@ -91,6 +92,8 @@ private:
     Shown shown_ = Shown::Start;
     QString screenKey_;
     int prefillGeneration_ = 0;
+    // Completes once the start screen now shown has drawn its first frame.
+    Completion<bool> startDrawn_;
 };
 
 }  // namespace quorvel

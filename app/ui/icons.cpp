@@ -1,5 +1,6 @@
 #include "ui/icons.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -146,7 +147,15 @@ void draw(QPainter& p, Glyph glyph) {
 
 }  // namespace
 
-QIcon product() { return QIcon(QStringLiteral(":/brand/icon.png")); }
+QIcon product() {
+    // Read once, as PNG: finding the format out would load every image format plugin first.
+    static const QImage image = [] {
+        QImageReader reader(QStringLiteral(":/brand/icon.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
+    }();
+    return QIcon(QPixmap::fromImage(image));
+}
 
 QIcon line(Glyph glyph, const QColor& colour) {
     QIcon out;

@@ -1,6 +1,7 @@
 #include "books.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace quorvel::service {
@@ -290,8 +291,8 @@ public:
     JsonText& key(std::string_view name) { return str(name).raw(":"); }
     JsonText& num(std::int64_t value) {
         char digits[24];
-        const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-        return raw(std::string_view(digits, static_cast<std::size_t>(n)));
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        return raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -46,6 +47,19 @@ struct Seen {
     QString resetToken;
 };
 Seen seen;
+
+// Notes whether the widget it watches has painted.
+class PaintSeen : public QObject {
+public:
+    explicit PaintSeen(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
 
 class PasswordPage : public Page {
 public:
@@ -124,6 +138,29 @@ private slots:
             QCOMPARE(seen.homeName, QString("Testbedrijf Eén"));
             QVERIFY(!seen.backToOffice);
         }
+    }
+
+    // The window's first frame is the start screen; the screen that follows is built after it, also
+    // when nothing is stored and the choice is known at once.
+    void theStartScreenIsDrawnBeforeTheNextIsBuilt() {
+        QWidget window;
+        window.resize(900, 700);
+        auto* layout = new QVBoxLayout(&window);
+        auto* root = new Quorvel;
+        layout->addWidget(root);
+        QCOMPARE(root->screenName(), QString("start"));
+        // The window's own paint: a real frame, not a picture taken of the start screen.
+        auto* frame = new PaintSeen(&window);
+        bool drawnFirst = false;
+        QString next;
+        connect(root, &Quorvel::screenChanged, this, [&](const QString& name) {
+            if (!next.isEmpty()) return;
+            next = name;
+            drawnFirst = frame->painted;
+        });
+        window.show();
+        QTRY_COMPARE(next, QString("sign-in"));
+        QVERIFY(drawnFirst);
     }
 
     void rejectedStoredSessionEndsOnSignInWithTheSessionGone() {

@@ -3,6 +3,7 @@
 #include "books/book_period.h"
 #include "books/book_rows.h"
 #include "books/csv_export.h"
+#include "books/journal_book.h"
 #include "core/l10n.h"
 #include "test_helpers.h"
 
@@ -49,6 +50,39 @@ class TestBookLogic : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { appLanguage().set(AppLanguage::nl); }
+
+    // The journal makes its search texts a slice at a time once its list is shown; a search typed
+    // before they are all made (or halfway) still looks in every entry and its lines.
+    void journalSearchesEveryEntryWhileItsTextsAreMade_data() {
+        QTest::addColumn<int>("waitMs");  // turns of the event loop before the search
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("found");
+        QTest::newRow("at once, a memo") << 0 << "Polderstroom" << 5;
+        QTest::newRow("at once, a line's name") << 0 << "huur pand" << 1;
+        QTest::newRow("halfway, a memo") << 2 << "polderstroom" << 5;
+        QTest::newRow("all made, a line's name") << 300 << "Huur pand" << 1;
+    }
+    void journalSearchesEveryEntryWhileItsTextsAreMade() {
+        QFETCH(int, waitMs);
+        QFETCH(QString, query);
+        QFETCH(int, found);
+        std::vector<books::JournalEntry> entries;
+        for (int i = 0; i < 5000; ++i) {
+            books::JournalEntry entry{.date = QStringLiteral("2026-03-04"),
+                                      .memo = i % 1000 == 999 ? QStringLiteral("Polderstroom") : QStringLiteral("Bakker %1").arg(i),
+                                      .total = 1000};
+            entry.lines.push_back({QStringLiteral("4300"), i == 4321 ? QStringLiteral("Huur pand") : QStringLiteral("Inkoop"), 1000, 0});
+            entries.push_back(std::move(entry));
+        }
+        JournalModel model;
+        model.setEntries(std::move(entries));
+        QCOMPARE(model.visibleCount(), 5000);
+        if (waitMs > 0) QTest::qWait(waitMs);
+        QVERIFY(model.setQuery(query));
+        QCOMPARE(model.visibleCount(), found);
+        QVERIFY(model.setQuery(QString()));
+        QCOMPARE(model.visibleCount(), 5000);
+    }
 
     void periodForToday_data() {
         QTest::addColumn<QString>("today");

@@ -11,6 +11,7 @@
 #include "organizations.h"
 #include "official_pages.h"
 #include "pages.h"
+#include "questions.h"
 #include "review.h"
 #include "sales_statements.h"
 #include "schema.h"
@@ -209,6 +210,7 @@ Service::Service(Options options)
     installReview(*this);
     installChat(*this);
     installSalesStatements(*this);
+    installQuestions(*this);
     installHome(*this);
     installAccount(*this);
     installTeam(*this);

@@ -384,7 +384,16 @@ void documentReview(Ctx& ctx, Journal& journal, const Question& q, const std::st
         if (!net || !vat) throw HttpError{422, "INVALID_AMOUNT"};
         const std::int64_t n = *net < 0 ? -*net : *net, v = *vat < 0 ? -*vat : *vat;
         if (n + v <= 0 || n + v > open) throw HttpError{422, "CREDIT_EXCEEDS_INVOICE"};
-        std::vector<LineIn> lines = {{"1600", n + v, 0, "", supplier}, {expenseCodeOf(ctx.body, q.facts), 0, n, v ? "INPUT" : "", ""}};
+        // The cost goes back off the account the invoice was booked on.
+        std::string account;
+        {
+            auto booked = db.prepare("SELECT a.code FROM purchase_invoices p JOIN journal_lines l ON l.entry_id = p.entry_id "
+                                     "JOIN accounts a ON a.id = l.account_id WHERE p.id = ? AND l.debit_cents > 0 "
+                                     "AND a.kind IN ('EXPENSE', 'ASSET') AND a.purpose IS NULL ORDER BY l.debit_cents DESC LIMIT 1");
+            booked.bind(1, *invoiceId);
+            account = booked.step() ? booked.text(0) : expenseCodeOf(ctx.body, q.facts);
+        }
+        std::vector<LineIn> lines = {{"1600", n + v, 0, "", supplier}, {account, 0, n, v ? "INPUT" : "", ""}};
         if (v) lines.push_back({"1520", 0, v, "INPUT", ""});
         const std::string date = parseDay(textAt(reading, "invoiceDate").substr(0, 10)) ? textAt(reading, "invoiceDate").substr(0, 10)
                                                                                         : dayOf(ctx.svc.now()).iso();

@@ -328,6 +328,46 @@ private slots:
         QCOMPARE_JSON(p.question(kind.toStdString()), q);
     }
 
+    // A credit note goes back off the invoice it names (one of the question's candidates) and its
+    // account, never beyond what is left of it.
+    void creditNoteOnACandidate() {
+        Partnership p;
+        const std::string review = p.question("DOCUMENT_REVIEW").value("key", "");
+        QCOMPARE(p.call("POST", "/questions/answer",
+                        {{"key", review}, {"option", "BOOK"}, {"supplier", "Groothandel Korenaar"}, {"invoiceNumber", "GK-5521"},
+                         {"invoiceDate", p.today}, {"lines", {{{"rate", "21"}, {"net", "120.00"}, {"vat", "25.20"}}}},
+                         {"expenseCode", "6000"}})
+                     .status,
+                 200);
+        const std::string year = p.today.substr(0, 4);
+        auto invoice = [&] {
+            const json list = p.call("GET", "/books/purchase-invoices?from=" + year + "-01-01&to=" + year + "-12-31").body;
+            return list.is_array() && list.size() == 1 ? list[0] : json();
+        };
+        const std::string id = std::to_string(invoice().value("id", std::int64_t{0}));
+        auto credit = [&](const std::string& net, const std::string& vat) {
+            std::lock_guard guard(p.f.service().lock());
+            Store& db = p.f.service().store();
+            const std::int64_t org = std::stoll(p.base.substr(p.base.rfind('/') + 1));
+            const json facts = {{"reading", {{"supplier", "Groothandel Korenaar"}, {"net", net}, {"vat", vat}, {"invoiceDate", p.today}}},
+                                {"candidates", {{{"id", id}, {"invoiceNumber", "GK-5521"}, {"date", p.today}, {"grossCents", 14520}}}}};
+            return "q" + std::to_string(openQuestion(db, org, "DOCUMENT_REVIEW", facts, json::array({"CREDIT_NOTE", "NOT_PURCHASE"}),
+                                                     false, p.f.service().nowIso()));
+        };
+        const std::string tooMuch = credit("-200.00", "-42.00");
+        QCOMPARE(p.call("POST", "/questions/answer", {{"key", tooMuch}, {"option", "CREDIT_NOTE"}, {"invoiceId", id}}).message(),
+                 std::string("CREDIT_EXCEEDS_INVOICE"));
+        const std::string key = credit("-20.00", "-4.20");
+        QCOMPARE(p.call("POST", "/questions/answer", {{"key", key}, {"option", "CREDIT_NOTE"}, {"invoiceId", "1"}}).message(),
+                 std::string("CHOOSE_INVOICE"));
+        const std::int64_t cost = p.balance("6000"), input = p.balance("1520"), payable = p.balance("1600");
+        QCOMPARE(p.call("POST", "/questions/answer", {{"key", key}, {"option", "CREDIT_NOTE"}, {"invoiceId", id}}).status, 200);
+        QCOMPARE(invoice().value("credited_cents", 0), 2420);
+        QCOMPARE(p.balance("6000") - cost, std::int64_t{-2000});
+        QCOMPARE(p.balance("1520") - input, std::int64_t{-420});
+        QCOMPARE(p.balance("1600") - payable, std::int64_t{2420});
+    }
+
     void laterPutsAwayForAMonth() {
         Partnership p;
         const std::string key = p.question("WAGES_NO_PAYROLL").value("key", "");

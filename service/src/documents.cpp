@@ -1,6 +1,7 @@
 #include "core/file_rules.h"
 #include "documents.h"
 
+#include "crypto.h"
 #include "review.h"
 #include "sales_statements.h"
 
@@ -252,8 +253,13 @@ void installDocuments(Service& svc) {
                                    "WHERE org_id = ? ORDER BY id");
         rows.bind(1, ctx.org);
         json items = json::array();
-        while (rows.step()) items.push_back(evidenceRecord(rows));
-        return {{"items", items}};
+        json counts = json::object();
+        while (rows.step()) {
+            items.push_back(evidenceRecord(rows));
+            const std::string kind = rows.text(1);
+            counts[kind] = counts.value(kind, 0) + 1;
+        }
+        return {{"items", items}, {"counts", counts}};
     });
 
     svc.member("POST", "/handover-evidence", Roles::owner(), [](Ctx& ctx) -> json {
@@ -274,8 +280,10 @@ void installDocuments(Service& svc) {
         // new file: the file is there) is the record already kept, marked as a duplicate.
         {
             auto same = ctx.db.prepare("SELECT id, kind, status, file_name, mime, size, created_at FROM handover_evidence "
-                                       "WHERE org_id = ? AND size = ? AND content = ? ORDER BY id LIMIT 1");
-            same.bind(1, ctx.org).bind(2, static_cast<std::int64_t>(file.content.size())).bindBlob(3, file.content);
+                                       "WHERE org_id = ? AND (content_hash = ? OR (content_hash IS NULL AND size = ? "
+                                       "AND content = ?)) ORDER BY id LIMIT 1");
+            same.bind(1, ctx.org).bind(2, sha256Hex(file.content)).bind(3, static_cast<std::int64_t>(file.content.size()))
+                .bindBlob(4, file.content);
             if (same.step()) {
                 json record = evidenceRecord(same);
                 record["duplicate"] = true;
@@ -283,10 +291,11 @@ void installDocuments(Service& svc) {
                 return record;
             }
         }
-        ctx.db.prepare("INSERT INTO handover_evidence(org_id, kind, status, file_name, mime, size, content, created_at) "
-                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
+        ctx.db.prepare("INSERT INTO handover_evidence(org_id, kind, status, file_name, mime, size, content, created_at, "
+                       "content_hash) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, ctx.org).bind(2, kind).bind(3, status).bind(4, name).bind(5, mime)
             .bind(6, static_cast<std::int64_t>(file.content.size())).bindBlob(7, file.content).bind(8, ctx.svc.nowIso())
+            .bind(9, sha256Hex(file.content))
             .run();
         auto row = ctx.db.prepare("SELECT id, kind, status, file_name, mime, size, created_at FROM handover_evidence "
                                   "WHERE id = ?");

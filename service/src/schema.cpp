@@ -428,6 +428,76 @@ DROP TABLE sales_statements;
 ALTER TABLE sales_statements_next RENAME TO sales_statements;
 CREATE INDEX sales_statements_org ON sales_statements(org_id, state);
 )sql",
+        // Questions put to the owner, with the partners and employees they are about, the hint
+        // requests counted against the monthly budget, the choices kept from answers, and the smart
+        // uploads (a large ZIP is sorted after the answer; its record says when it is done).
+        R"sql(
+CREATE TABLE partners (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  share_bp INTEGER NOT NULL DEFAULT 0 CHECK (share_bp BETWEEN 0 AND 10000),
+  account_code TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX partners_org ON partners(org_id);
+CREATE TABLE employees (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL DEFAULT 'ON_CALL',
+  birth_date TEXT,
+  bsn TEXT,
+  home_address TEXT,
+  payout_holder TEXT,
+  payout_confirmed INTEGER,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX employees_org ON employees(org_id);
+CREATE TABLE questions (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  grp TEXT NOT NULL DEFAULT 'BOOKS',
+  facts TEXT NOT NULL,
+  options TEXT NOT NULL,
+  hintable INTEGER NOT NULL DEFAULT 0,
+  hint TEXT,
+  state TEXT NOT NULL DEFAULT 'OPEN' CHECK (state IN ('OPEN', 'ANSWERED')),
+  snoozed_until TEXT,
+  answer TEXT,
+  answered_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  answered_at TEXT,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX questions_open ON questions(org_id, state);
+CREATE TABLE hint_uses (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  month TEXT NOT NULL,
+  question_id INTEGER REFERENCES questions(id) ON DELETE SET NULL,
+  used_at TEXT NOT NULL
+);
+CREATE INDEX hint_uses_month ON hint_uses(org_id, month);
+CREATE TABLE business_choices (
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  topic TEXT NOT NULL,
+  value TEXT NOT NULL,
+  chosen_at TEXT NOT NULL,
+  PRIMARY KEY (org_id, topic)
+);
+CREATE TABLE smart_uploads (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  file_name TEXT NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('PROCESSING', 'DONE', 'FAILED')),
+  result TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  finished_at TEXT
+);
+ALTER TABLE handover_evidence ADD COLUMN content_hash TEXT;
+CREATE INDEX handover_evidence_hash ON handover_evidence(org_id, content_hash);
+)sql",
     };
     return list;
 }

@@ -3,6 +3,7 @@
 #include "account.h"
 #include "books.h"
 #include "crypto.h"
+#include "questions.h"
 
 namespace quorvel::service {
 
@@ -89,6 +90,12 @@ void seed(Service& svc, const std::string& which) {
     const auto drie = s.org(demo ? "Jansen Verhuur" : "Test Drie", "EENMANSZAAK");
     s.member(twee, drie, "OWNER");
     books(drie, DemoTrade::Rental);
+    // Open questions: in every demo business, and in the test partnership.
+    seedQuestions(svc.store(), bikes, true, today, now);
+    if (demo) {
+        seedQuestions(svc.store(), first, false, today, now);
+        seedQuestions(svc.store(), drie, false, today, now);
+    }
     s.passkey(twee, "iPhone van Sanne", "2026-11-30T09:12:00Z");
 
     const auto office = s.user("office@quorvel.test", "ACCOUNTANT");
@@ -96,9 +103,11 @@ void seed(Service& svc, const std::string& which) {
         const auto noor = s.org("Kapsalon Noor", "EENMANSZAAK");
         s.member(office, noor, "ACCOUNTANT");
         books(noor, DemoTrade::Hairdresser);
+        seedQuestions(svc.store(), noor, false, today, now);
         const auto vdb = s.org("Van Dijk & Bakker", "VOF");
         s.member(office, vdb, "ACCOUNTANT");
         books(vdb, DemoTrade::Office);
+        seedQuestions(svc.store(), vdb, true, today, now);
         const auto mulder = s.org("Schildersbedrijf Mulder", "EENMANSZAAK", "PENDING_VERIFICATION");
         s.member(office, mulder, "ACCOUNTANT");
         seedChart(svc.store(), mulder);

@@ -11,10 +11,12 @@
 #include "organizations.h"
 #include "official_pages.h"
 #include "pages.h"
+#include "questions.h"
 #include "review.h"
 #include "sales_statements.h"
 #include "schema.h"
 #include "seed.h"
+#include "smart_upload.h"
 #include "team.h"
 #include "test_hooks.h"
 
@@ -209,6 +211,8 @@ Service::Service(Options options)
     installReview(*this);
     installChat(*this);
     installSalesStatements(*this);
+    installQuestions(*this);
+    installSmartUpload(*this);
     installHome(*this);
     installAccount(*this);
     installTeam(*this);
@@ -221,7 +225,7 @@ Service::Service(Options options)
     if (!options_.seed.empty()) seed(*this, options_.seed);
 }
 
-Service::~Service() = default;
+Service::~Service() { finishSmartUploads(*this); }
 
 int Service::bind() {
     if (options_.port == 0) boundPort_ = server_.bind_to_any_port(options_.host);

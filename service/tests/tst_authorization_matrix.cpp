@@ -16,6 +16,7 @@ namespace {
 
 const std::string kMarker = "ZQXB";  // searched for in any letter case
 const std::string kPdf = "%PDF-1.7\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";
+const std::string kBankCsv = "Boekdatum,Tegenpartij,Omschrijving,Bedrag,Valuta\n2026-02-03,Winkel,Boodschappen,-12.50,EUR\n";
 
 // The callers. `role` is the stored role in business A ("" for no member of A).
 struct Caller {
@@ -57,6 +58,7 @@ const Sample kSamples[] = {
     {"invoice", "SELECT id FROM purchase_invoices WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"journal", "SELECT id FROM journal_entries WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"statement", "SELECT id FROM sales_statements WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"upload", "SELECT id FROM smart_uploads WHERE org_id = ?1 ORDER BY id LIMIT 1"},
 };
 
 // Refusal codes that only an access check gives.
@@ -124,7 +126,9 @@ public:
                fx.upload(b + "/documents", ownerB, "zqxb-bon.pdf", kPdf).status == 201 &&
                fx.upload(b + "/documents", ownerB, "zqxb-omzet.pdf", report(kMarker + " Kassa")).status == 201 &&
                fx.call("POST", b + "/conversations/" + convB + "/messages", {{"message", kMarker + " winst?"}}, ownerB).status == 201 &&
-               fx.upload(b + "/handover-evidence", ownerB, "zqxb-stuk.pdf", kPdf, {{"kind", "OTHER"}}).status == 201;
+               fx.upload(b + "/handover-evidence", ownerB, "zqxb-stuk.pdf", kPdf, {{"kind", "OTHER"}}).status == 201 &&
+               fx.upload(a + "/smart-upload", ownerA, "afschrift.csv", kBankCsv).status == 200 &&
+               fx.upload(b + "/smart-upload", ownerB, "zqxb-afschrift.csv", kBankCsv).status == 200;
     }
 
     // The route's path with every placeholder filled from kSamples; "" and `missing` set when a

@@ -253,8 +253,10 @@ DocumentViewer::DocumentViewer(Api& api, QString org, QJsonObject record, QWidge
     }
     pageNumber_ = new QLabel;
     pageNumber_->setObjectName(QStringLiteral("pageNumber"));
+    pageNumber_->hide();
     theme::setRole(pageNumber_, "muted");
     keepLeftToRight(pageNumber_);
+    bar->addSpacing(12);
     bar->addWidget(pageNumber_);
     bar->addSpacing(8);
     for (auto* button : {zoomOut_, zoomReset_, zoomIn_, save_, share_}) bar->addWidget(button);

@@ -98,7 +98,9 @@ ProfitChart::ProfitChart(Business business, BookPeriod period, QWidget* parent)
     layout->setContentsMargins(24, 52, 24, 40);
     MessageLine* failed = load_.failedLine(QStringLiteral("chartFailed"));
     failed->setAlignment(Qt::AlignCenter);
-    layout->addWidget(failed, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+    layout->addWidget(failed);
+    layout->addStretch(1);
 }
 
 QList<ProfitChart::Month> ProfitChart::monthsOf(const BookPeriod& period) {

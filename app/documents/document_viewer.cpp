@@ -277,8 +277,10 @@ DocumentViewer::DocumentViewer(Business business, QJsonObject record, QWidget* p
     }
     pageNumber_ = new QLabel;
     pageNumber_->setObjectName(QStringLiteral("pageNumber"));
+    pageNumber_->hide();
     theme::setRole(pageNumber_, "muted");
     keepLeftToRight(pageNumber_);
+    bar->addSpacing(12);
     bar->addWidget(pageNumber_);
     bar->addSpacing(8);
     for (auto* button : {zoomOut_, zoomReset_, zoomIn_, save_, share_}) bar->addWidget(button);

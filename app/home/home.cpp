@@ -162,7 +162,7 @@ QStringList homeSectionKeys(const QJsonObject& organization, bool bankAvailable,
 }
 
 Home::Home(Api& api, QJsonObject organization, bool offersOffice, QWidget* parent)
-    : Screen(parent), api_(api), organization_(std::move(organization)), offersOffice_(offersOffice) {
+    : RootScreen(parent), api_(api), organization_(std::move(organization)), offersOffice_(offersOffice) {
     setObjectName(QStringLiteral("home"));
     // What the sections' pages ask of the home: a document over a book, a review over the archive.
     requests_ = new SectionRequests(this);

@@ -39,7 +39,7 @@ QStringList homeSectionKeys(const QJsonObject& organization, bool bankAvailable,
 // and the processing agreement when the business waits for verification and the user is its owner.
 QList<QWidget*> desktopNotices(Api& api, const QJsonObject& organization, bool pending, bool notDemo);
 
-class Home : public Screen {
+class Home : public RootScreen {
     Q_OBJECT
 public:
     // `offersOffice`: the user came from the office, and the account menu offers the way back.
@@ -65,12 +65,6 @@ public:
     bool bankAvailable() const { return bankAvailable_; }
     DesktopShell* shell() const;
     QString org() const { return org_; }
-
-signals:
-    // The user signed out (the service's session is ended by then).
-    void signedOut();
-    // The account menu's way back to the office (only when the home offers it).
-    void backToOfficeRequested();
 
 protected:
     void render() override;

@@ -120,7 +120,7 @@ private:
 
 }  // namespace
 
-DesktopSignIn::DesktopSignIn(Api& api, std::optional<SignInPrefill> prefill, QWidget* parent) : QWidget(parent) {
+DesktopSignIn::DesktopSignIn(Api& api, std::optional<SignInPrefill> prefill, QWidget* parent) : RootScreen(parent) {
     setObjectName(QStringLiteral("desktopSignIn"));
     login_ = new Login(api, std::move(prefill));
     connect(login_, &Login::signedIn, this, &DesktopSignIn::signedIn);
@@ -170,22 +170,22 @@ void DesktopSignIn::watchWindow() {
 
 bool DesktopSignIn::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watched_ && event->type() == QEvent::Resize) scheduleLayout();
-    return QWidget::eventFilter(watched, event);
+    return RootScreen::eventFilter(watched, event);
 }
 
 void DesktopSignIn::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    RootScreen::showEvent(event);
     watchWindow();
     applyLayout();
 }
 
 void DesktopSignIn::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
+    RootScreen::hideEvent(event);
     claim_.reset();
 }
 
 void DesktopSignIn::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    RootScreen::resizeEvent(event);
     scheduleLayout();
 }
 

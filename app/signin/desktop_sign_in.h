@@ -20,7 +20,7 @@ namespace quorvel {
 class Api;
 class Login;
 
-class DesktopSignIn : public QWidget {
+class DesktopSignIn : public RootScreen {
     Q_OBJECT
 public:
     // The window width from which the wide layout is used.
@@ -31,11 +31,6 @@ public:
 
     Login* login() const { return login_; }
     bool wide() const { return wide_; }
-
-signals:
-    // Those of its login form.
-    void signedIn(const QJsonObject& organization);
-    void bookkeeperSignedIn();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

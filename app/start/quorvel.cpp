@@ -122,7 +122,7 @@ Quorvel::Shown Quorvel::choose() const {
 
 QWidget* Quorvel::make(Shown which) {
     auto& f = screenFactories();
-    QWidget* screen = nullptr;
+    RootScreen* screen = nullptr;
     switch (which) {
         case Shown::Start: {
             auto* start = new BrandStart;
@@ -136,19 +136,13 @@ QWidget* Quorvel::make(Shown which) {
         case Shown::SignIn: screen = f.signIn(*api_, state_.prefill); break;
         case Shown::Home: screen = f.home(*api_, *state_.organization, state_.office); break;
     }
-    // Each whole screen tells what happened through those of these signals it declares.
-    follow(screen, SIGNAL(signedIn(QJsonObject)), SLOT(signedIn(QJsonObject)));
-    follow(screen, SIGNAL(bookkeeperSignedIn()), SLOT(toOffice()));
-    follow(screen, SIGNAL(signedOut()), SLOT(signedOut()));
-    follow(screen, SIGNAL(backToOfficeRequested()), SLOT(backToOffice()));
-    follow(screen, SIGNAL(finished()), SLOT(onboardingFinished()));
+    // Each whole screen tells what happened through the signals of its base.
+    connect(screen, &RootScreen::signedIn, this, &Quorvel::signedIn);
+    connect(screen, &RootScreen::bookkeeperSignedIn, this, &Quorvel::toOffice);
+    connect(screen, &RootScreen::signedOut, this, &Quorvel::signedOut);
+    connect(screen, &RootScreen::backToOfficeRequested, this, &Quorvel::backToOffice);
+    connect(screen, &RootScreen::finished, this, &Quorvel::onboardingFinished);
     return screen;
-}
-
-void Quorvel::follow(QWidget* screen, const char* signal, const char* slot) {
-    // SIGNAL() puts a code before the signature.
-    const QByteArray signature = QMetaObject::normalizedSignature(signal + 1);
-    if (screen->metaObject()->indexOfSignal(signature.constData()) >= 0) connect(screen, signal, this, slot);
 }
 
 void Quorvel::onboardingFinished() {

@@ -71,8 +71,6 @@ private slots:
     void onboardingFinished();
 
 private:
-    // Connects `signal` of `screen` to `slot` when the screen declares it.
-    void follow(QWidget* screen, const char* signal, const char* slot);
     void apply(const Landing& landing);
     void build();
     Shown choose() const;

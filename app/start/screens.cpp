@@ -16,7 +16,7 @@ namespace quorvel {
 namespace {
 
 // A screen still to come: says which screen stands here and offers the way out.
-class Placeholder : public QWidget {
+class Placeholder : public RootScreen {
     Q_OBJECT
 public:
     Placeholder(QString name, bool offersSignOut) : name_(std::move(name)) {
@@ -37,11 +37,6 @@ public:
         render();
         connect(&appLanguage(), &Notifier::changed, this, [this] { render(); });
     }
-
-signals:
-    void signedOut();
-    // The onboarding that stands here is left.
-    void finished();
 
 private:
     void render() {
@@ -73,19 +68,19 @@ public:
 
 }  // namespace
 
-QWidget* placeholderScreen(const QString& name, bool offersSignOut) { return new Placeholder(name, offersSignOut); }
+RootScreen* placeholderScreen(const QString& name, bool offersSignOut) { return new Placeholder(name, offersSignOut); }
 
 ScreenFactories& screenFactories() {
     static ScreenFactories factories{
-        .signIn = [](Api& api, std::optional<SignInPrefill> prefill) -> QWidget* {
+        .signIn = [](Api& api, std::optional<SignInPrefill> prefill) -> RootScreen* {
             return new DesktopSignIn(api, std::move(prefill));
         },
-        .home = [](Api& api, const QJsonObject& organization, bool offersOffice) -> QWidget* {
+        .home = [](Api& api, const QJsonObject& organization, bool offersOffice) -> RootScreen* {
             return new Home(api, organization, offersOffice);
         },
-        .office = [](Api&) -> QWidget* { return placeholderScreen(QStringLiteral("office"), true); },
-        .onboarding = [](Api&) -> QWidget* {
-            // Its button leaves the onboarding that stands here.
+        .office = [](Api&) -> RootScreen* { return placeholderScreen(QStringLiteral("office"), true); },
+        .onboarding = [](Api&) -> RootScreen* {
+            // Its button (sign out) leaves the onboarding that stands here.
             auto* screen = new Placeholder(QStringLiteral("onboarding"), true);
             QObject::connect(screen, &Placeholder::signedOut, screen, &Placeholder::finished);
             return screen;

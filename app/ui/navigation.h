@@ -1,14 +1,10 @@
 // What the areas hand back to the root, and the factories through which the root builds each area's
 // whole screen (and tests build theirs). Areas include this header, never the root's.
 //
-// A whole screen tells the root what happened with Qt signals of these names, declared on the screen
-// itself; the root connects to each that the screen declares:
-//     signedIn(QJsonObject organization)   sign-in or the office: the account works in this business
-//     bookkeeperSignedIn()                 sign-in: a bookkeeper, to the office
-//     signedOut()                          home, the office: the user signed out
-//     backToOfficeRequested()              home: back to the office (offered only when asked for)
-//     finished()                           onboarding: done
+// A whole screen is a RootScreen (ui/root_screen.h) and tells the root what happened with its signals.
 #pragma once
+
+#include "ui/root_screen.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -51,14 +47,14 @@ QCoro::Task<Landing> land(Api& api, bool checkOnboarding, QString preferred = {}
 
 struct ScreenFactories {
     // Sign-in, with the prefill after a password reset: signedIn, bookkeeperSignedIn.
-    std::function<QWidget*(Api&, std::optional<SignInPrefill> prefill)> signIn;
+    std::function<RootScreen*(Api&, std::optional<SignInPrefill> prefill)> signIn;
     // The owner's home: signedOut, and backToOfficeRequested when `offersOffice` (the user came from
     // the office).
-    std::function<QWidget*(Api&, const QJsonObject& organization, bool offersOffice)> home;
+    std::function<RootScreen*(Api&, const QJsonObject& organization, bool offersOffice)> home;
     // The bookkeeper's office: signedIn, signedOut.
-    std::function<QWidget*(Api&)> office;
+    std::function<RootScreen*(Api&)> office;
     // The onboarding wizard as a whole screen: finished.
-    std::function<QWidget*(Api&)> onboarding;
+    std::function<RootScreen*(Api&)> onboarding;
     // The onboarding wizard as a full-screen page (pushed by sign-in); closes when left or done.
     std::function<Page*(Api&)> onboardingPage;
     // The page of a "reset-password" link; closes with a SignInPrefill once saved.
@@ -70,7 +66,7 @@ ScreenFactories& screenFactories();
 
 // A plain screen that names the screen that comes in its place; with `offersSignOut` its button
 // emits signedOut().
-QWidget* placeholderScreen(const QString& name, bool offersSignOut = false);
+RootScreen* placeholderScreen(const QString& name, bool offersSignOut = false);
 
 }  // namespace quorvel
 

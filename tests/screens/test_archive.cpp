@@ -372,6 +372,8 @@ private slots:
         auto* open = viewer->findChild<QPushButton*>("openOrShare");
         QCOMPARE(open->text(), QStringLiteral("Open or share"));
         QCOMPARE(viewer->pageCount(), 0);
+        // The document is in a turn before the load's busy state ends; until then the button is off.
+        QTRY_VERIFY(open->isEnabled());
         QTest::mouseClick(open, Qt::LeftButton);
         QTRY_COMPARE(shares->calls, 1);
         QCOMPARE(shares->name, QStringLiteral("brief.docx"));

@@ -26,16 +26,13 @@ namespace {
 const QString kToken = QString(64, QLatin1Char('a'));
 
 // Stands in for the sign-in screen: tells the root what the real one tells it.
-class SignInStandIn : public QWidget {
+class SignInStandIn : public RootScreen {
     Q_OBJECT
 public:
     SignInStandIn() {
         auto* edit = new QLineEdit(this);
         edit->setObjectName("typed");
     }
-signals:
-    void signedIn(const QJsonObject& organization);
-    void bookkeeperSignedIn();
 };
 
 // What the root handed to the screens it built.
@@ -68,12 +65,12 @@ public:
 
 void useTestScreens() {
     auto& f = screenFactories();
-    f.home = [](Api&, const QJsonObject& org, bool offersOffice) -> QWidget* {
+    f.home = [](Api&, const QJsonObject& org, bool offersOffice) -> RootScreen* {
         seen.homeName = org.value("name").toString();
         seen.backToOffice = offersOffice;
         return placeholderScreen("home");
     };
-    f.signIn = [](Api&, std::optional<SignInPrefill> prefill) -> QWidget* {
+    f.signIn = [](Api&, std::optional<SignInPrefill> prefill) -> RootScreen* {
         seen.prefill = prefill;
         seen.signIn = new SignInStandIn;
         return seen.signIn;

@@ -147,23 +147,25 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("bookable");
         QTest::addColumn<bool>("correctable");
+        QTest::addColumn<bool>("settable");  // may be set aside: it cannot be booked as it stands
         QTest::addColumn<QStringList>("checks");
         // The test books hold the till's takings of 10 January 2026.
         QTest::newRow("proposed but over booked daily sales")
             << QStringList{"Soort: Omzetrapport", "Periode van: 01-01-2026", "Periode tot en met: 31-01-2026",
                            "Omzet incl. btw: 230,00", "Waarvan 9%: 109,00", "Waarvan 21%: 121,00"}
-            << false << false << QStringList{"Daily sales are already booked for this period"};
+            << false << false << true << QStringList{"Daily sales are already booked for this period"};
         QTest::newRow("needs review") << QStringList{"Soort: Omzetrapport"} + kFebruary +
                                              QStringList{"Omzet incl. btw: 100,00", "Waarvan 9%: 50,00", "Waarvan 21%: 40,00"}
-                                      << false << true << QStringList{"9% and 21% do not add up to the total"};
+                                      << false << true << true << QStringList{"9% and 21% do not add up to the total"};
         QTest::newRow("proposed, every check passed") << QStringList{"Soort: Omzetrapport"} + kFebruary +
                                                              QStringList{"Omzet incl. btw: 100,00", "Waarvan 9%: 100,00"}
-                                                      << true << false << QStringList{};
+                                                      << true << false << false << QStringList{};
     }
     void actionsFollowStateAndChecks() {
         QFETCH(QStringList, lines);
         QFETCH(bool, bookable);
         QFETCH(bool, correctable);
+        QFETCH(bool, settable);
         QFETCH(QStringList, checks);
         const QString id = js::text(upload(lines), "id");
         auto* page = openPage(1);
@@ -171,6 +173,7 @@ private slots:
         QVERIFY(card);
         QCOMPARE(visible(card, "bookSales"), bookable);
         QCOMPARE(visible(card, "correctAmounts"), correctable);
+        QCOMPARE(visible(card, "setAside"), settable);
         QCOMPARE(visibleTexts(card, "check"), checks);
         // A report names its rates, so the food box never shows.
         QVERIFY(!visible(card, "confirmAll9"));

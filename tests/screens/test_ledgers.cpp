@@ -476,7 +476,7 @@ private slots:
     // button writes one CSV line per journal line of the entries the search keeps.
     void journalCountsAndExportsWhatItShows() {
         auto* save = install(platform().saveDialog_, new CapturingSave);
-        auto* journal = show(new JournalBook(*api, org));
+        auto* journal = show(new JournalBook(Business(*api, QJsonObject{{"id", org}})));
         JournalView* view = journal->journal();
         QTreeView* entries = view->view();
         QVERIFY(entries->header()->isVisible());

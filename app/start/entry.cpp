@@ -53,14 +53,11 @@ private:
     std::function<void()> then_;
 };
 
-// For measurements: says when `what` was reached and ends the program there. Calls already queued
-// for after that point (the next screen, answers) are dropped, so a whole-process measurement ends
-// at `what` and counts nothing that comes after it.
+// For measurements: says when `what` was reached and ends the program.
 void reachedAndExit(const QString& what) {
     std::printf("%s: %lld ms after process start\n", qPrintable(what), static_cast<long long>(msSinceProcessStart()));
     std::fflush(stdout);
     QCoreApplication::exit(0);
-    QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
 }
 
 // Shows the window once the brand mark is ready. Bound to the window: nothing happens once it is gone.

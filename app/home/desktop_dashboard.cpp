@@ -90,9 +90,7 @@ DesktopDashboard::DesktopDashboard(Business business, std::function<QString()> n
     // 2. The notices and the error line.
     column_ = column;
     for (QWidget* notice : notices) column->addWidget(notice);
-    errorLabel_ = paragraph("error");
-    errorLabel_->setObjectName(QStringLiteral("dashboardError"));
-    column->addWidget(errorLabel_);
+    column->addWidget(errorLine());
 
     // 3. The figures.
     auto* figures = new QHBoxLayout;
@@ -182,11 +180,16 @@ DesktopDashboard::Figure DesktopDashboard::figure(const char* name, bool button)
     return f;
 }
 
-void DesktopDashboard::addNotice(QWidget* notice) { column_->insertWidget(column_->indexOf(errorLabel_), notice); }
+void DesktopDashboard::addNotice(QWidget* notice) { column_->insertWidget(column_->indexOf(errorLine()), notice); }
 
 void DesktopDashboard::setData(std::optional<QJsonObject> overview, QString error) {
     overview_ = std::move(overview);
-    error_ = std::move(error);
+    // The home reads the overview once for both of its layouts and hands its failure on, already in
+    // the language shown (it hands it again after a language switch).
+    if (error.isEmpty())
+        clearLines();
+    else
+        showError(l10n::Text{error, error, error});
     render();
 }
 
@@ -200,8 +203,6 @@ void DesktopDashboard::render() {
     asOf_->setText(l10n::tr("Stand per ", "As of ", "حتى تاريخ ") + l10n::ltr(asOf));
     asOf_->setVisible(!asOf.isEmpty());
     refreshButton_->setText(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
-    errorLabel_->setText(error_);
-    errorLabel_->setVisible(!error_.isEmpty());
 
     bank_.label->setText(l10n::tr("Bank + kas", "Bank + cash", "البنك + النقد"));
     bank_.amount->setText(euro(overview.value(QStringLiteral("bankAndCashCents"))));

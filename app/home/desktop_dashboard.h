@@ -1,6 +1,6 @@
 // The "overview" section of the desktop shell: the business's figures, what is still to process,
 // what is owed and shortcuts to the other sections. It keeps no state of its own: Home hands it the
-// overview and the error line after every refresh.
+// overview and the failure of its load after every refresh, which shows in the kit's error line.
 #pragma once
 
 #include "core/business.h"
@@ -62,14 +62,12 @@ private:
     std::function<QString()> name_;
     HasSection has_;
     std::optional<QJsonObject> overview_;
-    QString error_;
 
     QLabel* overline_;
     QLabel* title_;
     QLabel* asOf_;
     QVBoxLayout* column_;
     QPushButton* refreshButton_;
-    QLabel* errorLabel_;
     Figure bank_;
     Figure withdrawable_;
     Figure owed_;

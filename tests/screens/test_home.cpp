@@ -639,6 +639,36 @@ private slots:
         QTRY_COMPARE(errorLine(), QString());
     }
 
+    // In the wide window the dashboard shows a failed refresh in its own error line, the home's
+    // failure in the language shown, and clears it once a refresh succeeds.
+    void dashboardShowsAFailedRefresh() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        const QString path = overviewPath(org);
+        service->fault(path, 200, overviewWith({}));
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        auto* dashboard = home->shell()->findChild<DesktopDashboard*>("desktopDashboard");
+        QVERIFY(dashboard);
+        QTRY_COMPARE(child<QLabel>("withdrawableAmount")->text(), QString("€2000,00"));
+        auto* line = dashboard->findChild<MessageLine*>("errorLine");
+        QVERIFY(line);
+
+        service->fault(path, 500, QJsonObject{{"message", "INTERNAL"}});
+        QTest::mouseClick(dashboard->findChild<QPushButton*>("refresh"), Qt::LeftButton);
+        QTRY_VERIFY(!home->errorShown().isEmpty());
+        QCOMPARE(dashboard->errorShown(), home->errorShown());
+        QVERIFY(line->isVisible());
+        appLanguage().set(AppLanguage::ar);
+        QCOMPARE(dashboard->errorShown(), home->errorShown());
+        appLanguage().set(AppLanguage::nl);
+
+        service->fault(path, 200, overviewWith({{"bankAndCashCents", 1}}));
+        QTest::mouseClick(dashboard->findChild<QPushButton*>("refresh"), Qt::LeftButton);
+        QTRY_COMPARE(home->overview()->value("bankAndCashCents").toInt(), 1);
+        QCOMPARE(dashboard->errorShown(), QString());
+        QVERIFY(!line->isVisible());
+    }
+
     // A report of the books names the business from the record the home holds: saving it as a PDF
     // does not read the list of businesses again.
     void reportsNameTheBusinessWithoutReadingTheListAgain_data() {

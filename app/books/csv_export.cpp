@@ -77,23 +77,14 @@ public:
         put('"');
     }
     void amount(qint64 cents) {
-        const quint64 m = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-        char digits[32];
-        int at = 32;
-        digits[--at] = '"';
-        digits[--at] = static_cast<char>('0' + m % 10);
-        digits[--at] = static_cast<char>('0' + m / 10 % 10);
-        digits[--at] = ',';
-        quint64 euros = m / 100;
-        do {
-            digits[--at] = static_cast<char>('0' + euros % 10);
-            euros /= 10;
-        } while (euros > 0);
-        if (cents < 0) digits[--at] = '-';
-        digits[--at] = '"';
-        room(32 - at);
-        std::memcpy(bytes_.data() + used_, digits + at, static_cast<size_t>(32 - at));
-        used_ += 32 - at;
+        money::Buffer buffer;
+        const std::string_view text = money::plain(cents, buffer);
+        room(static_cast<qsizetype>(text.size()) + 2);
+        char* at = bytes_.data() + used_;
+        *at++ = '"';
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '"';
+        used_ += static_cast<qsizetype>(text.size()) + 2;
     }
     QByteArray take() {
         bytes_.truncate(used_);

@@ -93,23 +93,47 @@ std::optional<qint64> parse(const QString& text, Typed typed) {
     return centsOf(*plain, decimals, negative);
 }
 
+namespace {
+
+// Writes the amount's magnitude backwards, ending at `end`: "1.234,56" (grouped), "1234,56", or
+// "1234" for whole euros; with `minus` a "-" in front. Gives where it starts.
+char* writeDigits(quint64 m, bool grouped, bool wholeEuros, bool minus, char* end) {
+    char* at = end;
+    if (!wholeEuros) {
+        *--at = static_cast<char>('0' + m % 10);
+        *--at = static_cast<char>('0' + m / 10 % 10);
+        *--at = ',';
+        m /= 100;
+    }
+    int written = 0;
+    do {
+        if (grouped && written > 0 && written % 3 == 0) *--at = '.';
+        *--at = static_cast<char>('0' + m % 10);
+        m /= 10;
+        ++written;
+    } while (m > 0);
+    if (minus) *--at = '-';
+    return at;
+}
+
+}  // namespace
+
+std::string_view plain(qint64 amount, Buffer& buffer) {
+    char* end = buffer.data() + buffer.size();
+    const char* from = writeDigits(magnitude(amount), false, false, amount < 0, end);
+    return {from, static_cast<size_t>(end - from)};
+}
+
 QString format(qint64 amount, Style style) {
     if (amount == 0 && style.blankZero) return {};
-    const quint64 m = magnitude(amount);
-    QString digits = QString::number(style.wholeEuros ? m : m / 100);
-    if (style.grouped)
-        for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
+    Buffer buffer;
+    char* end = buffer.data() + buffer.size();
+    const char* digits = writeDigits(magnitude(amount), style.grouped, style.wholeEuros, false, end);
     QString out;
-    out.reserve(digits.size() + 8);
+    out.reserve(end - digits + 3);
     if (amount < 0) out += QLatin1Char('-');
     if (style.symbol) out += style.space ? QStringLiteral("€ ") : QStringLiteral("€");
-    out += digits;
-    if (!style.wholeEuros) {
-        const auto rest = static_cast<int>(m % 100);
-        out += QLatin1Char(',');
-        out += QLatin1Char(static_cast<char>('0' + rest / 10));
-        out += QLatin1Char(static_cast<char>('0' + rest % 10));
-    }
+    out += QLatin1String(digits, end - digits);
     return style.isolated && l10n::rightToLeft() ? l10n::ltr(out) : out;
 }
 

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvel::money {
 
@@ -41,6 +43,11 @@ struct Style {
     bool isolated = false;    // in a right-to-left language, wrapped to read left to right
 };
 QString format(qint64 amount, Style style = {});
+
+// The plain form ("-1234,56", as `format(amount, kPlain)`) written into `buffer` without an
+// allocation, for writers of large files; gives the characters written (at the buffer's end).
+using Buffer = std::array<char, 40>;
+std::string_view plain(qint64 amount, Buffer& buffer);
 
 // The forms the screens use.
 inline constexpr Style kBooks{};                                       // "€ 1.234,56"

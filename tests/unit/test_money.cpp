@@ -145,6 +145,11 @@ private slots:
         QCOMPARE(money::format(cents, money::kCompact), compact);
         QCOMPARE(money::format(cents, money::kVatBox), vatBox);
         QCOMPARE(money::format(cents, {.blankZero = true}), cents == 0 ? QString() : books);
+        // The plain form of large files is the one a cell of a form shows.
+        money::Buffer buffer;
+        const std::string_view plain = money::plain(cents, buffer);
+        QCOMPARE(QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size())), money::format(cents, money::kPlain));
+        QCOMPARE(money::format(cents, money::kPlain), QString(compact).remove(QStringLiteral("€")));
     }
 
     // Amounts read left to right inside a right-to-left screen, and only there.

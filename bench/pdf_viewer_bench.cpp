@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "documents/document_viewer.h"
 #include "measure.h"
+#include "printed_documents.h"
 #include "platform/desktop_platform.h"
 #include "service_process.h"
 #include "test_helpers.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -39,15 +39,7 @@ using bench::status;
 namespace {
 
 QByteArray makePdf(int pages) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) writer.newPage();
+    return testing::a4Pdf(pages, [](QPainter& painter, int i) {
         QFont font = painter.font();
         font.setPointSize(28);
         painter.setFont(font);
@@ -59,9 +51,7 @@ QByteArray makePdf(int pages) {
                              QStringLiteral("Regel %1 · levering meel, bloem en gist · € %2,%3")
                                  .arg(line + 1).arg(12 * line + i).arg(line % 100, 2, 10, QLatin1Char('0')));
         painter.drawRect(QRect(36, 120, 520, 670));
-    }
-    painter.end();
-    return bytes;
+    });
 }
 
 // Waits for `done`, handling events, at most `limitMs`.

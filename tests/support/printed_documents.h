@@ -23,8 +23,9 @@ inline QByteArray pdfWith(const QStringList& lines) {
            "endstream\nendobj\ntrailer\n<< >>\n%%EOF\n";
 }
 
-// A PDF of `pages` A4 pages, each with its number in large type.
-inline QByteArray pagedPdf(int pages) {
+// A PDF of `pages` A4 pages at 72 dots an inch (595 × 842), each drawn by `draw(painter, page)`.
+template <class Draw>
+QByteArray a4Pdf(int pages, Draw draw) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -34,13 +35,20 @@ inline QByteArray pagedPdf(int pages) {
     QPainter painter(&writer);
     for (int i = 0; i < pages; ++i) {
         if (i > 0) writer.newPage();
+        draw(painter, i);
+    }
+    painter.end();
+    return bytes;
+}
+
+// A PDF of `pages` A4 pages, each with its number in large type.
+inline QByteArray pagedPdf(int pages) {
+    return a4Pdf(pages, [](QPainter& painter, int i) {
         QFont font = painter.font();
         font.setPointSize(48);
         painter.setFont(font);
         painter.drawText(QRect(0, 0, 500, 700), Qt::AlignCenter, QStringLiteral("Pagina %1").arg(i + 1));
-    }
-    painter.end();
-    return bytes;
+    });
 }
 
 // The texts of the labels named `name` under `root` that are shown.

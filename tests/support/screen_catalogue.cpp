@@ -34,6 +34,7 @@
 #include "documents/sales_statements.h"
 #include "home/home.h"
 #include "platform/desktop_platform.h"
+#include "printed_documents.h"
 #include "service_process.h"
 #include "account/passkeys.h"
 #include "account/two_step.h"
@@ -54,7 +55,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfWriter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -239,15 +239,7 @@ QJsonObject archive() {
 QJsonObject invoice(Api& api, const QString& business) {
     static QHash<QString, QJsonObject> uploads;
     if (uploads.contains(business)) return uploads.value(business);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int page = 0; page < 2; ++page) {
-        if (page > 0) writer.newPage();
+    const QByteArray bytes = a4Pdf(2, [](QPainter& painter, int page) {
         QFont font = painter.font();
         font.setPointSize(22);
         font.setBold(true);
@@ -263,8 +255,7 @@ QJsonObject invoice(Api& api, const QString& business) {
                                  QStringLiteral("          € %1,50").arg(18 * (line + 2)));
         painter.drawLine(QPointF(50, 600), QPointF(545, 600));
         painter.drawText(QPointF(50, 625), QStringLiteral("Totaal inclusief 9% btw: € 486,25"));
-    }
-    painter.end();
+    });
     // Handed in as evidence: earlier screens of the gallery leave canned answers on the documents path.
     const QJsonObject uploaded = testing::await(api.uploadHandoverEvidence(
         business, bytes, QStringLiteral("factuur-de-molen.pdf"), QStringLiteral("OTHER"), QStringLiteral("RECEIVED")));

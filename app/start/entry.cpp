@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -53,11 +54,15 @@ private:
     std::function<void()> then_;
 };
 
-// For measurements: says when `what` was reached and ends the program.
+// For measurements: says when `what` was reached and ends the process there. What was queued for
+// after that point (the next screen, answers) never runs, so a whole-process measurement ends at
+// `what`; leaving the event loop instead would still run the calls already queued, and dropping
+// them would leave their jobs unfinished.
 void reachedAndExit(const QString& what) {
     std::printf("%s: %lld ms after process start\n", qPrintable(what), static_cast<long long>(msSinceProcessStart()));
     std::fflush(stdout);
-    QCoreApplication::exit(0);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 // Shows the window once the brand mark is ready. Bound to the window: nothing happens once it is gone.

@@ -348,9 +348,9 @@ void SalesStatementCard::render() {
     correct_->setVisible(state_ == QLatin1String("NEEDS_REVIEW"));
     correct_->setEnabled(!busy());
     // A statement that cannot be booked as it stands may hold no sales at all (its days' takings
-    // are booked already, or it is a platform's fee invoice).
+    // are booked already, or it is a platform's fee invoice); the owner may set it aside.
     setAside_->setText(l10n::tr("Geen omzet: apart zetten", "Not sales: set aside", "ليست مبيعات: ضعها جانبًا"));
-    setAside_->setVisible(!posted && state_ != QLatin1String("SET_ASIDE") &&
+    setAside_->setVisible(business_.owner() && !posted && state_ != QLatin1String("SET_ASIDE") &&
                           (state_ == QLatin1String("NEEDS_REVIEW") || !checks.isEmpty()));
     setAside_->setEnabled(!busy());
     booked_->setText(l10n::tr("Geboekt", "Booked", "مُرحَّل"));

@@ -48,9 +48,9 @@ class TestSalesStatements : public QObject, ScreenSession {
             if (js::text(statement, "id") == id) return statement;
         return {};
     }
-    SalesStatementsPage* openPage(int expectedCards) {
+    SalesStatementsPage* openPage(int expectedCards, const QString& role = "OWNER") {
         stack = showOnStack(window, new QWidget, 800, 900);
-        auto* page = new SalesStatementsPage(Business(*api, QJsonObject{{"id", org}}));
+        auto* page = new SalesStatementsPage(Business(*api, QJsonObject{{"id", org}, {"role", role}}));
         stack->push(page);
         if (!QTest::qWaitFor([&] { return page->cards().size() == expectedCards && !page->busy(); }, 20000))
             qWarning("the statements did not load");
@@ -177,6 +177,13 @@ private slots:
         QCOMPARE(visibleTexts(card, "check"), checks);
         // A report names its rates, so the food box never shows.
         QVERIFY(!visible(card, "confirmAll9"));
+        // Only the owner may set a statement aside; a manager is not offered it.
+        window.reset();
+        auto* managers = openPage(1, "MANAGER");
+        auto* managersCard = cardOf(managers, id);
+        QVERIFY(managersCard);
+        QCOMPARE(visible(managersCard, "correctAmounts"), correctable);
+        QVERIFY(!visible(managersCard, "setAside"));
     }
 
     // A cleared figure goes as null; once the figures add up the statement can be booked.

@@ -801,9 +801,13 @@ private slots:
                                     .toArray();
         QVERIFY(!held.isEmpty());
         QTRY_COMPARE(journal->journal()->model()->visibleCount(), static_cast<int>(held.size()));
-        // The book's own back button stands in for the page's bar.
+        // The book's own back button stands in for the page's bar: one way back on screen.
         auto* back = journal->findChild<QToolButton*>("bookBack");
         QTRY_VERIFY(back->isVisible());
+        int backs = 0;
+        for (auto* button : stack->top()->findChildren<QToolButton*>())
+            backs += button->isVisible() && (button->objectName() == "back" || button->objectName() == "bookBack");
+        QCOMPARE(backs, 1);
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(stack->top(), list);
         // Overview closes the list: home is the overview.
@@ -811,6 +815,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(stack->depth(), 0);
         QTRY_VERIFY(child<QWidget>("homeTiles")->isVisible());
+        // and opens again at once.
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<SectionListPage*>(stack->top()));
     }
 
     void wideWindowShowsTheShellNarrowTheBusinessLayout() {

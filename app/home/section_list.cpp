@@ -23,15 +23,16 @@ const char* const kSectionKey = "sectionKey";
 SectionListPage::SectionListPage(QList<DesktopSection> sections, QWidget* parent)
     : Page(parent), sections_(std::move(sections)) {
     setObjectName(QStringLiteral("sectionList"));
-    body()->setSpacing(2);
+    body()->setSpacing(6);
     for (const DesktopSection& section : sections_) {
         auto* group = new QLabel;
         group->setTextFormat(Qt::PlainText);
         theme::setRole(group, "overline");
-        body()->addSpacing(0);
         body()->addWidget(group);
         groups_ << group;
-        auto* row = linkButton("");
+        auto* row = secondaryButton("");
+        theme::setRole(row, "tile");
+        row->setCursor(Qt::PointingHandCursor);
         row->setObjectName(QStringLiteral("section:") + section.key);
         row->installEventFilter(this);
         const QString key = section.key;
@@ -83,7 +84,7 @@ void SectionListPage::render() {
         groups_[i]->setText(group.toUpper());
         groups_[i]->setVisible(!group.isEmpty());
         // Space above a group's heading, except at the top.
-        groups_[i]->setContentsMargins(0, i > 0 ? 12 : 0, 0, 2);
+        groups_[i]->setContentsMargins(0, i > 0 ? 12 : 0, 0, 0);
         const QString label = sections_[i].label ? sections_[i].label() : sections_[i].key;
         rows_[i]->setText(label);
         rows_[i]->setAccessibleName(label);

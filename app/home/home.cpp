@@ -10,6 +10,7 @@
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
 #include "home/home_tiles.h"
+#include "home/section_list.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -20,6 +21,7 @@
 #include "ui/widgets.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -342,6 +344,9 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
     auto* links = new QVBoxLayout(links_);
     links->setContentsMargins(8, 8, 8, 8);
     links->setSpacing(2);
+    booksEntry_ = linkButton("booksAndReports");
+    connect(booksEntry_, &QPushButton::clicked, this, [this] { openSections(); });
+    links->addWidget(booksEntry_);
     askAccountant_ = linkButton("askAccountant");
     connect(askAccountant_, &QPushButton::clicked, this, [this] { openChat(false); });
     links->addWidget(askAccountant_);
@@ -503,6 +508,47 @@ Job Home::openAccountMenu() {
     }
 }
 
+Job Home::openSections() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack || sectionList_) co_return;
+    auto* list = new SectionListPage(sections());
+    sectionList_ = list;
+    connect(list, &Page::finished, this, [this, list] {
+        if (sectionList_ == list) sectionList_ = nullptr;
+    });
+    connect(list, &SectionListPage::sectionChosen, this, [this, list](const QString& key) {
+        // The overview is home itself.
+        if (key == QLatin1String("overview")) list->back();
+        else openSection(key);
+    });
+    co_await stack->push(list);
+}
+
+Job Home::openSection(QString key) {
+    PageStack* stack = PageStack::of(this);
+    if (!stack || key == QLatin1String("overview")) co_return;
+    Page* page = nullptr;
+    for (const DesktopSection& section : sections())
+        if (section.key == key) page = sectionAsPage(section);
+    if (!page) co_return;
+    if (sectionPage_) sectionPage_->finish();
+    sectionPage_ = page;
+    // Closed, it no longer stands for the open section (it goes only on the next turn).
+    connect(page, &Page::finished, this, [this, page] {
+        if (sectionPage_ == page) sectionPage_ = nullptr;
+    });
+    co_await stack->push(page);
+    // What was booked or checked there shows in the figures.
+    refresh();
+}
+
+QString Home::closeSectionPages() {
+    const QString key = sectionPageKey(sectionPage_);
+    if (sectionPage_) sectionPage_->finish();
+    if (sectionList_) sectionList_->finish();
+    return key;
+}
+
 Job Home::confirmLogout() {
     const QList<Choice> choices{{l10n::words::cancel()(), false}, {l10n::words::signOut()(), true, true}};
     const QVariant answer = co_await ask(
@@ -582,7 +628,19 @@ QList<DesktopSection> Home::sections() {
 void Home::showEvent(QShowEvent* event) {
     Screen::showEvent(event);
     window()->setWindowTitle(js::str(organization_, QStringLiteral("name")) + QStringLiteral(" — Quorvel"));
+    if (watchedWindow_ != window()) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
     scheduleLayout();
+}
+
+// A section opened in the narrow layout covers home, which then hears of the window's width only
+// from the window itself.
+bool Home::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize && (sectionPage_ || sectionList_)) scheduleLayout();
+    return RootScreen::eventFilter(watched, event);
 }
 
 void Home::resizeEvent(QResizeEvent* event) {
@@ -602,6 +660,8 @@ void Home::scheduleLayout() {
 
 void Home::applyLayout() {
     const bool wide = !personal() && useDesktopShell(this);
+    // The section open as a page of the narrow layout opens in the shell.
+    const QString carried = wide ? closeSectionPages() : QString();
     if (wide && !shell_) {
         shell_ = new DesktopShell([this] { return js::str(organization_, QStringLiteral("name")); },
                                   [this] { return demo() ? previewText() : QString(); }, sections());
@@ -610,9 +670,13 @@ void Home::applyLayout() {
         layouts_->addWidget(shell_);
         layouts_->setCurrentWidget(shell_);
     } else if (!wide && shell_) {
+        // The section open in the shell opens as a page of the narrow layout.
+        const QString open = shell_->current();
         layouts_->setCurrentWidget(narrow_);
         delete shell_;
+        if (!open.isEmpty()) openSection(open);
     }
+    if (shell_ && !carried.isEmpty()) shell_->open(carried);
     render();
 }
 
@@ -673,6 +737,7 @@ void Home::render() {
     photograph_->setText(l10n::tr("Factuur fotograferen", "Photograph invoice", "تصوير فاتورة"));
     askDocuments_->setText(l10n::tr("Vraag over mijn documenten", "Ask about my documents", "اسأل عن مستنداتي"));
     askAccountant_->setText(l10n::t(QStringLiteral("اسأل محاسبك")));
+    booksEntry_->setText(l10n::tr("Boeken en rapporten", "Books and reports", "الدفاتر والتقارير"));
     links_->setVisible(!isPersonal);
     recentHeading_->setText(l10n::tr("Recente documenten", "Recent documents", "المستندات الأخيرة"));
     noDocuments_->setText(l10n::tr("Nog geen documenten. Begin met een foto.", "No documents yet. Start with a photo.",

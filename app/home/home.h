@@ -28,6 +28,7 @@ class DesktopShell;
 class HomeTiles;
 class ListSection;
 class Page;
+class SectionListPage;
 class SectionRequests;
 struct DesktopSection;
 
@@ -56,6 +57,10 @@ public:
     Job confirmLogout();
     Job requestDeletion();
     Job exportBooks();
+    // The narrow layout's way into the sections the shell lists: their list, pushed over home.
+    Job openSections();
+    // A section's first page pushed over home (over the list when it is open).
+    Job openSection(QString key);
 
     // What the screen holds (tests and the gallery read it).
     const std::optional<QJsonObject>& overview() const { return overview_; }
@@ -71,6 +76,7 @@ protected:
     void firstShown() override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The parts of the narrow layouts, built once in this order; buildNarrow gives the column.
@@ -93,6 +99,9 @@ private:
     Job load();
     void startRefresh();
     void applyLayout();
+    // Closes the section list and the section page pushed from it; the key of the section that was
+    // open, else empty.
+    QString closeSectionPages();
     void scheduleLayout();
     QList<DesktopSection> sections();
     bool owner() const;
@@ -116,6 +125,8 @@ private:
     QList<QJsonObject> documents_;
     bool securityOpen_ = false;
     bool layoutScheduled_ = false;
+    // The window whose width decides the layout, also while pages cover home.
+    QPointer<QWidget> watchedWindow_;
 
     QStackedWidget* layouts_;
     QWidget* narrow_;
@@ -128,6 +139,9 @@ private:
     QPushButton* account_;
     QWidget* links_;
     QPushButton* askAccountant_;
+    QPushButton* booksEntry_;
+    QPointer<SectionListPage> sectionList_;
+    QPointer<Page> sectionPage_;
     QPushButton* photograph_;
     QPushButton* askDocuments_;
     // Business layout.

@@ -5,6 +5,9 @@
 #include "account/account_reminders.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
+#include "books/book_period.h"
+#include "books/journal_book.h"
+#include "books/purchases_book.h"
 #include "books/statement_books.h"
 #include "books/vat_book.h"
 #include "core/api.h"
@@ -21,6 +24,7 @@
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "home/home_tiles.h"
+#include "home/section_list.h"
 #include "printed_documents.h"
 #include "clipping.h"
 #include "file_dialogs.h"
@@ -42,6 +46,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace quorvel;
@@ -705,6 +710,144 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(save->bytes.startsWith("%PDF"), 20000);
         // The refusal is still waiting: nobody read the list.
         QCOMPARE(service->call("GET", "/organizations", {}, api->token->toUtf8()).status, 500);
+    }
+
+    // The narrow layout reaches every section the shell lists: "Books and reports" lists them in the
+    // shell's order and words, a row opens the section as a page over home, and the open section
+    // follows the window across the shell's width both ways. Books and pages of their own alike.
+    void narrowLayoutOpensTheShellsSections_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shows");  // the class of what the section's page shows
+        QTest::newRow("journal") << "journal" << "quorvel::JournalBook";
+        QTest::newRow("purchases") << "purchases" << "quorvel::PurchasesBook";
+        QTest::newRow("VAT return") << "vat" << "quorvel::VatBook";
+        QTest::newRow("documents") << "documents" << "quorvel::ArchivePage";
+        QTest::newRow("chat") << "chat" << "quorvel::Chat";
+    }
+    void narrowLayoutOpensTheShellsSections() {
+        QFETCH(QString, key);
+        QFETCH(QString, shows);
+        const QJsonObject org = signIn("demo@quorvel.test");
+        service->fault(overviewPath(org), 200, overviewWith({}), 10);
+        // The words and order of the shell's column, read from a wide home.
+        auto home = showHome(org, 1320);
+        QTRY_VERIFY(home->shell());
+        QStringList inShell;
+        for (const QString& k : home->shell()->keys())
+            inShell << k + "|" + home->shell()->findChild<QPushButton*>("section:" + k)->text();
+        window.reset();
+
+        home = showHome(org, 800);
+        QTRY_VERIFY(child<QWidget>("homeTiles")->isVisible());
+        QPushButton* entry = child<QPushButton>("booksAndReports");
+        QVERIFY(entry && entry->isVisible());
+        QCOMPARE(entry->text(), QString("Books and reports"));
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<SectionListPage*>(stack->top()));
+        auto* list = stack->top();
+        QStringList listed;
+        for (auto* row : list->findChildren<QPushButton*>())
+            if (row->objectName().startsWith("section:") && row->isVisible())
+                listed << row->objectName().mid(8) + "|" + row->text();
+        QCOMPARE(listed, inShell);
+
+        // Opened over the list; the back button returns to it.
+        QTest::mouseClick(list->findChild<QPushButton*>("section:" + key), Qt::LeftButton);
+        const auto showing = [&](QWidget* in) {
+            if (!in) return false;
+            if (in->inherits(qPrintable(shows))) return in->isVisible();
+            for (auto* w : in->findChildren<QWidget*>())
+                if (w->inherits(qPrintable(shows))) return w->isVisible();
+            return false;
+        };
+        QTRY_VERIFY(showing(stack->top()));
+        QCOMPARE(stack->depth(), 2);
+        QVERIFY(stack->top()->back());
+        QTRY_COMPARE(stack->top(), list);
+        QTest::mouseClick(list->findChild<QPushButton*>("section:" + key), Qt::LeftButton);
+        QTRY_VERIFY(showing(stack->top()));
+
+        // Wider than the shell's width: the shell opens on the section, no page covers it.
+        window->resize(1320, 900);
+        QTRY_VERIFY(home->shell());
+        QTRY_COMPARE(stack->depth(), 0);
+        QCOMPARE(home->shell()->current(), key);
+        QTRY_VERIFY(showing(home->shell()->keyFor(key)));
+
+        // Narrower again: the section is a page over home, and back leads to home.
+        window->resize(800, 900);
+        QTRY_VERIFY(!home->shell());
+        QTRY_VERIFY(showing(stack->top()));
+        QCOMPARE(stack->depth(), 1);
+        QVERIFY(stack->top()->back());
+        QTRY_COMPARE(stack->depth(), 0);
+        QTRY_VERIFY(child<QWidget>("homeTiles")->isVisible());
+        // Home on its overview stays home when it narrows.
+        window->resize(1320, 900);
+        QTRY_VERIFY(home->shell());
+        QCOMPARE(home->shell()->current(), QString("overview"));
+        window->resize(800, 900);
+        QTRY_VERIFY(!home->shell());
+        QCoreApplication::processEvents();
+        QCOMPARE(stack->depth(), 0);
+    }
+
+    // The journal opened from the narrow layout shows the entries the service holds for the period,
+    // and the list of sections answers the keyboard: the arrows move, Enter opens, Escape goes back.
+    void narrowJournalShowsItsEntriesFromTheKeyboard() {
+        const QJsonObject org = signIn("demo@quorvel.test");
+        const BookPeriod before = bookPeriod().value();
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        const int year = today.month() >= 5 ? today.year() : today.year() - 1;
+        bookPeriod().set({QString("%1-01-01").arg(year), QString("%1-12-31").arg(year), "custom"});
+        struct Restore {
+            BookPeriod period;
+            ~Restore() { bookPeriod().set(period); }
+        } restore{before};
+        auto home = showHome(org, 800);
+        QPushButton* entry = nullptr;
+        QTRY_VERIFY((entry = child<QPushButton>("booksAndReports")) && entry->isVisible());
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<SectionListPage*>(stack->top()));
+        auto* list = stack->top();
+        QTRY_VERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
+        // Up from the first row wraps to the last, Down comes back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(list->findChild<QPushButton*>("section:chat")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
+        // Overview, purchases, sales, bank, ledger, journal.
+        for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(list->findChild<QPushButton*>("section:journal")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        JournalBook* journal = nullptr;
+        QTRY_VERIFY((journal = stack->top()->findChild<JournalBook*>()) && journal->journal() &&
+                    journal->journal()->isVisible());
+        const QJsonArray held = service->call("GET", QString("/organizations/%1/books/journals?from=%2-01-01&to=%2-12-31")
+                                                         .arg(js::text(org, "id")).arg(year),
+                                              {}, api->token->toUtf8())
+                                    .json["journals"]
+                                    .toArray();
+        QVERIFY(!held.isEmpty());
+        QTRY_COMPARE(journal->journal()->model()->visibleCount(), static_cast<int>(held.size()));
+        // The book's own back button stands in for the page's bar: one way back on screen.
+        auto* back = journal->findChild<QToolButton*>("bookBack");
+        QTRY_VERIFY(back->isVisible());
+        int backs = 0;
+        for (auto* button : stack->top()->findChildren<QToolButton*>())
+            backs += button->isVisible() && (button->objectName() == "back" || button->objectName() == "bookBack");
+        QCOMPARE(backs, 1);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(stack->top(), list);
+        // Overview closes the list: home is the overview.
+        list->findChild<QPushButton*>("section:overview")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(stack->depth(), 0);
+        QTRY_VERIFY(child<QWidget>("homeTiles")->isVisible());
+        // and opens again at once.
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<SectionListPage*>(stack->top()));
     }
 
     void wideWindowShowsTheShellNarrowTheBusinessLayout() {

@@ -181,25 +181,11 @@ BookTable::BookTable(QList<Col> columns, QList<QJsonObject> rows, bool rowsActiv
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(8);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("bookSearch"));
-    search_->setClearButtonEnabled(true);
-    search_->addAction(books::searchIcon(), QLineEdit::LeadingPosition);
-    search_->setMaximumWidth(320);
-    toolbar->addWidget(search_, 1);
-    for (QWidget* extra : extras) toolbar->addWidget(extra);
-    toolbar->addStretch(1);
-    count_ = new QLabel;
-    count_->setObjectName(QStringLiteral("bookCount"));
-    theme::setRole(count_, "muted");
-    toolbar->addWidget(count_);
-    export_ = new QPushButton;
-    export_->setObjectName(QStringLiteral("bookExport"));
-    actsOnEnter(export_);
-    toolbar->addWidget(export_);
-    layout->addLayout(toolbar);
+    const books::BookToolbar toolbar = books::bookToolbar(QStringLiteral("book"), extras);
+    search_ = toolbar.search;
+    count_ = toolbar.count;
+    export_ = toolbar.exportButton;
+    layout->addLayout(toolbar.layout);
 
     model_ = new BookTableModel(rows_, this);
     totalsModel_ = new BookTotalsModel(rows_, this);

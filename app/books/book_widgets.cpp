@@ -5,12 +5,15 @@
 
 #include "core/api.h"
 #include "core/l10n.h"
+#include "ui/keyboard.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -48,6 +51,29 @@ QLabel* amountLabel(qint64 cents) {
 }
 
 }  // namespace
+
+BookToolbar bookToolbar(const QString& name, const QList<QWidget*>& extras) {
+    BookToolbar bar;
+    bar.layout = new QHBoxLayout;
+    bar.layout->setSpacing(8);
+    bar.search = new QLineEdit;
+    bar.search->setObjectName(name + QStringLiteral("Search"));
+    bar.search->setClearButtonEnabled(true);
+    bar.search->addAction(searchIcon(), QLineEdit::LeadingPosition);
+    bar.search->setMaximumWidth(320);
+    bar.layout->addWidget(bar.search, 1);
+    for (QWidget* extra : extras) bar.layout->addWidget(extra);
+    bar.layout->addStretch(1);
+    bar.count = new QLabel;
+    bar.count->setObjectName(name + QStringLiteral("Count"));
+    theme::setRole(bar.count, "muted");
+    bar.layout->addWidget(bar.count);
+    bar.exportButton = new QPushButton;
+    bar.exportButton->setObjectName(name + QStringLiteral("Export"));
+    actsOnEnter(bar.exportButton);
+    bar.layout->addWidget(bar.exportButton);
+    return bar;
+}
 
 QIcon searchIcon() {
     return drawn(

@@ -11,6 +11,11 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -22,6 +27,16 @@ namespace books {
 
 QIcon searchIcon();
 QIcon calendarIcon();
+
+// The bar above a book's list: the search field, then `extras`, the row count and the export button,
+// named "<name>Search", "<name>Count" and "<name>Export" (texts are the owner's, set in its render).
+struct BookToolbar {
+    QHBoxLayout* layout;
+    QLineEdit* search;
+    QLabel* count;
+    QPushButton* exportButton;
+};
+BookToolbar bookToolbar(const QString& name, const QList<QWidget*>& extras = {});
 
 // A row of compact choice chips, one per (key, label) in order; the selected key's chip is checked.
 // Choosing a chip emits chosen with its key; the owner marks the new choice when it renders again.

@@ -345,24 +345,11 @@ JournalView::JournalView(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("journalSearch"));
-    search_->setClearButtonEnabled(true);
-    search_->addAction(books::searchIcon(), QLineEdit::LeadingPosition);
-    search_->setMaximumWidth(320);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(8);
-    toolbar->addWidget(search_, 1);
-    toolbar->addStretch(1);
-    count_ = new QLabel;
-    count_->setObjectName(QStringLiteral("journalCount"));
-    theme::setRole(count_, "muted");
-    toolbar->addWidget(count_);
-    export_ = new QPushButton;
-    export_->setObjectName(QStringLiteral("journalExport"));
-    actsOnEnter(export_);
-    toolbar->addWidget(export_);
-    layout->addLayout(toolbar);
+    const books::BookToolbar toolbar = books::bookToolbar(QStringLiteral("journal"));
+    search_ = toolbar.search;
+    count_ = toolbar.count;
+    export_ = toolbar.exportButton;
+    layout->addLayout(toolbar.layout);
 
     model_ = new JournalModel(this);
     body_ = new QStackedWidget;

@@ -27,14 +27,7 @@ std::string textAt(const json& object, const char* key) {
 // An id sent as a number or as its digits; none otherwise.
 std::optional<std::int64_t> idIn(const json& object, const char* key) {
     if (!object.is_object() || !object.contains(key)) return std::nullopt;
-    const json& value = object[key];
-    if (value.is_number_integer() && value.get<std::int64_t>() > 0) return value.get<std::int64_t>();
-    if (value.is_string()) {
-        const std::string text = value.get<std::string>();
-        if (!text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos)
-            return std::stoll(text);
-    }
-    return std::nullopt;
+    return idOf(object[key]);
 }
 
 std::string idText(std::int64_t id) { return std::to_string(id); }

@@ -42,17 +42,6 @@ std::string trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// An id sent as a number or as its text; none otherwise.
-std::optional<std::int64_t> idOf(const json& value) {
-    if (value.is_number_integer() && value.get<std::int64_t>() > 0) return value.get<std::int64_t>();
-    if (value.is_string()) {
-        const std::string text = value.get<std::string>();
-        if (!text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos)
-            return std::stoll(text);
-    }
-    return std::nullopt;
-}
-
 std::string textOf(const json& object, const char* key) {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();

@@ -30,6 +30,16 @@
 
 namespace quorvel::service {
 
+std::optional<std::int64_t> idOf(const json& value) {
+    if (value.is_number_integer() && value.get<std::int64_t>() > 0) return value.get<std::int64_t>();
+    if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        if (!text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos)
+            return std::stoll(text);
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 constexpr const char* kCookieName = "quorvel_session";

@@ -24,6 +24,10 @@ struct HttpError {
     std::string code;
 };
 
+// An id a client sent as a number or as its text of digits (above zero, within 18 digits); none
+// otherwise.
+std::optional<std::int64_t> idOf(const json& value);
+
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8787;

@@ -79,10 +79,8 @@ void installKeyboard(QApplication& app) { app.installEventFilter(enterPresses())
 void oneTabStop(QAbstractItemView* view) { view->setTabKeyNavigation(false); }
 
 void screenShortcut(QWidget* owner, const QKeySequence& keys, std::function<void()> action) {
-    QPointer<QWidget> guard(owner);
-    onFirstShow(owner, [guard, keys, action = std::move(action)] {
-        if (!guard) return;
-        QWidget* owner = guard;
+    // Runs from the owner's own first show, so the owner is there.
+    onFirstShow(owner, [owner, keys, action = std::move(action)] {
         QWidget* scope = enclosingScreen(owner);
         if (!scope) scope = owner->window();
         // Two owners on one screen asking for the same keys would make them answer neither: the

@@ -398,15 +398,10 @@ QByteArray BookTable::csvBytes() const { return csv::bookFile(rows_); }
 
 Job BookTable::exportCsv() {
     if (exporting_) co_return;
-    const QByteArray bytes = csvBytes();
-    const QString name = csv::safeFileName(fileName_) + QStringLiteral(".csv");
     exporting_ = true;
     render();
-    try {
-        co_await platform().saveDialog().saveFile(name, bytes, QStringLiteral("text/csv"));
-    } catch (const std::exception& error) {
-        if (auto* snack = messenger()) snack->say(errorText(error));
-    }
+    const QByteArray bytes = csvBytes();
+    co_await books::saveCsv(fileName_, bytes);
     exporting_ = false;
     render();
 }

@@ -2,9 +2,11 @@
 #include "books/calls.h"
 
 #include "books/book_format.h"
+#include "books/csv_export.h"
 
 #include "core/api.h"
 #include "core/l10n.h"
+#include "core/platform.h"
 #include "ui/keyboard.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -201,6 +203,15 @@ QWidget* statement(const QList<StatementSection>& sections, const QList<Statemen
     column->addStretch(1);
     scroll->setWidget(content);
     return scroll;
+}
+
+QCoro::Task<void> saveCsv(QString name, QByteArray bytes) {
+    try {
+        co_await platform().saveDialog().saveFile(csv::safeFileName(name) + QStringLiteral(".csv"), bytes,
+                                                  QStringLiteral("text/csv"));
+    } catch (const std::exception& error) {
+        if (auto* snack = messenger()) snack->say(errorText(error));
+    }
 }
 
 QCoro::Task<std::optional<QJsonObject>> archiveDocument(Business business, std::optional<QString> documentId) {

@@ -38,6 +38,10 @@ struct BookToolbar {
 };
 BookToolbar bookToolbar(const QString& name, const QList<QWidget*>& extras = {});
 
+// Offers a book's CSV file to the save dialog as `<name>.csv` (the name made safe); a failure goes
+// to the snack bar.
+QCoro::Task<void> saveCsv(QString name, QByteArray bytes);
+
 // A row of compact choice chips, one per (key, label) in order; the selected key's chip is checked.
 // Choosing a chip emits chosen with its key; the owner marks the new choice when it renders again.
 class ChoiceChips : public QWidget {

@@ -426,16 +426,11 @@ void JournalView::setEntries(std::vector<books::JournalEntry> entries) {
 
 Job JournalView::exportCsv() {
     if (exporting_) co_return;
-    const QByteArray bytes = model_->csvBytes();
-    const QString name = csv::safeFileName(fileName_.isEmpty() ? QStringLiteral("journaal") : fileName_) +
-                         QStringLiteral(".csv");
     exporting_ = true;
     render();
-    try {
-        co_await platform().saveDialog().saveFile(name, bytes, QStringLiteral("text/csv"));
-    } catch (const std::exception& error) {
-        if (auto* snack = messenger()) snack->say(errorText(error));
-    }
+    const QString name = fileName_.isEmpty() ? QStringLiteral("journaal") : fileName_;
+    const QByteArray bytes = model_->csvBytes();
+    co_await books::saveCsv(name, bytes);
     exporting_ = false;
     render();
 }

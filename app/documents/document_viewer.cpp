@@ -216,7 +216,9 @@ QCoro::Task<DocumentContent> readDocument(Business business, QJsonObject record)
     content.bytes = co_await documents::documentFile(business, record);
     if (isPdf(record)) {
         content.pdf = co_await platform().pdf().open(content.bytes);
-        if (!content.pdf || content.pdf->pageCount() == 0) throw std::runtime_error("This PDF has no pages.");
+        if (!content.pdf || content.pdf->pageCount() == 0) 
+            throw Problem({QStringLiteral("Dit PDF-bestand heeft geen pagina's."), QStringLiteral("This PDF has no pages."),
+                           QStringLiteral("ملف PDF هذا لا يحتوي على صفحات.")});
     } else if (isImage(record)) {
         content.image = QImage::fromData(content.bytes);
         if (content.image.isNull())

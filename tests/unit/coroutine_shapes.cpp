@@ -249,6 +249,9 @@ private:
         for (int j = k + 1; j < last; ++j) {
             if (lambdaAt(j)) return QStringLiteral("lambda");
             if (text(j) == QLatin1String("{")) return QStringLiteral("braced list");
+            // A ?: nested in the operand (one at the operand's own level ends it): the temporary it
+            // yields is destroyed twice.
+            if (text(j) == QLatin1String("?")) return QStringLiteral("conditional");
         }
         return {};
     }

@@ -23,6 +23,8 @@ private slots:
             << "Job f() { auto v = c ? g(co_await h()) : 0; }" << "conditional";
         QTest::newRow("over several lines") << "Job f() {\n  auto v = c\n    ? 1\n    : co_await h();\n}"
                                             << "conditional";
+        QTest::newRow("conditional inside the operand")
+            << "Job f() { co_await save(name.isEmpty() ? QString(\"x\") : name, bytes); }" << "conditional";
         QTest::newRow("lambda in the operand") << "Job f() { co_await ask(this, [x] { return x; }); }" << "lambda";
         QTest::newRow("capture-all lambda") << "Job f() { auto r = co_await run([&](int a) { return a; }); }"
                                             << "lambda";
@@ -32,7 +34,9 @@ private slots:
         QTest::newRow("plain initialiser") << "Job f() { const QJsonObject r = co_await a(api_); }" << "";
         QTest::newRow("if and else of plain awaits")
             << "Job f() { QJsonObject r; if (reg) r = co_await a(); else r = co_await b(); }" << "";
-        QTest::newRow("ternary in an argument of the await") << "Job f() { co_await g(c ? 1 : 2); }" << "";
+        // Whether a branch's type has a destructor is not visible here, so any ?: in the operand is
+        // refused, also one of plain numbers.
+        QTest::newRow("ternary in an argument of the await") << "Job f() { co_await g(c ? 1 : 2); }" << "conditional";
         QTest::newRow("ternary in another argument") << "Job f() { h(c ? 1 : 2, co_await g()); }" << "";
         QTest::newRow("ternary on the next statement")
             << "Job f() { auto v = co_await g(); auto w = v ? 1 : 2; }" << "";

@@ -31,9 +31,10 @@
 // GCC 12 destroys objects it never made in four coroutine shapes: a co_await inside a conditional
 // expression (the untaken branch's awaitable and result are destroyed too), a conditional inside a
 // co_await expression (the temporary it yields is destroyed twice), a lambda inside a co_await
-// expression (its captures are destroyed twice) and a braced temporary there (destroyed twice). Unoptimised builds may hide it; optimised ones corrupt the heap. Write each co_await as a
-// plain statement or the initialiser of a local, an `if`/`else` in place of `?:`, and name lambdas,
-// braced values and chosen values in variables first; test_coroutine_shapes fails on these shapes.
+// expression (its captures are destroyed twice) and a braced temporary there (destroyed twice).
+// Unoptimised builds may hide it; optimised ones corrupt the heap. Write each co_await as a plain
+// statement or the initialiser of a local, an `if`/`else` in place of `?:`, and name lambdas, braced
+// values and chosen values in variables first; test_coroutine_shapes fails on these shapes.
 #pragma once
 
 #include <QCoreApplication>

@@ -19,6 +19,7 @@
 #include "smart_upload.h"
 #include "team.h"
 #include "test_hooks.h"
+#include "office.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -229,6 +230,7 @@ Service::Service(Options options)
     installAddressLookup(*this);
     installPages(*this);
     installOfficialPages(*this);
+    installOffice(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

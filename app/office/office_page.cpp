@@ -144,10 +144,10 @@ QWidget* OfficePage::buildStatistics() {
         const char* figureRole;
         office::Filter filter;
     };
-    const Spec specs[] = {{"vatOverdue", "figure-error", office::Filter::Vat},
-                          {"vatDueSoon", "figure-warning", office::Filter::Vat},
-                          {"openTasks", "figure", office::Filter::Tasks},
-                          {"noAccess", "figure", office::Filter::Setup}};
+    const Spec specs[] = {{"vatOverdue", "count-error", office::Filter::Vat},
+                          {"vatDueSoon", "count-warning", office::Filter::Vat},
+                          {"openTasks", "count-brand", office::Filter::Tasks},
+                          {"noAccess", "count", office::Filter::Setup}};
     int index = 0;
     for (const Spec& spec : specs) {
         auto* box = new QPushButton;
@@ -266,7 +266,7 @@ QWidget* OfficePage::clientCard(const QJsonObject& client) {
         auto* chip = line(high ? "taskHigh" : "task", high ? "task-chip-high" : "task-chip");
         chip->setWordWrap(false);
         chip->setText(office::taskLabel(js::str(task, QStringLiteral("type"))) + QStringLiteral(" · ") +
-                      js::text(task, QStringLiteral("count")));
+                      QString::number(js::count(task, QStringLiteral("count"))));
         layout->addWidget(chip, 0, Qt::AlignLeading);
     }
     return card;
@@ -287,13 +287,14 @@ void OfficePage::render() {
     header_->setVisible(loaded);
     refresh_->setVisible(loaded);
     header_->setText(l10n::tr("%1 klanten · per %2", "%1 clients · as of %2", "%1 عملاء · حتى %2")
-                         .arg(js::text(totals, QStringLiteral("clients")),
+                         .arg(QString::number(js::count(totals, QStringLiteral("clients"))),
                               l10n::rightToLeft() ? l10n::ltr(js::text(overview_, QStringLiteral("asOf")))
                                                     : js::text(overview_, QStringLiteral("asOf"))));
     statistics_->setVisible(loaded && totalsValue.isObject());
     for (const Box& box : boxes_) {
         box.button->setChecked(filter_ == box.filter);
-        box.button->findChild<QLabel*>(QStringLiteral("figure"))->setText(js::text(totals, box.count));
+        const QString count = QString::number(js::count(totals, box.count));
+        box.button->findChild<QLabel*>(QStringLiteral("figure"))->setText(count);
         QString label;
         if (box.count == QLatin1String("vatOverdue")) label = l10n::tr("Btw te laat", "VAT overdue", "ضريبة متأخرة");
         else if (box.count == QLatin1String("vatDueSoon"))
@@ -301,7 +302,7 @@ void OfficePage::render() {
         else if (box.count == QLatin1String("openTasks")) label = l10n::tr("Open taken", "Open tasks", "مهام مفتوحة");
         else label = l10n::tr("Inrichting", "Setup", "الإعداد");
         box.button->findChild<QLabel*>(QStringLiteral("label"))->setText(label);
-        box.button->setAccessibleName(js::text(totals, box.count) + QLatin1Char(' ') + label);
+        box.button->setAccessibleName(count + QLatin1Char(' ') + label);
     }
     cards_->setVisible(loaded);
     empty_->setVisible(loaded && cardsLayout_->count() == 0);

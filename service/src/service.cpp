@@ -20,6 +20,7 @@
 #include "team.h"
 #include "test_hooks.h"
 #include "office.h"
+#include "admin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -231,6 +232,7 @@ Service::Service(Options options)
     installPages(*this);
     installOfficialPages(*this);
     installOffice(*this);
+    installAdmin(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

@@ -34,6 +34,8 @@
 #include "documents/sales_statements.h"
 #include "home/home.h"
 #include "office/office_page.h"
+#include "admin/admin_panel.h"
+#include "admin/sections.h"
 #include "platform/desktop_platform.h"
 #include "printed_documents.h"
 #include "service_process.h"
@@ -658,6 +660,28 @@ bool failureShown(QWidget& window) {
 }
 }  // namespace office_gallery
 
+// The control panel: an operator with two-step sign-in on (the test data's operator signs in
+// without it, so the gallery serves what the panel is told), a business under review.
+namespace admin_gallery {
+QJsonObject business() {
+    return {{"id", 4242}, {"name", "Bakkerij Klein"}, {"owners", QJsonArray{"klant@example.test", "partner@example.test"}},
+            {"legal_form", "VOF"}, {"activation_status", "PENDING_VERIFICATION"}, {"documents", 3}, {"dpa", true},
+            {"intake", false}, {"kvk_number", "1234"}, {"kvk_issues", QJsonArray{"KVK_NUMBER_INVALID", "NAME_DIFFERS"}},
+            {"kvk_check_id", 7}, {"kvk_extract", "UNVERIFIED"}, {"kvk_extract_id", "11"}, {"vat_letter", "VERIFIED"},
+            {"vat_letter_id", "12"}};
+}
+void stage(ScreenContext& c) {
+    c.service.fault(QStringLiteral("/admin/me"), 200,
+                    QJsonObject{{"admin", true}, {"mfaRequired", true}, {"mfaEnabled", true}, {"activationEnabled", true}}, 1,
+                    QStringLiteral("GET"));
+    QJsonObject active = business();
+    active.insert("id", 4243);
+    active.insert("name", "Kapsalon Noor");
+    active.insert("activation_status", "ACTIVE");
+    c.service.fault(QStringLiteral("/admin/organizations"), 200, QJsonArray{business(), active}, 1, QStringLiteral("GET"));
+}
+}  // namespace admin_gallery
+
 QString filledPath(const QString& path, const QJsonObject& business) {
     const BookPeriod period = bookPeriod().value();
     QString filled = path;
@@ -786,6 +810,12 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .textForm = {"officeHeader", "figures"}},
         {.name = "office-vat", .account = "twee@quorvel.test", .width = 1320, .open = [](C& c) { return screenFactories().office(c.api); },
          .stage = office_gallery::stage, .settleMs = 800, .after = [](QWidget& window) { click(window, "box:vatOverdue"); }, .afterMs = 200},
+        {.name = "admin-locked", .account = "admin@quorvel.test", .loads = {shown("/admin/me")},
+         .open = [](C& c) { return pushed(c, admin::controlPanel(c.api)); }, .settleMs = 600},
+        {.name = "admin-panel", .account = "admin@quorvel.test", .open = [](C& c) { return pushed(c, admin::controlPanel(c.api)); },
+         .stage = admin_gallery::stage, .settleMs = 800},
+        {.name = "admin-organization", .account = "admin@quorvel.test",
+         .open = [](C& c) { return pushed(c, new AdminOrganization(c.api, admin_gallery::business(), true)); }, .settleMs = 400},
     };
     return screens;
 }

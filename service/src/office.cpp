@@ -160,7 +160,8 @@ void installOffice(Service& svc) {
         countPerBusiness(ctx.db,
                          "SELECT d.org_id, COUNT(*), SUM(d.created_at < ?2) FROM documents d "
                          "JOIN memberships m ON m.org_id = d.org_id AND m.user_id = ?1 WHERE d.status = 'RECEIVED' "
-                         "AND NOT EXISTS (SELECT 1 FROM journal_entries e WHERE e.document_id = d.id AND e.status = 'POSTED') "
+                         "AND NOT EXISTS (SELECT 1 FROM journal_entries e WHERE e.document_id = d.id AND e.org_id = d.org_id "
+                         "AND e.status = 'POSTED') "
                          "AND NOT EXISTS (SELECT 1 FROM sales_statements s WHERE s.document_id = d.id AND s.state = 'SET_ASIDE') "
                          "GROUP BY d.org_id",
                          ctx.user->id, isoTime(ctx.svc.now() - std::chrono::hours(24 * 14)),

@@ -515,6 +515,8 @@ CREATE TABLE kvk_checks (
 );
 CREATE INDEX kvk_checks_org ON kvk_checks(org_id, id);
 ALTER TABLE handover_evidence ADD COLUMN review_note TEXT;
+-- Whether a document has its posted entry is asked per document (the office's tasks, the overview).
+CREATE INDEX journal_entries_document ON journal_entries(document_id);
 )sql",
     };
     return list;

@@ -43,6 +43,11 @@ Entry entryFor(const QString& key) {
                 icons::Glyph::people};
     if (key == QLatin1String("office"))
         return {l10n::tr("Mijn kantoor: alle klanten", "My office: all clients", "مكتبي: كل العملاء"), {}, {}};
+    if (key == QLatin1String("controlPanel"))
+        return {l10n::tr("Beheerpaneel", "Control panel", "لوحة التحكم"),
+                l10n::tr("Klantaccounts, controles en activering", "Customer accounts, checks and activation",
+                         "حسابات العملاء والفحوصات والتفعيل"),
+                icons::Glyph::shield};
     if (key == QLatin1String("export"))
         return {l10n::tr("Mijn administratie downloaden", "Download my books", "تنزيل دفاتري"),
                 l10n::tr("Alle boekingen en originele documenten (ZIP)", "All records and original documents (ZIP)",
@@ -65,6 +70,7 @@ QStringList accountMenuEntries(const AccountMenuInput& input) {
     if (input.office) keys << QStringLiteral("office");
     if (input.owner && !input.demo) keys << QStringLiteral("team");
     if (input.owner) keys << QStringLiteral("export");
+    if (input.admin) keys << QStringLiteral("controlPanel");
     keys << QStringLiteral("passkeys") << QStringLiteral("twoStep") << QStringLiteral("signOut") << QStringLiteral("delete");
     return keys;
 }

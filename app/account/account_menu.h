@@ -23,7 +23,7 @@ struct AccountMenuInput {
 };
 
 // The entries the menu offers for these conditions, in order: "account", "office", "team", "export",
-// "passkeys", "twoStep", "signOut", "delete" (pages still to come are not offered).
+// "controlPanel" (an operator), "passkeys", "twoStep", "signOut", "delete" (pages still to come are not offered).
 QStringList accountMenuEntries(const AccountMenuInput& input);
 
 // Opens the menu; the key of the chosen entry, or empty when closed without a choice.

@@ -1,6 +1,7 @@
 #include "home/home.h"
 
 #include "account/sections.h"
+#include "admin/sections.h"
 #include "books/sections.h"
 #include "core/api.h"
 #include "core/json.h"
@@ -496,6 +497,8 @@ Job Home::openAccountMenu() {
         refresh();
     } else if (chosen == QLatin1String("office")) {
         emit backToOfficeRequested();
+    } else if (chosen == QLatin1String("controlPanel") && stack) {
+        stack->push(admin::controlPanel(api_));
     } else if (chosen == QLatin1String("export")) {
         exportBooks();
     } else if (chosen == QLatin1String("signOut")) {

@@ -88,6 +88,10 @@ Quorvel::Quorvel(QWidget* parent) : QWidget(parent), api_(std::make_unique<Api>(
 
 Quorvel::~Quorvel() {
     disconnect(&platform().links(), nullptr, this, nullptr);
+    // Screens hidden while the root's widgets go (the sign-in screen's wide layout) change these;
+    // what is left of the root by then must not hear it.
+    disconnect(&wideShell(), nullptr, this, nullptr);
+    disconnect(&appLanguage(), nullptr, this, nullptr);
     api_->close();
 }
 

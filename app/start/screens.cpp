@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "home/home.h"
+#include "office/office_page.h"
 #include "signin/desktop_sign_in.h"
 #include "signin/set_password.h"
 #include "ui/page_stack.h"
@@ -78,7 +79,7 @@ ScreenFactories& screenFactories() {
         .home = [](Api& api, const QJsonObject& organization, bool offersOffice) -> RootScreen* {
             return new Home(api, organization, offersOffice);
         },
-        .office = [](Api&) -> RootScreen* { return placeholderScreen(QStringLiteral("office"), true); },
+        .office = [](Api& api) -> RootScreen* { return new OfficePage(api); },
         .onboarding = [](Api&) -> RootScreen* {
             // Its button (sign out) leaves the onboarding that stands here.
             auto* screen = new Placeholder(QStringLiteral("onboarding"), true);

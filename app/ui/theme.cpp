@@ -73,6 +73,13 @@ QPushButton[role="tile"] { background: #FFFFFF; border: 1px solid #DCE5E1; borde
   text-align: left; color: #171D1B; font-weight: 400; }
 QPushButton[role="tile"]:hover { background: #F0F6F3; }
 QPushButton[role="tile"]:focus { border: 2px solid #126153; }
+QPushButton[role="tile"]:checked { background: #D2EBE3; border: 2px solid #126153; }
+QLabel[role="count"] { font-size: 22px; font-weight: 700; }
+QLabel[role="count-brand"] { font-size: 22px; font-weight: 700; color: #0B5D4B; }
+QLabel[role="count-warning"] { font-size: 22px; font-weight: 700; color: #8A5A00; }
+QLabel[role="count-error"] { font-size: 22px; font-weight: 700; color: #B3261E; }
+QLabel[role="task-chip"] { background: #EEF3F1; color: #2B3532; border-radius: 8px; padding: 3px 10px; }
+QLabel[role="task-chip-high"] { background: #FBE1DE; color: #B3261E; border-radius: 8px; padding: 3px 10px; font-weight: 600; }
 QFrame[role="card-dark"] { background: #0E2A26; border-radius: 14px; }
 QFrame[role="card-dark"] QLabel { color: #FFFFFF; background: transparent; }
 QFrame[role="card-dark"] QLabel[role="muted"] { color: #B5D9CC; }

@@ -203,10 +203,15 @@ void installHome(Service& svc) {
         return list;
     });
 
-    // The control panel is for operators, whose routes need two-step sign-in.
+    // The control panel is for operators; it opens only with two-step sign-in on (the operator
+    // routes refuse the others), so an operator without it is shown why.
     svc.signedIn("GET", "/admin/me", [](Ctx& ctx) -> json {
-        const bool admin = ctx.user->userKind == "OPERATOR" && twoStepEnabled(ctx.db, ctx.user->id);
-        return {{"admin", admin}, {"userKind", ctx.user->userKind}};
+        const bool admin = ctx.user->userKind == "OPERATOR";
+        return {{"admin", admin},
+                {"userKind", ctx.user->userKind},
+                {"mfaRequired", admin},
+                {"mfaEnabled", twoStepEnabled(ctx.db, ctx.user->id)},
+                {"activationEnabled", admin}};
     });
 
     // Bank-data providers and the business's connections. The stand-in offers no provider.

@@ -498,6 +498,26 @@ CREATE TABLE smart_uploads (
 ALTER TABLE handover_evidence ADD COLUMN content_hash TEXT;
 CREATE INDEX handover_evidence_hash ON handover_evidence(org_id, content_hash);
 )sql",
+        // The operators' checks of a new business: the Chamber of Commerce details as found in the
+        // register (each check kept; the newest counts), and the note that asks for a new copy of
+        // an uploaded proof.
+        R"sql(
+CREATE TABLE kvk_checks (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  kvk_number TEXT NOT NULL,
+  name TEXT NOT NULL,
+  legal_form TEXT NOT NULL,
+  note TEXT NOT NULL,
+  issues TEXT NOT NULL,
+  checked_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  checked_at TEXT NOT NULL
+);
+CREATE INDEX kvk_checks_org ON kvk_checks(org_id, id);
+ALTER TABLE handover_evidence ADD COLUMN review_note TEXT;
+-- Whether a document has its posted entry is asked per document (the office's tasks, the overview).
+CREATE INDEX journal_entries_document ON journal_entries(document_id);
+)sql",
     };
     return list;
 }

@@ -4,6 +4,7 @@
 #include "books.h"
 #include "crypto.h"
 #include "questions.h"
+#include "office.h"
 
 namespace quorvel::service {
 
@@ -58,7 +59,8 @@ std::string repeat(const std::string& part, int times) {
 // test: the same accounts, small; the bookkeeper has no client businesses yet.
 // Every business gets the chart of accounts. demo: each business has a year of books (books_seed.cpp);
 // test: demo@'s business has a small fixed set of books.
-// large: the demo seed plus groot@quorvel.test, owner of a business with 100,000 journal lines.
+// large: the demo seed plus groot@quorvel.test, owner of a business with 100,000 journal lines, and
+//        200 more client businesses for office@.
 void seed(Service& svc, const std::string& which) {
     if (which != "demo" && which != "test" && which != "large") throw std::runtime_error("unknown seed: " + which);
     std::lock_guard guard(svc.lock());
@@ -161,6 +163,8 @@ void seed(Service& svc, const std::string& which) {
         const auto org = s.org("Groothandel Groot BV", "EENMANSZAAK");
         s.member(groot, org, "OWNER");
         seedLargeBooks(svc.store(), org, today.year, 100'000, now);
+        // The bookkeeper's office at scale: over two hundred clients.
+        seedOfficeClients(svc.store(), office, 200, today, now);
     }
     seedAccountDetails(svc.store(), demo, now);
     tx.commit();

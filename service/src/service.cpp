@@ -19,6 +19,8 @@
 #include "smart_upload.h"
 #include "team.h"
 #include "test_hooks.h"
+#include "office.h"
+#include "admin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -229,6 +231,8 @@ Service::Service(Options options)
     installAddressLookup(*this);
     installPages(*this);
     installOfficialPages(*this);
+    installOffice(*this);
+    installAdmin(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

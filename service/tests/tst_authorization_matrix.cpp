@@ -255,7 +255,10 @@ private slots:
             const bool pathInA = route.path.find("{org}") != std::string::npos;
             std::string problem = verdict(route, who, reply, pathInA);
             const bool readOfOwnB = who.email && std::string(who.email) == "eigenaar-b@quorvel.test";
+            // The operators' panel lists every business, B among them, by design.
+            const bool operatorPanel = route.access == "operator";
             if (problem.empty() && route.method == "GET" && reply.status >= 200 && reply.status < 300 && !readOfOwnB &&
+                !operatorPanel &&
                 QByteArray::fromStdString(reply.raw).toUpper().contains(QByteArray::fromStdString(kMarker)))
                 problem = "the answer shows business B's records";
             if (!problem.empty())

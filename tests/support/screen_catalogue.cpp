@@ -33,6 +33,9 @@
 #include "documents/review.h"
 #include "documents/sales_statements.h"
 #include "home/home.h"
+#include "office/office_page.h"
+#include "admin/admin_panel.h"
+#include "admin/sections.h"
 #include "platform/desktop_platform.h"
 #include "printed_documents.h"
 #include "service_process.h"
@@ -618,6 +621,67 @@ const QJsonObject sampleArchive{
 
 }  // namespace catalogue
 
+// The bookkeeper's office: clients with every kind of VAT line, access and task, for the gallery
+// and the shape fuzzer (the test data's owner of two businesses has no VAT deadline in view).
+namespace office_gallery {
+QJsonObject client(int id, const char* name, const char* role, const char* access, const char* activation,
+                   const QJsonValue& vat, const QJsonArray& tasks) {
+    QJsonObject c{{"id", id}, {"name", name}, {"role", role}, {"access", access}, {"activation", activation}, {"tasks", tasks}};
+    if (vat.isObject()) c.insert("vat", vat);
+    return c;
+}
+QJsonObject vat(const char* status, int days) {
+    const QDate today = QDate::fromString(amsterdamToday(), Qt::ISODate);
+    return {{"status", status}, {"period", "Q3 2026"}, {"deadline", today.addDays(days).toString(Qt::ISODate)}, {"daysLeft", days}};
+}
+QJsonObject task(const char* type, int count, const char* severity) {
+    return {{"type", type}, {"count", count}, {"severity", severity}};
+}
+QJsonObject sample() {
+    const QJsonArray clients{
+        client(1, "Kapsalon Noor", "MANAGER", "OK", "ACTIVE", vat("OVERDUE", -16),
+               {task("VAT_DUE", 1, "high"), task("BANK_TO_CHECK", 12, "high"), task("QUESTIONS_OPEN", 3, "normal")}),
+        client(2, "Van Dijk & Bakker Installatietechniek", "OWNER", "OK", "ACTIVE", vat("DUE", 5),
+               {task("VAT_DUE", 1, "high"), task("INVOICES_TO_CONFIRM", 4, "normal")}),
+        client(3, "Bloemist De Tuin", "REVIEWER", "OK", "ACTIVE", vat("FILED", -20), {}),
+        client(4, "Fietsenmaker Jansen", "MANAGER", "TWO_STEP_REQUIRED", "ACTIVE", vat("DUE", 12),
+               {task("CUSTOMER_PAYMENTS_OVERDUE", 2, "normal")}),
+        client(5, "Schildersbedrijf Mulder", "DATA_ENTRY", "NO_FIGURES", "PENDING_VERIFICATION", QJsonValue(), {}),
+    };
+    return {{"asOf", amsterdamToday()},
+            {"totals", QJsonObject{{"clients", 5}, {"vatOverdue", 1}, {"vatDueSoon", 2}, {"openTasks", 23}, {"noAccess", 2}}},
+            {"clients", clients}};
+}
+void stage(ScreenContext& c) { c.service.fault(QStringLiteral("/office/clients"), 200, sample(), 1, QStringLiteral("GET")); }
+// An overdue VAT return is written in the error colour too; a failed load shows in the error line.
+bool failureShown(QWidget& window) {
+    auto* office = window.findChild<OfficePage*>();
+    return office && !office->errorShown().isEmpty();
+}
+}  // namespace office_gallery
+
+// The control panel: an operator with two-step sign-in on (the test data's operator signs in
+// without it, so the gallery serves what the panel is told), a business under review.
+namespace admin_gallery {
+QJsonObject business() {
+    return {{"id", 4242}, {"name", "Bakkerij Klein"}, {"owners", QJsonArray{"klant@example.test", "partner@example.test"}},
+            {"legal_form", "VOF"}, {"activation_status", "PENDING_VERIFICATION"}, {"documents", 3}, {"dpa", true},
+            {"intake", false}, {"kvk_number", "1234"}, {"kvk_issues", QJsonArray{"KVK_NUMBER_INVALID", "NAME_DIFFERS"}},
+            {"kvk_check_id", 7}, {"kvk_extract", "UNVERIFIED"}, {"kvk_extract_id", "11"}, {"vat_letter", "VERIFIED"},
+            {"vat_letter_id", "12"}};
+}
+void stage(ScreenContext& c) {
+    c.service.fault(QStringLiteral("/admin/me"), 200,
+                    QJsonObject{{"admin", true}, {"mfaRequired", true}, {"mfaEnabled", true}, {"activationEnabled", true}}, 1,
+                    QStringLiteral("GET"));
+    QJsonObject active = business();
+    active.insert("id", 4243);
+    active.insert("name", "Kapsalon Noor");
+    active.insert("activation_status", "ACTIVE");
+    c.service.fault(QStringLiteral("/admin/organizations"), 200, QJsonArray{business(), active}, 1, QStringLiteral("GET"));
+}
+}  // namespace admin_gallery
+
 QString filledPath(const QString& path, const QJsonObject& business) {
     const BookPeriod period = bookPeriod().value();
     QString filled = path;
@@ -739,6 +803,19 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "chat-new", .account = demo, .loads = {shown("/organizations/{org}/conversations")},
          .open = [](C& c) { return pushed(c, new Chat(business(c), false, true, false, false, std::nullopt)); }, .settleMs = 800,
          .textForm = {"messageBody", "figureLine", "figureDetail", "nextStepSource"}},
+        {.name = "office", .account = "twee@quorvel.test", .loads = {shown("/office/clients", office_gallery::sample())},
+         .open = [](C& c) { return screenFactories().office(c.api); },
+         .actions = {{"open a client", "/organizations", [](QWidget& window) { press(window, "openClient"); }}},
+         .stage = office_gallery::stage, .settleMs = 800, .showsFailure = office_gallery::failureShown,
+         .textForm = {"officeHeader", "figures"}},
+        {.name = "office-vat", .account = "twee@quorvel.test", .width = 1320, .open = [](C& c) { return screenFactories().office(c.api); },
+         .stage = office_gallery::stage, .settleMs = 800, .after = [](QWidget& window) { click(window, "box:vatOverdue"); }, .afterMs = 200},
+        {.name = "admin-locked", .account = "admin@quorvel.test", .loads = {shown("/admin/me")},
+         .open = [](C& c) { return pushed(c, admin::controlPanel(c.api)); }, .settleMs = 600},
+        {.name = "admin-panel", .account = "admin@quorvel.test", .open = [](C& c) { return pushed(c, admin::controlPanel(c.api)); },
+         .stage = admin_gallery::stage, .settleMs = 800},
+        {.name = "admin-organization", .account = "admin@quorvel.test",
+         .open = [](C& c) { return pushed(c, new AdminOrganization(c.api, admin_gallery::business(), true)); }, .settleMs = 400},
     };
     return screens;
 }

@@ -498,6 +498,24 @@ CREATE TABLE smart_uploads (
 ALTER TABLE handover_evidence ADD COLUMN content_hash TEXT;
 CREATE INDEX handover_evidence_hash ON handover_evidence(org_id, content_hash);
 )sql",
+        R"sql(
+ALTER TABLE users ADD COLUMN office_name TEXT;
+ALTER TABLE users ADD COLUMN office_kvk TEXT;
+CREATE TABLE terms_acceptances (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  accepted_at TEXT NOT NULL,
+  PRIMARY KEY (user_id, kind, version)
+);
+CREATE TABLE handover_state (
+  org_id INTEGER PRIMARY KEY REFERENCES organizations(id) ON DELETE CASCADE,
+  path TEXT,
+  business_stage TEXT,
+  cutover_date TEXT,
+  updated_at TEXT NOT NULL
+);
+)sql",
     };
     return list;
 }

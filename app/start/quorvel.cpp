@@ -88,6 +88,8 @@ Quorvel::Quorvel(QWidget* parent) : QWidget(parent), api_(std::make_unique<Api>(
 
 Quorvel::~Quorvel() {
     disconnect(&platform().links(), nullptr, this, nullptr);
+    // The screens go after this body, and a wide shell's claim then changes the count once more.
+    disconnect(&wideShell(), nullptr, this, nullptr);
     api_->close();
 }
 

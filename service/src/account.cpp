@@ -163,7 +163,7 @@ void installAccount(Service& svc) {
         for (const auto& [key, column] : fields) {
             const auto value = field(ctx, key);
             if (!value) continue;
-            if (std::string(key) == "phone" && (value->size() > 20 || value->find_first_not_of("+0123456789 -()") != std::string::npos))
+            if (std::string(key) == "phone" && (value->size() > 20 || value->find_first_not_of("+0123456789 -().") != std::string::npos))
                 throw HttpError{422, "INVALID_PHONE"};
             // The column comes from the table above, never from the request.
             ctx.db.prepare(std::string("UPDATE users SET ") + column + " = ? WHERE id = ?")

@@ -191,6 +191,21 @@ private slots:
         QCOMPARE(list[0].toObject().value("legal_form").toString(), QString("EENMANSZAAK"));
     }
 
+    // A demo business the account can see is no business of its own: the real one is still made.
+    void aDemoBusinessDoesNotStandInForTheRealOne() {
+        open();
+        toStepOne("ownerCard");
+        type("Atelier Noor");
+        QTest::mouseClick(child<QCheckBox>("notRegistered"), Qt::LeftButton);
+        const QJsonArray demo{QJsonObject{{"id", 999}, {"name", "Voorbeeldbedrijf"}, {"role", "OWNER"}, {"is_demo", true}}};
+        service->fault("/organizations", 200, demo, 1, "GET");
+        click("next");
+        QTRY_COMPARE(flow->step(), 2);
+        const auto list = service->call("GET", "/organizations", {}, service->signIn(kNew)).json.toArray();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].toObject().value("name").toString(), QString("Atelier Noor"));
+    }
+
     void firstStepNeedsAChoice() {
         open();
         QVERIFY(!child<QPushButton>("next")->isEnabled());

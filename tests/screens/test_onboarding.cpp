@@ -56,7 +56,8 @@ class TestOnboarding : public QObject, ScreenSession {
     void click(const char* name) {
         auto* button = child<QAbstractButton>(name);
         QVERIFY(button);
-        QVERIFY2(button->isEnabled(), name);
+        // A step's saving ends just after the step shows: the buttons come back then.
+        QTRY_VERIFY2(button->isEnabled(), name);
         QTest::mouseClick(button, Qt::LeftButton);
     }
     // Chooses who the user is and goes on to step 1.

@@ -5,7 +5,9 @@ namespace quorvel {
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
     const auto it = entries.find(key);
     if (it == entries.end()) co_return std::nullopt;
-    co_return it->second;
+    // A copy, named: GCC 12 moves out of a member named in co_return, which emptied the entry.
+    std::optional<QString> value = it->second;
+    co_return value;
 }
 
 QCoro::Task<bool> MemorySecureStore::write(QString key, QString value) {

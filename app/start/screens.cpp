@@ -3,6 +3,7 @@
 #include "core/l10n.h"
 #include "home/home.h"
 #include "office/office_page.h"
+#include "onboarding/onboarding_flow.h"
 #include "signin/desktop_sign_in.h"
 #include "signin/set_password.h"
 #include "ui/page_stack.h"
@@ -58,15 +59,6 @@ private:
     QPushButton* button_ = nullptr;
 };
 
-class PlaceholderPage : public Page {
-public:
-    explicit PlaceholderPage(const QString& name) {
-        auto* label = new QLabel(name);
-        label->setWordWrap(true);
-        body()->addWidget(label);
-    }
-};
-
 }  // namespace
 
 RootScreen* placeholderScreen(const QString& name, bool offersSignOut) { return new Placeholder(name, offersSignOut); }
@@ -80,13 +72,8 @@ ScreenFactories& screenFactories() {
             return new Home(api, organization, offersOffice);
         },
         .office = [](Api& api) -> RootScreen* { return new OfficePage(api); },
-        .onboarding = [](Api&) -> RootScreen* {
-            // Its button (sign out) leaves the onboarding that stands here.
-            auto* screen = new Placeholder(QStringLiteral("onboarding"), true);
-            QObject::connect(screen, &Placeholder::signedOut, screen, &Placeholder::finished);
-            return screen;
-        },
-        .onboardingPage = [](Api&) -> Page* { return new PlaceholderPage(QStringLiteral("onboarding")); },
+        .onboarding = [](Api& api) -> RootScreen* { return onboardingScreen(api); },
+        .onboardingPage = [](Api& api) -> Page* { return new OnboardingFlow(api); },
         .setPassword = [](Api& api, const QString& token) -> Page* { return new SetPasswordPage(api, token); },
     };
     return factories;

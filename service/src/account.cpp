@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "crypto.h"
+#include "onboarding.h"
 
 namespace quorvel::service {
 
@@ -48,6 +49,7 @@ json account(Store& db, std::int64_t userId) {
     const char* keys[] = {"firstName", "lastName", "phone", "homeAddress"};
     for (int i = 0; i < 4; ++i)
         if (const auto value = row.optText(4 + i)) profile[keys[i]] = *value;
+    addOnboardingFields(db, userId, profile);
     const bool strong = strongAccount(db, userId);
     return {{"email", row.text(0)},
             {"emailVerified", row.integer(1) != 0},
@@ -161,13 +163,14 @@ void installAccount(Service& svc) {
         for (const auto& [key, column] : fields) {
             const auto value = field(ctx, key);
             if (!value) continue;
-            if (std::string(key) == "phone" && (value->size() > 20 || value->find_first_not_of("+0123456789 -()") != std::string::npos))
+            if (std::string(key) == "phone" && (value->size() > 20 || value->find_first_not_of("+0123456789 -().") != std::string::npos))
                 throw HttpError{422, "INVALID_PHONE"};
             // The column comes from the table above, never from the request.
             ctx.db.prepare(std::string("UPDATE users SET ") + column + " = ? WHERE id = ?")
                 .bind(1, value->empty() ? std::optional<std::string>() : value).bind(2, ctx.user->id)
                 .run();
         }
+        applyOnboardingFields(ctx);
         return account(ctx.db, ctx.user->id);
     });
 

@@ -1,6 +1,7 @@
 #include "organizations.h"
 
 #include "books.h"
+#include "kvk.h"
 
 namespace quorvel::service {
 
@@ -33,7 +34,17 @@ void installOrganizations(Service& svc) {
         std::string name = ctx.text("name");
         const auto first = name.find_first_not_of(" \t\r\n");
         name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
-        const std::string legalForm = ctx.text("legalForm");
+        std::string legalForm = ctx.text("legalForm");
+        // A business found in the trade register takes its name and legal form from there.
+        std::optional<std::string> kvkNumber;
+        if (ctx.body.contains("kvkNumber")) {
+            const auto entry = kvkEntry(ctx.text("kvkNumber"));
+            if (!entry) throw HttpError{422, "INVALID_KVK_NUMBER"};
+            if (!supportedLegalForm(entry->legalForm)) throw HttpError{422, "UNSUPPORTED_LEGAL_FORM"};
+            name = entry->name;
+            legalForm = entry->legalForm;
+            kvkNumber = entry->kvkNumber;
+        }
         if (name.size() < 3 || name.size() > 200) throw HttpError{422, "INVALID_NAME"};
         if (legalForm != "EENMANSZAAK" && legalForm != "VOF") throw HttpError{422, "INVALID_LEGAL_FORM"};
         ctx.db.prepare("INSERT INTO organizations(name, legal_form, activation_status, is_demo, created_at) "
@@ -41,6 +52,8 @@ void installOrganizations(Service& svc) {
             .bind(1, name).bind(2, legalForm).bind(3, ctx.svc.nowIso())
             .run();
         const auto org = ctx.db.lastId();
+        if (kvkNumber)
+            ctx.db.prepare("UPDATE organizations SET kvk_number = ? WHERE id = ?").bind(1, *kvkNumber).bind(2, org).run();
         ctx.db.prepare("INSERT INTO memberships(user_id, org_id, role) VALUES(?, ?, 'OWNER')")
             .bind(1, ctx.user->id).bind(2, org)
             .run();

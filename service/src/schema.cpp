@@ -518,6 +518,24 @@ ALTER TABLE handover_evidence ADD COLUMN review_note TEXT;
 -- Whether a document has its posted entry is asked per document (the office's tasks, the overview).
 CREATE INDEX journal_entries_document ON journal_entries(document_id);
 )sql",
+        R"sql(
+ALTER TABLE users ADD COLUMN office_name TEXT;
+ALTER TABLE users ADD COLUMN office_kvk TEXT;
+CREATE TABLE terms_acceptances (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  accepted_at TEXT NOT NULL,
+  PRIMARY KEY (user_id, kind, version)
+);
+CREATE TABLE handover_state (
+  org_id INTEGER PRIMARY KEY REFERENCES organizations(id) ON DELETE CASCADE,
+  path TEXT,
+  business_stage TEXT,
+  cutover_date TEXT,
+  updated_at TEXT NOT NULL
+);
+)sql",
     };
     return list;
 }

@@ -8,6 +8,8 @@
 #include "crypto.h"
 #include "documents.h"
 #include "home.h"
+#include "kvk.h"
+#include "onboarding.h"
 #include "organizations.h"
 #include "official_pages.h"
 #include "pages.h"
@@ -233,6 +235,8 @@ Service::Service(Options options)
     installOfficialPages(*this);
     installOffice(*this);
     installAdmin(*this);
+    installKvk(*this);
+    installOnboarding(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

@@ -59,6 +59,7 @@ const Sample kSamples[] = {
     {"journal", "SELECT id FROM journal_entries WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"statement", "SELECT id FROM sales_statements WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"upload", "SELECT id FROM smart_uploads WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"kvk", "SELECT '31415926'"},
 };
 
 // Refusal codes that only an access check gives.

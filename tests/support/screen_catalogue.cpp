@@ -44,6 +44,7 @@
 #include "start/brand_start.h"
 #include "test_helpers.h"
 #include "ui/navigation.h"
+#include "onboarding/onboarding_flow.h"
 #include "ui/page_stack.h"
 #include "ui/widgets.h"
 
@@ -619,6 +620,18 @@ const QJsonObject sampleArchive{
                                      {"mime", "application/pdf"}, {"path", "/handover-evidence/1"}, {"fileName", "aanslag.pdf"}}}},
     {"counts", QJsonObject{{"ALL", 3}, {"PURCHASES", 1}, {"RECEIPTS", 1}, {"OFFICIAL", 1}, {"PAYROLL", 0}}}};
 
+// The wizard's second step as an owner, with what the register finds for a name.
+void onboardingSearch(QWidget& window) {
+    click(window, "ownerCard");
+    press(window, "next");
+    const auto shown = [&] {
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("kvkSearch"));
+        return search && search->isVisible();
+    };
+    if (!QTest::qWaitFor(shown)) return;
+    QTest::keyClicks(window.findChild<QLineEdit*>(QStringLiteral("kvkSearch")), QStringLiteral("bakker"));
+}
+
 }  // namespace catalogue
 
 // The bookkeeper's office: clients with every kind of VAT line, access and task, for the gallery
@@ -816,6 +829,10 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .stage = admin_gallery::stage, .settleMs = 800},
         {.name = "admin-organization", .account = "admin@quorvel.test",
          .open = [](C& c) { return pushed(c, new AdminOrganization(c.api, admin_gallery::business(), true)); }, .settleMs = 400},
+        {.name = "onboarding", .account = "nieuw@quorvel.test", .open = [](C& c) { return pushed(c, new OnboardingFlow(c.api)); },
+         .actions = {{"choose who", "/auth/profile", [](QWidget& window) { click(window, "ownerCard"); press(window, "next"); }}}},
+        {.name = "onboarding-business", .account = "nieuw@quorvel.test", .open = [](C& c) { return pushed(c, new OnboardingFlow(c.api)); },
+         .actions = {{"search the register", "/kvk/search", onboardingSearch}}, .after = onboardingSearch, .afterMs = 1200},
     };
     return screens;
 }

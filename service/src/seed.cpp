@@ -3,6 +3,7 @@
 #include "account.h"
 #include "books.h"
 #include "crypto.h"
+#include "payroll.h"
 #include "questions.h"
 
 namespace quorvel::service {
@@ -162,6 +163,8 @@ void seed(Service& svc, const std::string& which) {
         s.member(groot, org, "OWNER");
         seedLargeBooks(svc.store(), org, today.year, 100'000, now);
     }
+    // demo@'s business runs its payroll here: employees, their hours this year, payroll switched on.
+    seedPayroll(svc.store(), first, today, now);
     seedAccountDetails(svc.store(), demo, now);
     tx.commit();
 }

@@ -176,7 +176,7 @@ private slots:
         // A section whose page is still to come is not listed.
         QCOMPARE(homeSectionKeys(org, bank, false),
                  (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
-                              "documents", "chat"}));
+                              "documents", "chat", "staff"}));
     }
 
     void accountMenuFollowsRoleAndWayBack_data() {
@@ -723,6 +723,7 @@ private slots:
         QTest::newRow("VAT return") << "vat" << "quorvel::VatBook";
         QTest::newRow("documents") << "documents" << "quorvel::ArchivePage";
         QTest::newRow("chat") << "chat" << "quorvel::Chat";
+        QTest::newRow("employees") << "staff" << "quorvel::PayrollPage";
     }
     void narrowLayoutOpensTheShellsSections() {
         QFETCH(QString, key);

@@ -33,6 +33,9 @@
 #include "documents/review.h"
 #include "documents/sales_statements.h"
 #include "home/home.h"
+#include "payroll/filing_guide.h"
+#include "payroll/payroll_page.h"
+#include "payroll/payroll_run_page.h"
 #include "platform/desktop_platform.h"
 #include "printed_documents.h"
 #include "service_process.h"
@@ -629,6 +632,40 @@ QString filledPath(const QString& path, const QJsonObject& business) {
 
 QString hookPath(const QString& path) { return path.left(path.indexOf(QLatin1Char('?'))); }
 
+namespace payroll_gallery {
+
+// January of this year for the business, calculated (or as it stands once posted), and posted when
+// asked; the run record.
+QJsonObject january(ScreenContext& c, bool post) {
+    const QString base = QStringLiteral("/organizations/") + catalogue::org(c);
+    const QString month = amsterdamToday().left(4) + QStringLiteral("-01");
+    QJsonObject run;
+    const QJsonArray runs = testing::await(c.api.request(base + QStringLiteral("/payroll/runs"))).toArray();
+    for (const QJsonValue& r : runs)
+        if (js::str(js::object(r.toObject(), QStringLiteral("totals")), QStringLiteral("month")) == month &&
+            js::str(r.toObject(), QStringLiteral("status")) == QLatin1String("POSTED"))
+            run = r.toObject();
+    if (run.isEmpty())
+        run = testing::await(c.api.request(base + QStringLiteral("/payroll/runs"), QStringLiteral("POST"),
+                                           QJsonObject{{QStringLiteral("month"), month}}))
+                  .toObject();
+    if (post && js::str(run, QStringLiteral("status")) == QLatin1String("DRAFT"))
+        run = testing::await(c.api.request(base + QStringLiteral("/payroll/runs/") + js::str(run, QStringLiteral("id")) +
+                                               QStringLiteral("/post"),
+                                           QStringLiteral("POST")))
+                  .toObject();
+    return run;
+}
+
+QJsonObject filing(ScreenContext& c) {
+    const QJsonObject run = january(c, true);
+    return testing::await(c.api.request(QStringLiteral("/organizations/") + catalogue::org(c) + QStringLiteral("/payroll/runs/") +
+                                        js::str(run, QStringLiteral("id")) + QStringLiteral("/filing")))
+        .toObject();
+}
+
+}  // namespace payroll_gallery
+
 // One line per screen: name, account, window width, its loads, how it is opened; then, where they
 // apply, its actions, the gallery's samples and timing, and the fuzzer's failure and text-form hints.
 const std::vector<ScreenEntry>& screenCatalogue() {
@@ -739,6 +776,16 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "chat-new", .account = demo, .loads = {shown("/organizations/{org}/conversations")},
          .open = [](C& c) { return pushed(c, new Chat(business(c), false, true, false, false, std::nullopt)); }, .settleMs = 800,
          .textForm = {"messageBody", "figureLine", "figureDetail", "nextStepSource"}},
+        {.name = "payroll", .account = demo,
+         .loads = {shown("/organizations/{org}/staff/employees"), shown("/organizations/{org}/payroll/runs"),
+                   shown("/organizations/{org}/payroll/settings"), shown("/organizations/{org}/staff/hour-submissions")},
+         .open = [](C& c) { return pushed(c, new PayrollPage(business(c))); },
+         .stage = [](C& c) { payroll_gallery::january(c, false); }, .settleMs = 800},
+        {.name = "payroll-run", .account = demo,
+         .open = [](C& c) { return pushed(c, new PayrollRunPage(business(c), js::str(payroll_gallery::january(c, false), QStringLiteral("id")))); },
+         .settleMs = 800},
+        {.name = "payroll-filing", .account = demo,
+         .open = [](C& c) { return pushed(c, new PayrollFilingGuide(payroll_gallery::filing(c))); }},
     };
     return screens;
 }

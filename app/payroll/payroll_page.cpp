@@ -236,10 +236,11 @@ void PayrollPage::render() {
 
     monthsHeading_->setText(l10n::tr("Salarismaanden", "Pay months", "أشهر الرواتب"));
     monthsHeading_->setVisible(shown);
-    const QList<QPushButton*> runs = months_->findChildren<QPushButton*>();
+    // The rows in the layout: rows of an earlier answer may still wait to be deleted.
     int standing = 0;
-    for (QPushButton* row : runs) {
-        if (row->parent() != months_) continue;
+    for (int i = 0; i < months_->layout()->count(); ++i) {
+        auto* row = qobject_cast<QPushButton*>(months_->layout()->itemAt(i)->widget());
+        if (!row) continue;
         ++standing;
         row->setText(l10n::ltr(row->property("month").toString()) + QLatin1Char('\n') +
                      payroll::statusText(row->property("status").toString())() + QStringLiteral(" · ") +

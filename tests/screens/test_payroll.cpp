@@ -191,7 +191,7 @@ private slots:
         QTest::mouseClick(journalEntry, Qt::LeftButton);
         JournalBook* journal = nullptr;
         QTRY_VERIFY((journal = stack->top()->findChild<JournalBook*>()) || (journal = qobject_cast<JournalBook*>(stack->top())));
-        QTRY_VERIFY(journal->journal()->model()->visibleCount() > 0);
+        QTRY_VERIFY(journal->journal() && journal->journal()->model()->visibleCount() > 0);
         QTest::keyClicks(journal->journal()->searchField(), "Salarissen " + january);
         QTRY_COMPARE(journal->journal()->model()->visibleCount(), 1);
         const books::JournalEntry& entry = journal->journal()->model()->visibleEntry(0);
@@ -355,7 +355,7 @@ private slots:
         QTRY_COMPARE(stack->top(), payrollPage);
         QCOMPARE(js::str(runRecord(js::str(run, "id")), "status"), QString("REVERSED"));
         QTRY_VERIFY(payrollPage->findChild<QLabel*>("noMonths")->isVisible());
-        QVERIFY(!payrollPage->findChild<QPushButton*>("run:" + js::str(run, "id")));
+        QTRY_VERIFY(!payrollPage->findChild<QPushButton*>("run:" + js::str(run, "id")));
     }
 
     // Posting runs once: while the post is on its way the button takes no second click.

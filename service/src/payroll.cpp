@@ -30,6 +30,10 @@ void ensurePayrollAccounts(Store& db, std::int64_t org) {
     auto insert = db.prepare("INSERT OR IGNORE INTO accounts(org_id, code, name_nl, name_en, name_ar, kind) VALUES(?,?,?,?,?,?)");
     for (const auto& a : kPayrollAccounts)
         insert.reset().bind(1, org).bind(2, a.code).bind(3, a.nl).bind(4, a.en).bind(5, a.ar).bind(6, a.kind).run();
+    // What the owner's overview counts as owed: the net wages and the payroll taxes and premiums.
+    auto purpose = db.prepare("UPDATE accounts SET purpose = ? WHERE org_id = ? AND code = ? AND purpose IS NULL");
+    purpose.bind(1, "WAGES_PAYABLE").bind(2, org).bind(3, "1700").run();
+    purpose.reset().bind(1, "PAYROLL_TAX_PAYABLE").bind(2, org).bind(3, "1710").run();
 }
 
 bool validMonth(const std::string& month) {

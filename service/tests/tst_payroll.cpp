@@ -227,6 +227,13 @@ private slots:
         QCOMPARE(closingSum(after), std::int64_t{0});
         QCOMPARE(closingOf(after, "1700") - closingOf(before, "1700"), -(kSanne.net + kDaan.net + kIlse.net));
 
+        // The owner's overview counts the posted month's net wages and payroll taxes as owed.
+        const Reply overview = fx->call("GET", base + "/owner-overview", nullptr, token);
+        std::map<std::string, std::int64_t> due;
+        for (const json& g : overview.member("dueGroups")) due[g.value("key", "")] = centsOf(g, "cents");
+        QCOMPARE(due["WAGES"], kSanne.net + kDaan.net + kIlse.net);
+        QCOMPARE(due["PAYROLL_TAX"], kSanne.wageTax + kDaan.wageTax + kIlse.wageTax + premiums);
+
         const Reply again = fx->call("POST", base + "/payroll/runs/" + id + "/post", nullptr, token);
         QCOMPARE(again.status, 409);
         QCOMPARE(again.message(), std::string("ALREADY_POSTED"));

@@ -47,6 +47,9 @@ private:
     QHBoxLayout* line_ = nullptr;
 };
 
+// A label that reads the same in every language: the return's own names of its fields.
+l10n::Text same(const QString& text) { return {text, text, text}; }
+
 bool loopbackHost(const QString& host) {
     return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
 }
@@ -109,23 +112,23 @@ PayrollFilingGuide::PayrollFilingGuide(const QJsonObject& filing, QWidget* paren
         layout->setContentsMargins(16, 12, 16, 12);
         layout->setSpacing(4);
         auto* name = paragraph("strong");
+        name->setObjectName(QStringLiteral("employeeName"));
         name->setText(js::str(e, QStringLiteral("name")));
         layout->addWidget(name);
         auto* chips = new ChipRow;
         const QJsonValue bsn = e.value(QStringLiteral("bsn"));
         const QString prefix = QStringLiteral("copy:%1:").arg(i);
         if (bsn.isString() && !bsn.toString().isEmpty())
-            addChip(chips->layout(), prefix + QStringLiteral("bsn"), {QStringLiteral("BSN"), QStringLiteral("BSN"), QStringLiteral("BSN")},
+            addChip(chips->layout(), prefix + QStringLiteral("bsn"), same(QStringLiteral("BSN")),
                     payroll::maskedBsn(bsn.toString()), bsn.toString());
         auto figure = [&](const char* key, l10n::Text label) {
             const QString value = payroll::wholeEuros(e.value(QLatin1String(key)));
             addChip(chips->layout(), prefix + QLatin1String(key), std::move(label), value, value);
         };
-        const QString lbph = QStringLiteral("Loon LB/PH"), sv = QStringLiteral("Loon SV"), zvw = QStringLiteral("Loon Zvw");
-        figure("loonLbPh", {lbph, lbph, lbph});
+        figure("loonLbPh", same(QStringLiteral("Loon LB/PH")));
         figure("wageTaxWithheld", {QStringLiteral("Ingehouden LB/PH"), QStringLiteral("Withheld LB/PH"), QStringLiteral("LB/PH المقتطعة")});
-        figure("loonSv", {sv, sv, sv});
-        figure("loonZvw", {zvw, zvw, zvw});
+        figure("loonSv", same(QStringLiteral("Loon SV")));
+        figure("loonZvw", same(QStringLiteral("Loon Zvw")));
         figure("labourCredit", {QStringLiteral("Verrekende arbeidskorting"), QStringLiteral("Labour credit applied"),
                                 QStringLiteral("خصم العمل المطبَّق")});
         // The chips were added to the layout in order; lay them out in lines.
@@ -154,10 +157,10 @@ PayrollFilingGuide::PayrollFilingGuide(const QJsonObject& filing, QWidget* paren
         addChip(totalsChips->layout(), QStringLiteral("copy:total:") + QLatin1String(key), std::move(label), value, value);
     };
     total("wageTax", {QStringLiteral("Loonheffing"), QStringLiteral("Payroll tax"), QStringLiteral("ضريبة الرواتب")});
-    total("awf", {QStringLiteral("WW (Awf)"), QStringLiteral("WW (Awf)"), QStringLiteral("WW (Awf)")});
-    total("aof", {QStringLiteral("WAO/WIA (Aof+Wko)"), QStringLiteral("WAO/WIA (Aof+Wko)"), QStringLiteral("WAO/WIA (Aof+Wko)")});
-    total("whk", {QStringLiteral("Whk"), QStringLiteral("Whk"), QStringLiteral("Whk")});
-    total("zvw", {QStringLiteral("Zvw"), QStringLiteral("Zvw"), QStringLiteral("Zvw")});
+    total("awf", same(QStringLiteral("WW (Awf)")));
+    total("aof", same(QStringLiteral("WAO/WIA (Aof+Wko)")));
+    total("whk", same(QStringLiteral("Whk")));
+    total("zvw", same(QStringLiteral("Zvw")));
     QList<QPushButton*> made;
     while (QLayoutItem* item = totalsChips->layout()->takeAt(0)) {
         if (auto* b = qobject_cast<QPushButton*>(item->widget())) made << b;
@@ -212,6 +215,9 @@ void PayrollFilingGuide::render() {
     for (QLabel* missing : bsnMissing_)
         missing->setText(l10n::tr("BSN ontbreekt: voeg het toe bij de medewerker.", "BSN missing: add it to the employee.",
                                   "رقم BSN مفقود: أضفه إلى بيانات الموظف."));
+    // A name in Latin letters still starts on the reading side of an Arabic screen.
+    const Qt::Alignment start = (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    for (QLabel* name : findChildren<QLabel*>(QStringLiteral("employeeName"))) name->setAlignment(start);
     totalsHeading_->setText(l10n::tr("Totalen", "Totals", "المجاميع"));
     for (const Chip& chip : chips_) {
         chip.button->setText(chip.label() + QLatin1Char(' ') + l10n::ltr(chip.shown));

@@ -201,7 +201,7 @@ void PayrollPage::rebuildLists() {
 }
 
 void PayrollPage::render() {
-    setTitle(l10n::tr("Salaris", "Payroll", "الرواتب"));
+    setTitle(l10n::tr("Salarissen", "Payroll", "الرواتب"));
     const bool owner = isOwner(business_);
     const bool shown = loader_.loaded();
     const QJsonValue taxNumber = data_.settings.value(QStringLiteral("wage_tax_number"));
@@ -227,6 +227,10 @@ void PayrollPage::render() {
     noEmployees_->setText(l10n::tr("Nog geen medewerkers.", "No employees yet.", "لا يوجد موظفون بعد."));
     noEmployees_->setVisible(shown && data_.employees.isEmpty());
     employees_->setVisible(shown && !data_.employees.isEmpty());
+    // A name in Latin letters still starts on the reading side of an Arabic screen.
+    const Qt::Alignment start = (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    for (QLabel* name : employees_->findChildren<QLabel*>(QStringLiteral("employeeName"))) name->setAlignment(start);
+    for (QLabel* line : employees_->findChildren<QLabel*>(QStringLiteral("employeeLine"))) line->setAlignment(start);
     for (QLabel* line : employees_->findChildren<QLabel*>(QStringLiteral("employeeLine")))
         line->setText(QStringList{line->property("jobTitle").toString(),
                                   euroCents(QJsonValue::fromVariant(line->property("wage"))) + QLatin1Char('/') +

@@ -27,7 +27,7 @@ QDate payrollToday() { return QDate::fromString(amsterdamToday(), Qt::ISODate); 
 l10n::Text statusText(const QString& code) {
     if (code == QLatin1String("ACTIVE")) return {QStringLiteral("In dienst"), QStringLiteral("Employed"), QStringLiteral("موظَّف")};
     if (code == QLatin1String("ENDED")) return {QStringLiteral("Uit dienst"), QStringLiteral("Left"), QStringLiteral("غادر")};
-    if (code == QLatin1String("POSTED")) return {QStringLiteral("Geboekt"), QStringLiteral("Posted"), QStringLiteral("مُرحَّل")};
+    if (code == QLatin1String("POSTED")) return {QStringLiteral("Ingeboekt"), QStringLiteral("Posted"), QStringLiteral("مُرحَّل")};
     if (code == QLatin1String("REVERSED"))
         return {QStringLiteral("Vervangen"), QStringLiteral("Replaced"), QStringLiteral("مستبدَل")};
     return {QStringLiteral("Concept"), QStringLiteral("Draft"), QStringLiteral("مسودة")};

@@ -209,7 +209,7 @@ Job PayrollRunPage::savePayslip(QString slip, QString name) {
 void PayrollRunPage::render() {
     const QJsonObject totals = js::object(run_, QStringLiteral("totals"));
     const QString month = js::str(totals, QStringLiteral("month"));
-    setTitle(l10n::tr("Salaris", "Payroll", "الرواتب") + QLatin1Char(' ') + l10n::ltr(month));
+    setTitle(l10n::tr("Salarissen", "Payroll", "الرواتب") + QLatin1Char(' ') + l10n::ltr(month));
     const bool shown = loader_.loaded();
     totals_->setVisible(shown);
     for (const Row& row : rows_) {
@@ -238,7 +238,7 @@ void PayrollRunPage::render() {
     payslipsHeading_->setVisible(shown);
     for (QPushButton* row : payslips_->findChildren<QPushButton*>()) {
         row->setText(row->property("name").toString() + QLatin1Char('\n') + l10n::ltr(row->property("hours").toString()) +
-                     QLatin1Char(' ') + l10n::tr("uur", "hours", "ساعة") + QStringLiteral(" · ") +
+                     QLatin1Char(' ') + l10n::tr("uren", "hours", "ساعات") + QStringLiteral(" · ") +
                      l10n::tr("bruto", "gross", "الإجمالي") + QLatin1Char(' ') +
                      euroCents(QJsonValue::fromVariant(row->property("gross"))) + QStringLiteral(" · ") +
                      l10n::tr("netto", "net", "الصافي") + QLatin1Char(' ') +

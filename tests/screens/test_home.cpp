@@ -815,7 +815,7 @@ private slots:
         QTRY_VERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
         // Up from the first row wraps to the last, Down comes back.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QVERIFY(list->findChild<QPushButton*>("section:chat")->hasFocus());
+        QVERIFY(list->findChild<QPushButton*>("section:staff")->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QVERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
         // Overview, purchases, sales, bank, ledger, journal.
@@ -858,7 +858,7 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat", "documents", "chat"}));
+                                                     "pnl", "balance", "vat", "documents", "chat", "staff"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

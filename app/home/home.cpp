@@ -12,6 +12,7 @@
 #include "home/desktop_shell.h"
 #include "home/home_tiles.h"
 #include "home/section_list.h"
+#include "payroll/sections.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -103,8 +104,6 @@ QList<SectionRow> ownSections() {
          {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, A::anyone, 90, {}},
         {"questions", {QStringLiteral("Vragen"), QStringLiteral("Questions"), QStringLiteral("الأسئلة")}, {}, 1100, A::anyone,
          100, {}},
-        {"staff", {QStringLiteral("Medewerkers"), QStringLiteral("Employees"), QStringLiteral("الموظفون")},
-         {QStringLiteral("Organisatie"), QStringLiteral("Organisation"), QStringLiteral("المنشأة")}, 1100, A::anyone, 130, {}},
         {"partners", {QStringLiteral("Vennoten"), QStringLiteral("Partners"), QStringLiteral("الشركاء")}, {}, 1100,
          A::partnership, 140, {}},
         {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
@@ -122,7 +121,7 @@ QList<SectionRow> ownSections() {
 // The sections of every area, in their order. The overview is built by the home itself.
 const QList<SectionRow>& sectionRows() {
     static const QList<SectionRow> rows = [] {
-        QList<SectionRow> all = ownSections() + books::sections() + documents::sections();
+        QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();
@@ -336,8 +335,16 @@ void Home::buildPersonalTop(QVBoxLayout* column) {
 
 // Business layout, below the error line: the tiles and what is still to process.
 void Home::buildBusinessBottom(QVBoxLayout* column) {
-    tiles_ = new HomeTiles(std::nullopt);
+    tiles_ = new HomeTiles(std::nullopt, /*offersPayroll=*/true);
     column->addWidget(tiles_);
+    // The employees tile opens the payroll; what was posted there shows in the figures after.
+    connect(tiles_, &HomeTiles::payrollRequested, this, [this] {
+        PageStack* stack = PageStack::of(this);
+        if (!stack) return;
+        Page* page = payroll::payrollPage(business());
+        connect(page, &Page::finished, this, [this] { refresh(); });
+        stack->push(page);
+    });
     missing_ = paragraph("muted");
     missing_->setObjectName(QStringLiteral("missingLine"));
     column->addWidget(missing_);

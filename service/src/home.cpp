@@ -119,8 +119,11 @@ std::int64_t countOf(Store& db, const char* sql, std::int64_t org) {
 //                              OPERATING_BILLS,   PAYABLES balance, see supplierGroups: together
 //                              SUPPLIER_REVIEW    credit - debit of the PAYABLES accounts;
 //                              CUSTOMER_REFUNDS   a credit balance on the RECEIVABLES accounts;
-//                            the stand-in books no payroll, so WAGES, PAYROLL_TAX and PENSION do
-//                            not occur;
+//                              WAGES              credit - debit of WAGES_PAYABLE (net wages of
+//                                                 posted pay months not yet paid);
+//                              PAYROLL_TAX        credit - debit of PAYROLL_TAX_PAYABLE (payroll tax
+//                                                 and premiums of posted pay months not yet paid);
+//                            PENSION does not occur;
 //   knownDueCents            the sum of the due groups;
 //   preTaxProfitYearCents    revenue minus expenses booked from 1 January of today's year up to
 //                            today: the result of the profit and loss account for the year, i.e.
@@ -148,6 +151,8 @@ json ownerOverview(Store& db, std::int64_t org, const Day& today) {
     std::vector<json> groups = {vatGroup(db, org, to)};
     for (auto& group : supplierGroups(db, org, to, payables)) groups.push_back(std::move(group));
     groups.push_back({{"key", "CUSTOMER_REFUNDS"}, {"cents", receivables < 0 ? -receivables : 0}, {"items", json::array()}});
+    groups.push_back({{"key", "WAGES"}, {"cents", -balanceOf(db, org, to, {"WAGES_PAYABLE"})}, {"items", json::array()}});
+    groups.push_back({{"key", "PAYROLL_TAX"}, {"cents", -balanceOf(db, org, to, {"PAYROLL_TAX_PAYABLE"})}, {"items", json::array()}});
     json due = json::array();
     std::int64_t known = 0;
     for (auto& group : groups) {

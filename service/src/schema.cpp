@@ -536,6 +536,58 @@ CREATE TABLE handover_state (
   updated_at TEXT NOT NULL
 );
 )sql",
+        // Payroll: the staff on the payroll, their hours per month, the business's payroll settings,
+        // the calculated months and one payslip per employee and month.
+        R"sql(
+CREATE TABLE payroll_employees (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  full_name TEXT NOT NULL,
+  job_title TEXT NOT NULL DEFAULT '',
+  hourly_wage_cents INTEGER NOT NULL CHECK (hourly_wage_cents >= 0),
+  status TEXT NOT NULL DEFAULT 'DRAFT' CHECK (status IN ('DRAFT', 'ACTIVE', 'ENDED')),
+  start_on TEXT,
+  term_type TEXT NOT NULL DEFAULT 'INDEFINITE',
+  employment_type TEXT NOT NULL DEFAULT 'PART_TIME',
+  email TEXT,
+  bsn TEXT,
+  apply_tax_credit INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX payroll_employees_org ON payroll_employees(org_id);
+CREATE TABLE payroll_hours (
+  employee_id INTEGER NOT NULL REFERENCES payroll_employees(id) ON DELETE CASCADE,
+  month TEXT NOT NULL,
+  hundredths INTEGER NOT NULL CHECK (hundredths >= 0),
+  PRIMARY KEY (employee_id, month)
+);
+CREATE TABLE payroll_settings (
+  org_id INTEGER PRIMARY KEY REFERENCES organizations(id) ON DELETE CASCADE,
+  enabled INTEGER NOT NULL DEFAULT 0,
+  wage_tax_number TEXT,
+  holiday_payout_month INTEGER NOT NULL DEFAULT 5 CHECK (holiday_payout_month BETWEEN 1 AND 12)
+);
+CREATE TABLE payroll_runs (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  month TEXT NOT NULL,
+  status TEXT NOT NULL CHECK (status IN ('DRAFT', 'POSTED', 'REVERSED')),
+  entry_id INTEGER REFERENCES journal_entries(id),
+  reversal_entry_id INTEGER REFERENCES journal_entries(id),
+  reason TEXT,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX payroll_runs_org ON payroll_runs(org_id, month);
+CREATE TABLE payroll_slips (
+  id INTEGER PRIMARY KEY,
+  run_id INTEGER NOT NULL REFERENCES payroll_runs(id) ON DELETE CASCADE,
+  employee_id INTEGER NOT NULL REFERENCES payroll_employees(id) ON DELETE CASCADE,
+  full_name TEXT NOT NULL,
+  hundredths INTEGER NOT NULL,
+  figures TEXT NOT NULL
+);
+CREATE INDEX payroll_slips_run ON payroll_slips(run_id);
+)sql",
     };
     return list;
 }

@@ -3,6 +3,7 @@
 #include "account.h"
 #include "books.h"
 #include "crypto.h"
+#include "payroll.h"
 #include "questions.h"
 #include "office.h"
 
@@ -166,6 +167,8 @@ void seed(Service& svc, const std::string& which) {
         // The bookkeeper's office at scale: over two hundred clients.
         seedOfficeClients(svc.store(), office, 200, today, now);
     }
+    // demo@'s business runs its payroll here: employees, their hours this year, payroll switched on.
+    seedPayroll(svc.store(), first, today, now);
     seedAccountDetails(svc.store(), demo, now);
     tx.commit();
 }

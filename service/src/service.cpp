@@ -13,6 +13,7 @@
 #include "organizations.h"
 #include "official_pages.h"
 #include "pages.h"
+#include "payroll.h"
 #include "questions.h"
 #include "review.h"
 #include "sales_statements.h"
@@ -237,6 +238,7 @@ Service::Service(Options options)
     installAdmin(*this);
     installKvk(*this);
     installOnboarding(*this);
+    installPayroll(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

@@ -2,6 +2,7 @@
 // declared access alone, so a new route is covered the moment it is declared; a new path placeholder
 // needs one line in kSamples. On top of the status, no successful read by anybody but the owner of
 // business B may show one of B's marker texts ("ZQXB": its name, an entry, a file name).
+#include "books.h"
 #include "crypto.h"
 #include "service_fixture.h"
 
@@ -60,6 +61,8 @@ const Sample kSamples[] = {
     {"statement", "SELECT id FROM sales_statements WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"upload", "SELECT id FROM smart_uploads WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"kvk", "SELECT '31415926'"},
+    {"run", "SELECT id FROM payroll_runs WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"slip", "SELECT s.id FROM payroll_slips s JOIN payroll_runs r ON r.id = s.run_id WHERE r.org_id = ?1 ORDER BY s.id LIMIT 1"},
 };
 
 // Refusal codes that only an access check gives.
@@ -129,7 +132,10 @@ public:
                fx.call("POST", b + "/conversations/" + convB + "/messages", {{"message", kMarker + " winst?"}}, ownerB).status == 201 &&
                fx.upload(b + "/handover-evidence", ownerB, "zqxb-stuk.pdf", kPdf, {{"kind", "OTHER"}}).status == 201 &&
                fx.upload(a + "/smart-upload", ownerA, "afschrift.csv", kBankCsv).status == 200 &&
-               fx.upload(b + "/smart-upload", ownerB, "zqxb-afschrift.csv", kBankCsv).status == 200;
+               fx.upload(b + "/smart-upload", ownerB, "zqxb-afschrift.csv", kBankCsv).status == 200 &&
+               // A calculated pay month of A: January of the seeded year always has hours.
+               fx.call("POST", a + "/payroll/runs", {{"month", std::to_string(dayOf(fx.service().now()).year) + "-01"}}, ownerA)
+                       .status == 200;
     }
 
     // The route's path with every placeholder filled from kSamples; "" and `missing` set when a

@@ -176,7 +176,7 @@ private slots:
         // A section whose page is still to come is not listed.
         QCOMPARE(homeSectionKeys(org, bank, false),
                  (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
-                              "documents", "chat"}));
+                              "documents", "chat", "staff"}));
     }
 
     void accountMenuFollowsRoleAndWayBack_data() {
@@ -723,6 +723,7 @@ private slots:
         QTest::newRow("VAT return") << "vat" << "quorvel::VatBook";
         QTest::newRow("documents") << "documents" << "quorvel::ArchivePage";
         QTest::newRow("chat") << "chat" << "quorvel::Chat";
+        QTest::newRow("employees") << "staff" << "quorvel::PayrollPage";
     }
     void narrowLayoutOpensTheShellsSections() {
         QFETCH(QString, key);
@@ -814,7 +815,7 @@ private slots:
         QTRY_VERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
         // Up from the first row wraps to the last, Down comes back.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QVERIFY(list->findChild<QPushButton*>("section:chat")->hasFocus());
+        QVERIFY(list->findChild<QPushButton*>("section:staff")->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QVERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
         // Overview, purchases, sales, bank, ledger, journal.
@@ -857,7 +858,7 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat", "documents", "chat"}));
+                                                     "pnl", "balance", "vat", "documents", "chat", "staff"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

@@ -36,6 +36,9 @@
 #include "office/office_page.h"
 #include "admin/admin_panel.h"
 #include "admin/sections.h"
+#include "payroll/filing_guide.h"
+#include "payroll/payroll_page.h"
+#include "payroll/payroll_run_page.h"
 #include "platform/desktop_platform.h"
 #include "printed_documents.h"
 #include "service_process.h"
@@ -706,6 +709,40 @@ QString filledPath(const QString& path, const QJsonObject& business) {
 
 QString hookPath(const QString& path) { return path.left(path.indexOf(QLatin1Char('?'))); }
 
+namespace payroll_gallery {
+
+// January of this year for the business, calculated (or as it stands once posted), and posted when
+// asked; the run record.
+QJsonObject january(ScreenContext& c, bool post) {
+    const QString base = QStringLiteral("/organizations/") + catalogue::org(c);
+    const QString month = amsterdamToday().left(4) + QStringLiteral("-01");
+    QJsonObject run;
+    const QJsonArray runs = testing::await(c.api.request(base + QStringLiteral("/payroll/runs"))).toArray();
+    for (const QJsonValue& r : runs)
+        if (js::str(js::object(r.toObject(), QStringLiteral("totals")), QStringLiteral("month")) == month &&
+            js::str(r.toObject(), QStringLiteral("status")) == QLatin1String("POSTED"))
+            run = r.toObject();
+    if (run.isEmpty())
+        run = testing::await(c.api.request(base + QStringLiteral("/payroll/runs"), QStringLiteral("POST"),
+                                           QJsonObject{{QStringLiteral("month"), month}}))
+                  .toObject();
+    if (post && js::str(run, QStringLiteral("status")) == QLatin1String("DRAFT"))
+        run = testing::await(c.api.request(base + QStringLiteral("/payroll/runs/") + js::str(run, QStringLiteral("id")) +
+                                               QStringLiteral("/post"),
+                                           QStringLiteral("POST")))
+                  .toObject();
+    return run;
+}
+
+QJsonObject filing(ScreenContext& c) {
+    const QJsonObject run = january(c, true);
+    return testing::await(c.api.request(QStringLiteral("/organizations/") + catalogue::org(c) + QStringLiteral("/payroll/runs/") +
+                                        js::str(run, QStringLiteral("id")) + QStringLiteral("/filing")))
+        .toObject();
+}
+
+}  // namespace payroll_gallery
+
 // One line per screen: name, account, window width, its loads, how it is opened; then, where they
 // apply, its actions, the gallery's samples and timing, and the fuzzer's failure and text-form hints.
 const std::vector<ScreenEntry>& screenCatalogue() {
@@ -833,6 +870,16 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .actions = {{"choose who", "/auth/profile", [](QWidget& window) { click(window, "ownerCard"); press(window, "next"); }}}},
         {.name = "onboarding-business", .account = "nieuw@quorvel.test", .open = [](C& c) { return pushed(c, new OnboardingFlow(c.api)); },
          .actions = {{"search the register", "/kvk/search", onboardingSearch}}, .after = onboardingSearch, .afterMs = 1200},
+        {.name = "payroll", .account = demo,
+         .loads = {shown("/organizations/{org}/staff/employees"), shown("/organizations/{org}/payroll/runs"),
+                   shown("/organizations/{org}/payroll/settings"), shown("/organizations/{org}/staff/hour-submissions")},
+         .open = [](C& c) { return pushed(c, new PayrollPage(business(c))); },
+         .stage = [](C& c) { payroll_gallery::january(c, false); }, .settleMs = 800},
+        {.name = "payroll-run", .account = demo,
+         .open = [](C& c) { return pushed(c, new PayrollRunPage(business(c), js::str(payroll_gallery::january(c, false), QStringLiteral("id")))); },
+         .settleMs = 800},
+        {.name = "payroll-filing", .account = demo,
+         .open = [](C& c) { return pushed(c, new PayrollFilingGuide(payroll_gallery::filing(c))); }},
     };
     return screens;
 }

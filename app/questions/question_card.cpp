@@ -107,6 +107,9 @@ QuestionCard::QuestionCard(Business business, QJsonObject question, QWidget* par
     buildHintPart();
     controlsLayout_ = keep;
     buildKind();
+    // An input the kind placed is shown; the others stay hidden children of the card.
+    for (QLineEdit* field : std::as_const(inputs_))
+        if (field->parentWidget() != this) field->show();
     render();
 }
 

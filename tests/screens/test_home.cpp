@@ -176,7 +176,7 @@ private slots:
         // A section whose page is still to come is not listed.
         QCOMPARE(homeSectionKeys(org, bank, false),
                  (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
-                              "documents", "chat"}));
+                              "questions", "documents", "chat"}));
     }
 
     void accountMenuFollowsRoleAndWayBack_data() {

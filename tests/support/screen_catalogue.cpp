@@ -32,6 +32,7 @@
 #include "documents/document_viewer.h"
 #include "documents/review.h"
 #include "documents/sales_statements.h"
+#include "questions/questions_page.h"
 #include "home/home.h"
 #include "platform/desktop_platform.h"
 #include "printed_documents.h"
@@ -739,6 +740,13 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "chat-new", .account = demo, .loads = {shown("/organizations/{org}/conversations")},
          .open = [](C& c) { return pushed(c, new Chat(business(c), false, true, false, false, std::nullopt)); }, .settleMs = 800,
          .textForm = {"messageBody", "figureLine", "figureDetail", "nextStepSource"}},
+        {.name = "questions", .account = "twee@quorvel.test", .loads = {shown("/organizations/{org}/questions")},
+         .open = [](C& c) { return pushed(c, new QuestionsPage(business(c))); },
+         .actions = {{"answer", "/organizations/{org}/questions/answer", [](QWidget& window) { click(window, "option:PAYROLL_FROM_PAYMENTS"); }},
+                     {"ask the app", "/organizations/{org}/questions/hint", [](QWidget& window) { click(window, "askHint"); }}},
+         .settleMs = 1200, .textForm = {"questionTitle", "questionExplanation", "hintText"}},
+        {.name = "questions-banner", .account = "twee@quorvel.test", .loads = {silent("/organizations/{org}/questions")},
+         .open = [](C& c) { return alone(c, new QuestionsBanner(business(c))); }, .settleMs = 800},
     };
     return screens;
 }

@@ -776,13 +776,7 @@ void QuestionCard::buildDocumentReview() {
     connect(view, &QPushButton::clicked, this, [this] {
         PageStack* stack = PageStack::of(this);
         if (!stack) return;
-        QString name = str(js::object(facts_, QStringLiteral("reading")), "supplier");
-        if (name.isEmpty()) name = str(facts_, "fileName");
-        // The id goes into the path as one segment, whatever it holds.
-        const QJsonObject item{{QStringLiteral("path"), QStringLiteral("/documents/") + Api::segment(str(facts_, "documentId"))},
-                               {QStringLiteral("mime"), str(facts_, "mime")},
-                               {QStringLiteral("fileName"), str(facts_, "fileName")},
-                               {QStringLiteral("title"), name}};
+        const QJsonObject item = questions::documentItem(facts_);
         stack->push(documents::documentPage(business_, item));
     });
     controlsLayout_->addWidget(view, 0, Qt::AlignLeading);

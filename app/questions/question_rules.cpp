@@ -114,6 +114,15 @@ QList<CostType> costTypes(bool withPlatformFees) {
     return types;
 }
 
+QJsonObject documentItem(const QJsonObject& facts) {
+    QString title = js::text(js::object(facts, QStringLiteral("reading")), QStringLiteral("supplier"));
+    if (title.isEmpty()) title = js::text(facts, QStringLiteral("fileName"));
+    return {{QStringLiteral("path"), QStringLiteral("/documents/") + Api::segment(js::text(facts, QStringLiteral("documentId")))},
+            {QStringLiteral("mime"), js::text(facts, QStringLiteral("mime"))},
+            {QStringLiteral("fileName"), js::text(facts, QStringLiteral("fileName"))},
+            {QStringLiteral("title"), title}};
+}
+
 bool applicable(const QString& option) {
     static const QStringList needsMore = {"CREDIT_NOTE", "PARTNER", "PRIVATE", "PARTNER_CAPITAL", "UPLOAD", "RECEIPT", "BOOK"};
     return !needsMore.contains(option);

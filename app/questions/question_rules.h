@@ -34,6 +34,11 @@ struct CostType {
 };
 QList<CostType> costTypes(bool withPlatformFees);
 
+// The record the document viewer opens for a document to check: its path (the id one segment of
+// it, percent-encoded whatever it holds), kind, file name and title (the supplier read, else the
+// file name).
+QJsonObject documentItem(const QJsonObject& facts);
+
 // Whether a hint's option may be applied with one tap (the others need a choice or an upload).
 bool applicable(const QString& option);
 

@@ -3,6 +3,7 @@
 // for the service's code and keep what was typed; the page leaves requests out while the banner
 // counts them; a failed reload keeps the questions shown; and the section and the banner are reached
 // from the real home.
+#include "core/formats.h"
 #include "core/json.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
@@ -444,6 +445,97 @@ private slots:
         QVERIFY(banner->findChild<QFrame*>("questionsCard")->isVisible());
         QTest::mouseClick(banner->findChild<QFrame*>("questionsCard"), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<QuestionsPage*>(stack->top()));
+    }
+    // The partner, invoice and adult-confirmation buttons wait for their choice; nothing else is
+    // checked before sending.
+    void buttonsWaitForTheirChoice_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("payee's partner") << "UNKNOWN_PAYEE" << "option:PARTNER" << "choose partner={p0}";
+        QTest::newRow("private costs' partner") << "MISSING_INVOICES" << "option:PRIVATE" << "choose partner={p1}";
+        QTest::newRow("capital's partner") << "INCOMING" << "option:PARTNER_CAPITAL" << "choose partner={p0}";
+        QTest::newRow("new people are adults") << "WAGE_LIST" << "option:APPLY" << "check allAdult";
+    }
+    void buttonsWaitForTheirChoice() {
+        QFETCH(QString, kind);
+        QFETCH(QString, button);
+        QFETCH(QString, step);
+        QuestionsPage* page = openPage();
+        QuestionCard* card = cardOf(page, kind);
+        QVERIFY(card);
+        auto* waiting = card->findChild<QPushButton*>(button);
+        QVERIFY(waiting);
+        QTRY_VERIFY(waiting->isVisible());
+        QVERIFY(!waiting->isEnabled());
+        perform(card, {step});
+        QVERIFY(waiting->isEnabled());
+    }
+
+    // What the card makes of the facts: 8 of 11 lines and "+ 3", shares in basis points as whole
+    // percents, a credit note's invoices, an unknown kind by its code with nothing to answer, and a
+    // sales statement that only its owner may set aside.
+    void factsAsShown() {
+        QJsonArray lines;
+        for (int i = 0; i < 11; ++i)
+            lines.append(QJsonObject{{"id", QString::number(900 + i)}, {"date", "2026-03-0" + QString::number(i % 9 + 1)},
+                                     {"counterparty", "Loon " + QString::number(i)}, {"amountCents", -1000 * (i + 1)}});
+        const QJsonArray records{
+            QJsonObject{{"key", "q1"}, {"kind", "WAGES_NO_PAYROLL"}, {"group", "BOOKS"}, {"options", QJsonArray{"PAYROLL_FROM_PAYMENTS", "LATER"}},
+                        {"facts", QJsonObject{{"month", "2026-03"}, {"lines", lines}}}},
+            QJsonObject{{"key", "q2"}, {"kind", "PARTNER_SHARES"}, {"options", QJsonArray{"SET"}},
+                        {"facts", QJsonObject{{"partners", QJsonArray{QJsonObject{{"id", "71"}, {"name", "Sanne"}, {"shareBp", 3333}},
+                                                                     QJsonObject{{"id", "72"}, {"name", "Pieter"}, {"shareBp", 6667}},
+                                                                     QJsonObject{{"id", "73"}, {"name", "Eva"}}}}}}},
+            QJsonObject{{"key", "q3"}, {"kind", "SOMETHING_NEW"}, {"options", QJsonArray{"YES"}}, {"facts", QJsonObject{{"x", 1}}}},
+            QJsonObject{{"key", "q4"}, {"kind", "SALES_REVIEW"}, {"options", QJsonArray{"NOT_SALES"}},
+                        {"facts", QJsonObject{{"statement", QJsonObject{{"id", "5"}, {"state", "NEEDS_REVIEW"}, {"kind", "SALES_REPORT"},
+                                                                       {"checks", QJsonArray{"TOTAL_MISMATCH"}}, {"result", QJsonObject()}}}}}},
+            QJsonObject{{"key", "q5"}, {"kind", "DOCUMENT_REVIEW"}, {"options", QJsonArray{"CREDIT_NOTE", "NOT_PURCHASE", "DUPLICATE"}},
+                        {"facts", QJsonObject{{"checks", QJsonArray{"TOTAL_MISMATCH", "NEW_CHECK"}}, {"fileName", "scan.pdf"},
+                                              {"candidates", QJsonArray{QJsonObject{{"id", "44"}, {"invoiceNumber", "F-9"}, {"date", "2026-02-01"},
+                                                                                    {"grossCents", 12100}}}}}}}};
+        for (const QString role : {"OWNER", "MANAGER"}) {
+            service->fault(path("/questions"), 200, records);
+            QJsonObject business = organization;
+            business.insert("role", role);
+            stack = showOnStack(window, new QWidget, 900, 1000);
+            auto* page = new QuestionsPage(Business(*api, business));
+            stack->push(page);
+            QTRY_VERIFY_WITH_TIMEOUT(page->loaded() && page->cards().size() == 5, kAnswerMs);
+            QTRY_VERIFY(page->cards().first()->isVisible());
+
+            QuestionCard* wages = cardOf(page, "WAGES_NO_PAYROLL");
+            QCOMPARE(shown(wages->findChild<QLabel*>("questionTitle")), QString("Wages paid without payslip (March 2026)"));
+            QCOMPARE(wages->findChildren<QWidget*>("line").size(), 8);
+            QCOMPARE(shown(wages->findChild<QLabel*>("moreLines")), QString("+ 3"));
+
+            QuestionCard* shares = cardOf(page, "PARTNER_SHARES");
+            QCOMPARE(shares->findChild<QLineEdit*>("input:share:71")->text(), QString("33"));
+            QCOMPARE(shares->findChild<QLineEdit*>("input:share:72")->text(), QString("67"));
+            QCOMPARE(shares->findChild<QLineEdit*>("input:share:73")->text(), QString("0"));
+
+            QuestionCard* unknown = cardOf(page, "SOMETHING_NEW");
+            QCOMPARE(shown(unknown->findChild<QLabel*>("questionTitle")), QString("SOMETHING_NEW"));
+            QVERIFY(!unknown->findChild<QLabel*>("questionExplanation")->isVisible());
+            for (auto* button : unknown->findChildren<QPushButton*>()) QVERIFY(!button->isVisible());
+
+            QuestionCard* sales = cardOf(page, "SALES_REVIEW");
+            QVERIFY(sales->findChild<QWidget*>("salesStatement"));
+            QCOMPARE(sales->findChild<QPushButton*>("option:NOT_SALES") != nullptr, role == "OWNER");
+
+            QuestionCard* document = cardOf(page, "DOCUMENT_REVIEW");
+            QCOMPARE(shown(document->findChild<QLabel*>("questionTitle")), QString("Check document: scan.pdf"));
+            QCOMPARE(shown(document->findChild<QLabel*>("questionExplanation")), QString("total does not add up · NEW_CHECK"));
+            QVERIFY(!document->findChild<QPushButton*>("option:BOOK"));
+            auto* invoice = document->findChild<QComboBox*>("invoice");
+            QCOMPARE(invoice->itemText(0), QString("F-9 · 2026-02-01 · ") + euro(12100));
+            QVERIFY(!document->findChild<QPushButton*>("option:CREDIT_NOTE")->isEnabled());
+            perform(document, {"choose invoice=44"});
+            QVERIFY(document->findChild<QPushButton*>("option:CREDIT_NOTE")->isEnabled());
+            window.reset();
+            stack = nullptr;
+        }
     }
 };
 

@@ -81,6 +81,25 @@ private slots:
         QVERIFY(questions::applicable("NO_INVOICE"));
     }
 
+    // The document's id is one segment of the viewer's path, whatever it holds.
+    void documentItemKeepsTheIdOneSegment_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("digits") << "12" << "/documents/12";
+        QTest::newRow("a slash") << "5/original" << "/documents/5%2Foriginal";
+        QTest::newRow("a way up") << "../../members" << "/documents/..%2F..%2Fmembers";
+        QTest::newRow("a query") << "7?x=1#y" << "/documents/7%3Fx%3D1%23y";
+    }
+    void documentItemKeepsTheIdOneSegment() {
+        QFETCH(QString, id);
+        QFETCH(QString, path);
+        const QJsonObject item = questions::documentItem(
+            QJsonObject{{"documentId", id}, {"mime", "application/pdf"}, {"fileName", "f.pdf"}, {"reading", QJsonObject{{"supplier", "Korenaar"}}}});
+        QCOMPARE(item.value("path").toString(), path);
+        QCOMPARE(item.value("title").toString(), QString("Korenaar"));
+        QCOMPARE(questions::documentItem(QJsonObject{{"documentId", 3}, {"fileName", "f.pdf"}}).value("title").toString(), QString("f.pdf"));
+    }
+
     void requestsAreLeftOffThePage() {
         const QJsonArray list{QJsonObject{{"key", "q1"}, {"group", "BOOKS"}}, QJsonObject{{"key", "q2"}, {"group", "REQUEST"}},
                               QJsonObject{{"key", "q3"}}, QJsonValue(7)};

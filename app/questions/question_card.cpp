@@ -45,7 +45,18 @@ QString joined(const QJsonArray& list) {
     return parts.join(QStringLiteral(", "));
 }
 
+// What an input is filled with from the facts: a text or a number as written; nothing for any other value.
+QString plain(const QJsonObject& o, const char* key) {
+    const QJsonValue value = o.value(QLatin1String(key));
+    if (value.isString()) return value.toString();
+    if (value.isDouble()) return jsonText(value);
+    return {};
+}
+
 QString partnersName(const QJsonObject& partner) { return js::text(partner, QStringLiteral("name")); }
+
+// On the reading side, also for a text that starts with a Latin name or a date in an Arabic screen.
+Qt::Alignment readingSide() { return (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute; }
 
 }  // namespace
 
@@ -84,15 +95,15 @@ QuestionCard::QuestionCard(Business business, QJsonObject question, QWidget* par
     // What a read document says fills its inputs; a partner's share in basis points its percent.
     const QJsonObject reading = js::object(facts_, QStringLiteral("reading"));
     if (facts_.contains(QStringLiteral("reading")) && facts_.value(QStringLiteral("reading")).isObject()) {
-        input(QStringLiteral("supplier"))->setText(str(reading, "supplier"));
-        input(QStringLiteral("number"))->setText(str(reading, "invoiceNumber"));
-        input(QStringLiteral("date"))->setText(str(reading, "invoiceDate").section(QLatin1Char('T'), 0, 0));
+        input(QStringLiteral("supplier"))->setText(plain(reading, "supplier"));
+        input(QStringLiteral("number"))->setText(plain(reading, "invoiceNumber"));
+        input(QStringLiteral("date"))->setText(plain(reading, "invoiceDate").section(QLatin1Char('T'), 0, 0));
         int i = 0;
         for (const QJsonObject& line : js::objects(js::array(reading, QStringLiteral("lines")))) {
             const QString n = QString::number(i++);
-            input(QStringLiteral("rate") + n)->setText(str(line, "rate"));
-            input(QStringLiteral("net") + n)->setText(str(line, "net"));
-            input(QStringLiteral("vat") + n)->setText(str(line, "vat"));
+            input(QStringLiteral("rate") + n)->setText(plain(line, "rate"));
+            input(QStringLiteral("net") + n)->setText(plain(line, "net"));
+            input(QStringLiteral("vat") + n)->setText(plain(line, "vat"));
         }
     }
     if (kind() == QLatin1String("PARTNER_SHARES"))
@@ -221,7 +232,7 @@ Job QuestionCard::uploadThen(QString option) {
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, value] { sheet->close(value); });
         content->addWidget(button);
     };
-    entry("takePhoto", l10n::tr("Foto maken", "Take a photo", "التقاط صورة"), QStringLiteral("photo"));
+    entry("takePhoto", l10n::tr("Maak een foto", "Take a photo", "التقط صورة"), QStringLiteral("photo"));
     entry("chooseFile", l10n::tr("Bestand kiezen", "Choose a file", "اختيار ملف"), QStringLiteral("file"));
     const QVariant chosen = co_await sheet->open();
     std::optional<PickedFile> picked;
@@ -274,6 +285,8 @@ Job QuestionCard::pickBirthDate() {
 
 void QuestionCard::render() {
     for (const auto& set : texts_) set();
+    title_->setAlignment(readingSide());
+    explanation_->setAlignment(readingSide());
     for (const auto& [control, condition] : controls_) control->setEnabled(!busy() && (!condition || condition()));
     explanation_->setVisible(!explanation_->text().isEmpty());
     busyBar_->setVisible(busy());
@@ -289,7 +302,7 @@ void QuestionCard::render() {
         hintConfidence_->setText(confidence == QLatin1String("high") ? l10n::tr("vrij zeker", "fairly sure", "متأكد إلى حد ما")
                                  : confidence == QLatin1String("medium") ? l10n::tr("waarschijnlijk", "likely", "مرجّح")
                                                                          : l10n::tr("onzeker", "unsure", "غير متأكد"));
-        hintText_->setText(l10n::tr(str(hint_, "nl"), str(hint_, "en"), str(hint_, "ar")));
+        hintText_->setText(l10n::Text{str(hint_, "nl"), str(hint_, "en"), str(hint_, "ar")}());
         hintText_->setVisible(!hintText_->text().isEmpty());
         const QString option = str(hint_, "option");
         const bool apply = !option.isEmpty() && questions::applicable(option);
@@ -407,7 +420,7 @@ QComboBox* QuestionCard::partnerChoice(QVBoxLayout* into) {
 QComboBox* QuestionCard::costTypeChoice(QVBoxLayout* into, bool withPlatformFees) {
     auto* combo = new QComboBox;
     combo->setObjectName(QStringLiteral("costType"));
-    auto* label = text(fieldLabel(combo), [] { return l10n::tr("Soort kosten", "Type of cost", "نوع التكلفة"); });
+    auto* label = text(fieldLabel(combo), [] { return l10n::tr("Soort uitgave", "Type of cost", "نوع التكلفة"); });
     const QList<questions::CostType> types = questions::costTypes(withPlatformFees);
     for (const auto& type : types) combo->addItem(type.label(), type.code);
     combo->setCurrentIndex(combo->findData(costType_));
@@ -611,6 +624,7 @@ void QuestionCard::buildShares() {
         auto* label = fieldLabel(field);
         label->setTextFormat(Qt::PlainText);
         label->setText(partnersName(partner));
+        texts_ << [label] { label->setAlignment(readingSide()); };
         auto* row = new QHBoxLayout;
         row->addWidget(field, 1);
         row->addWidget(new QLabel(QStringLiteral("%")));
@@ -866,7 +880,7 @@ void QuestionCard::buildSalesReview() {
     if (!statement.isEmpty()) controlsLayout_->addWidget(documents::statementCard(business_, statement, this, [this] { emit answered(); }));
     if (business_.owner()) {
         auto* aside = answerButton(linkButton("option:NOT_SALES"),
-                                   [] { return l10n::tr("Geen omzet: opzij leggen", "Not sales: set aside", "ليست مبيعات: ضعه جانبًا"); });
+                                   [] { return l10n::tr("Geen omzet: apart zetten", "Not sales: set aside", "ليست مبيعات: ضعها جانبًا"); });
         connect(aside, &QPushButton::clicked, this, [this] { choose(QStringLiteral("NOT_SALES")); });
         controlsLayout_->addWidget(aside, 0, Qt::AlignLeading);
     }

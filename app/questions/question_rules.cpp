@@ -71,7 +71,8 @@ QString month(const QString& yearMonth) {
     const int read = yearMonth.mid(5, 2).toInt(&number);
     const int index = number && read >= 1 && read <= 12 ? read - 1 : 0;
     const QString year = yearMonth.left(4);
-    return l10n::tr(QString::fromUtf8(dutch[index]), QString::fromUtf8(english[index]), QString::fromUtf8(arabic[index])) +
+    const l10n::Text name{QString::fromUtf8(dutch[index]), QString::fromUtf8(english[index]), QString::fromUtf8(arabic[index])};
+    return name() +
            QLatin1Char(' ') + year;
 }
 

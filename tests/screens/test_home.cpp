@@ -857,7 +857,7 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat", "documents", "chat"}));
+                                                     "pnl", "balance", "vat", "questions", "documents", "chat"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

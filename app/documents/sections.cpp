@@ -3,6 +3,7 @@
 #include "documents/archive_page.h"
 #include "documents/chat.h"
 #include "documents/document_viewer.h"
+#include "documents/sales_statements.h"
 
 namespace quorvel::documents {
 
@@ -31,6 +32,14 @@ Page* chatPage(const Business& business, bool camera, std::optional<QString> doc
 
 Page* documentPage(const Business& business, const QJsonObject& item) {
     return new DocumentViewer(business, item);
+}
+
+QWidget* statementCard(const Business& business, const QJsonObject& statement, QObject* context,
+                       std::function<void()> changed) {
+    auto* card = new SalesStatementCard(business, statement);
+    QObject::connect(card, &SalesStatementCard::booked, context, changed);
+    QObject::connect(card, &SalesStatementCard::wasSetAside, context, changed);
+    return card;
 }
 
 }  // namespace quorvel::documents

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -21,6 +22,10 @@ QList<SectionRow> sections();
 Page* chatPage(const Business& business, bool camera, std::optional<QString> document = std::nullopt);
 // One document of the archive (its record as a list gave it), shown with its file.
 Page* documentPage(const Business& business, const QJsonObject& item);
+// The card of one sales statement (its record), to be placed in `context`'s layout; `changed` runs
+// once the statement was booked or set aside.
+QWidget* statementCard(const Business& business, const QJsonObject& statement, QObject* context,
+                       std::function<void()> changed);
 
 }  // namespace documents
 }  // namespace quorvel

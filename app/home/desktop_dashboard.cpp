@@ -182,6 +182,11 @@ DesktopDashboard::Figure DesktopDashboard::figure(const char* name, bool button)
 
 void DesktopDashboard::addNotice(QWidget* notice) { column_->insertWidget(column_->indexOf(errorLine()), notice); }
 
+void DesktopDashboard::placeQuestions(QWidget* banner) {
+    banner->setObjectName(QStringLiteral("dashboardQuestions"));
+    column_->insertWidget(column_->indexOf(still_), banner);
+}
+
 void DesktopDashboard::setData(std::optional<QJsonObject> overview, QString error) {
     overview_ = std::move(overview);
     // The home reads the overview once for both of its layouts and hands its failure on, already in

@@ -39,6 +39,8 @@ public:
     // Adds a notice card below the others; the dashboard holds it from then on (deleting it takes
     // it away again).
     void addNotice(QWidget* notice);
+    // Places the card of open questions beside what is still to process; the dashboard holds it.
+    void placeQuestions(QWidget* banner);
 
 signals:
     // The refresh button was clicked.

@@ -13,6 +13,7 @@
 #include "home/home_tiles.h"
 #include "home/section_list.h"
 #include "payroll/sections.h"
+#include "questions/sections.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -102,8 +103,6 @@ QList<SectionRow> ownSections() {
          {}},
         {"books", {QStringLiteral("Alles verwerken"), QStringLiteral("Process everything"), QStringLiteral("معالجة كل شيء")},
          {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, A::anyone, 90, {}},
-        {"questions", {QStringLiteral("Vragen"), QStringLiteral("Questions"), QStringLiteral("الأسئلة")}, {}, 1100, A::anyone,
-         100, {}},
         {"partners", {QStringLiteral("Vennoten"), QStringLiteral("Partners"), QStringLiteral("الشركاء")}, {}, 1100,
          A::partnership, 140, {}},
         {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
@@ -122,6 +121,7 @@ QList<SectionRow> ownSections() {
 const QList<SectionRow>& sectionRows() {
     static const QList<SectionRow> rows = [] {
         QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections();
+        all += questions::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();
@@ -345,6 +345,8 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
         connect(page, &Page::finished, this, [this] { refresh(); });
         stack->push(page);
     });
+    questionsBanner_ = questions::banner(business(), this, [this] { refresh(); });
+    column->addWidget(questionsBanner_);
     missing_ = paragraph("muted");
     missing_->setObjectName(QStringLiteral("missingLine"));
     column->addWidget(missing_);
@@ -611,6 +613,7 @@ QWidget* Home::dashboard() {
     });
     dashboard_ = dashboard;
     dashboardDpa_ = notices.agreement;
+    dashboard->placeQuestions(questions::banner(business(), this, [this] { refresh(); }));
     dashboard->setData(overview_, errorShown());
     return dashboard;
 }
@@ -701,6 +704,7 @@ void Home::render() {
 
     business_->setVisible(!isPersonal);
     tiles_->setVisible(!isPersonal);
+    questionsBanner_->setVisible(!isPersonal);
     // The notices follow the status as it is read again, in either layout.
     if (!dpa_ && asksAgreement()) {
         dpa_ = account::agreementCard(business());

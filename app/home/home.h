@@ -157,6 +157,7 @@ private:
     QLabel* name_;
     QLabel* subtitle_;
     HomeTiles* tiles_;
+    QWidget* questionsBanner_;
     QLabel* missing_;
     // Personal workspace.
     QWidget* personalTop_;

@@ -583,6 +583,18 @@ Outcome applyAnswer(Ctx& ctx, const Question& q, const std::string& option) {
             {"VAT_REFUND", "1530"},       {"SUPPLIER_OVERPAYMENT_REFUND", "1600"}};
         if (option == "PARTNER_CAPITAL") bookLines(db, journal, org, facts, partnerAccount(db, org, ctx.body), "Kapitaalstorting", out);
         else if (const auto it = accounts.find(option); it != accounts.end()) bookLines(db, journal, org, facts, it->second, "", out);
+    } else if (q.kind == "SALES_REVIEW") {
+        if (option == "NOT_SALES") {
+            // Setting a statement aside is the owner's call, as on the statement itself.
+            if (ctx.role != role::kOwner) throw HttpError{403, "OWNER_ONLY"};
+            const auto statement = idIn(facts.value("statement", json::object()), "id");
+            if (!statement) throw HttpError{409, "STATEMENT_GONE"};
+            auto row = db.prepare("SELECT state FROM sales_statements WHERE id = ? AND org_id = ?");
+            row.bind(1, *statement).bind(2, org);
+            if (!row.step()) throw HttpError{409, "STATEMENT_GONE"};
+            if (row.text(0) == "POSTED") throw HttpError{409, "ALREADY_BOOKED"};
+            db.prepare("UPDATE sales_statements SET state = 'SET_ASIDE' WHERE id = ?").bind(1, *statement).run();
+        }
     } else if (q.kind == "VEHICLE" || q.kind == "HOLIDAY_PAYOUT" || q.kind == "PAYROLL_TAX_FILED") {
         choose(db, org, q.kind, option, now);
     } else if (q.kind == "OPENING_BANK") {
@@ -597,8 +609,8 @@ Outcome applyAnswer(Ctx& ctx, const Question& q, const std::string& option) {
                                                       *cents > 0 ? std::vector<LineIn>{{"1100", a, 0, "", ""}, {"0500", 0, a, "", ""}}
                                                                  : std::vector<LineIn>{{"0500", a, 0, "", ""}, {"1100", 0, a, "", ""}}}));
     }
-    // SALES_REVIEW (NOT_SALES) and the answers that leave the books to the owner (OTHER, IGNORE,
-    // PRIVATE costs, UPLOAD) only close the question.
+    // The answers that leave the books to the owner (OTHER, IGNORE, PRIVATE costs, UPLOAD) only close
+    // the question.
     return out;
 }
 

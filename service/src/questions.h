@@ -25,7 +25,7 @@
 //   DOCUMENT_REVIEW    BOOK / BOOK_NO_VAT with the invoice's fields: a posted purchase invoice;
 //                      CREDIT_NOTE with "invoiceId" (one of the candidates): a credit note on it; SALE:
 //                      booked as a sale on account; NOT_PURCHASE, DUPLICATE: the document is set aside.
-//   SALES_REVIEW       NOT_SALES.
+//   SALES_REVIEW       NOT_SALES: the statement is set aside (only the owner: OWNER_ONLY).
 //   INCOMING           CUSTOMER_INVOICE (1300), CARD_SETTLEMENT (1150), CASH_DEPOSIT (1000), VAT_REFUND
 //                      (1530), SUPPLIER_OVERPAYMENT_REFUND (1600), PARTNER_CAPITAL with "partnerId"; OTHER.
 //   VEHICLE, HOLIDAY_PAYOUT, PAYROLL_TAX_FILED  the choice is kept (business_choices).

@@ -56,12 +56,14 @@ void ok(httplib::Response& res) { res.set_content(R"({"ok":true})", "application
 
 }  // namespace
 
-// Hooks for tests, outside the API and only with --test-hooks: read the outbox, make the next calls
+// Hooks for tests, outside the API and only with --test-hooks: read the outbox and the questions'
+// answers, make the next calls
 // to a path fail, slow a path down, pin the clock, switch the per-run settings.
 void installTestHooks(Service& svc) {
     auto hooks = std::make_shared<Hooks>();
     auto& http = svc.http();
     svc.declareOutsideApi("GET", "/__test/outbox");
+    svc.declareOutsideApi("GET", "/__test/answers");
     for (const char* path : {"/__test/fault", "/__test/delay", "/__test/clock", "/__test/config"})
         svc.declareOutsideApi("POST", path);
 
@@ -92,6 +94,17 @@ void installTestHooks(Service& svc) {
         else if (fault->body.is_string()) res.set_content(fault->body.get<std::string>(), "text/plain");
         else res.set_content(fault->body.dump(), "application/json");
         return httplib::Server::HandlerResponse::Handled;
+    });
+
+    // The answers the questions took, oldest first: each question's key, kind and the body it got.
+    http.Get("/__test/answers", [&svc](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard guard(svc.lock());
+        auto rows = svc.store().prepare("SELECT id, kind, answer FROM questions WHERE answer IS NOT NULL ORDER BY answered_at, id");
+        json list = json::array();
+        while (rows.step())
+            list.push_back({{"key", "q" + std::to_string(rows.integer(0))}, {"kind", rows.text(1)},
+                            {"answer", json::parse(rows.text(2), nullptr, false)}});
+        res.set_content(list.dump(), "application/json");
     });
 
     http.Get("/__test/outbox", [&svc](const httplib::Request&, httplib::Response& res) {

@@ -4,6 +4,7 @@
 // another business are refused as missing.
 #include "books.h"
 #include "questions.h"
+#include "sales_statements.h"
 #include "service_fixture.h"
 #include "test_printers.h"
 
@@ -455,6 +456,47 @@ private slots:
         QCOMPARE_JSON(p.call("POST", "/questions/hint", {{"key", payee}}).member("hint"), first.member("hint"));
         QCOMPARE(p.call("POST", "/questions/hint", {{"key", p.question("HOLIDAY_PAYOUT").value("key", "")}}).message(),
                  std::string("NOT_HINTABLE"));
+    }
+    // A sales statement that is no sales: the owner's NOT_SALES sets it aside (seen in the statements'
+    // list) and closes the question; anyone else is refused with OWNER_ONLY and nothing changes.
+    void notSalesSetsTheStatementAside() {
+        Partnership p;
+        const std::int64_t org = std::stoll(p.base.substr(p.base.rfind('/') + 1));
+        std::int64_t statement = 0;
+        std::string key;
+        {
+            std::lock_guard lock(p.f.service().lock());
+            Store& db = p.f.service().store();
+            db.prepare("INSERT INTO sales_statements(org_id, kind, state, figures, created_at) VALUES(?, 'SALES_REPORT', "
+                       "'NEEDS_REVIEW', ?, ?)")
+                .bind(1, org).bind(2, json({{"periodFrom", p.today}, {"periodTo", p.today}, {"gross", "121.00"}}).dump())
+                .bind(3, p.f.service().nowIso())
+                .run();
+            statement = db.lastId();
+            key = "q" + std::to_string(openQuestion(db, org, "SALES_REVIEW", {{"statement", statementRecord(db, org, statement)}},
+                                                    json::array({"NOT_SALES"}), false, p.f.service().nowIso()));
+            // A manager of the business (a bookkeeper's membership counts as one).
+            auto office = db.prepare("SELECT id FROM users WHERE email = 'office@quorvel.test'");
+            QVERIFY(office.step());
+            db.prepare("INSERT INTO memberships(user_id, org_id, role) VALUES(?, ?, 'MANAGER')").bind(1, office.integer(0)).bind(2, org).run();
+        }
+        const auto stateOf = [&] {
+            for (const json& s : p.call("GET", "/sales-statements").body)
+                if (s.value("id", "") == std::to_string(statement)) return s.value("state", "");
+            return std::string("missing");
+        };
+        QCOMPARE(stateOf(), std::string("NEEDS_REVIEW"));
+
+        const std::string manager = p.f.signIn("office@quorvel.test");
+        const Reply refused = p.f.call("POST", p.base + "/questions/answer", {{"key", key}, {"option", "NOT_SALES"}}, manager);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.message(), std::string("OWNER_ONLY"));
+        QCOMPARE(stateOf(), std::string("NEEDS_REVIEW"));
+        QVERIFY(p.question("SALES_REVIEW").is_object());
+
+        QCOMPARE(p.call("POST", "/questions/answer", {{"key", key}, {"option", "NOT_SALES"}}).status, 200);
+        QCOMPARE(stateOf(), std::string("SET_ASIDE"));
+        QVERIFY(p.question("SALES_REVIEW").is_null());
     }
 };
 

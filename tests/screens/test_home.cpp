@@ -176,7 +176,7 @@ private slots:
         // A section whose page is still to come is not listed.
         QCOMPARE(homeSectionKeys(org, bank, false),
                  (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
-                              "documents", "chat", "staff"}));
+                              "questions", "documents", "chat", "staff"}));
     }
 
     void accountMenuFollowsRoleAndWayBack_data() {
@@ -858,7 +858,7 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat", "documents", "chat", "staff"}));
+                                                     "pnl", "balance", "vat", "questions", "documents", "chat", "staff"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

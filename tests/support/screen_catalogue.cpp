@@ -32,6 +32,7 @@
 #include "documents/document_viewer.h"
 #include "documents/review.h"
 #include "documents/sales_statements.h"
+#include "questions/questions_page.h"
 #include "home/home.h"
 #include "office/office_page.h"
 #include "admin/admin_panel.h"
@@ -548,6 +549,45 @@ QWidget* purchasesTable(ScreenContext& c) {
 void serve(ScreenContext& c, const QString& path, const QJsonValue& body) {
     c.service.fault(QStringLiteral("/organizations/") + org(c) + path, 200, body, 1, QStringLiteral("GET"));
 }
+// The open questions of the account's partnership (the test seed's one business with questions).
+QJsonArray partnershipQuestions(ScreenContext& c) {
+    const QByteArray bearer = c.api.token ? c.api.token->toUtf8() : QByteArray();
+    for (const QJsonValue& o : c.service.call("GET", "/organizations", {}, bearer).json.toArray())
+        if (o.toObject().value("name").toString() == QLatin1String("Test VOF Twee"))
+            return c.service.call("GET", "/organizations/" + jsonText(o.toObject().value("id")) + "/questions", {}, bearer).json.toArray();
+    return {};
+}
+// A few questions of every sort of control, for the shape fuzzer to mutate.
+QJsonArray questionSamples() {
+    const QJsonArray partners{QJsonObject{{"id", "1"}, {"name", "Sanne"}, {"shareBp", 5000}}, QJsonObject{{"id", "2"}, {"name", "Pieter"}, {"shareBp", 5000}}};
+    const QJsonArray lines{QJsonObject{{"id", "1"}, {"date", "2026-03-01"}, {"counterparty", "Tom"}, {"name", "Tom"}, {"amountCents", -31000}}};
+    return {
+        QJsonObject{{"key", "q1"}, {"kind", "PARTNER_SHARES"}, {"group", "BOOKS"}, {"options", QJsonArray{"SET"}}, {"hintable", false},
+                    {"facts", QJsonObject{{"partners", partners}}}},
+        QJsonObject{{"key", "q2"}, {"kind", "WAGES_NO_PAYROLL"}, {"group", "BOOKS"}, {"options", QJsonArray{"PAYROLL_FROM_PAYMENTS", "LATER"}},
+                    {"hintable", false}, {"facts", QJsonObject{{"month", "2026-03"}, {"lines", lines}}}},
+        QJsonObject{{"key", "q3"}, {"kind", "INCOMING"}, {"group", "BOOKS"}, {"options", QJsonArray{"CUSTOMER_INVOICE", "PARTNER_CAPITAL", "OTHER"}},
+                    {"hintable", true},
+                    {"hint", QJsonObject{{"option", "CUSTOMER_INVOICE"}, {"confidence", "medium"}, {"nl", "Klant"}, {"en", "Customer"}, {"ar", "عميل"}}},
+                    {"facts", QJsonObject{{"amountCents", 24200}, {"counterparty", "Hotel"}, {"date", "2026-03-06"}, {"description", "F-14"},
+                                          {"partners", partners}}}},
+        QJsonObject{{"key", "q4"}, {"kind", "DOCUMENT_REVIEW"}, {"group", "BOOKS"},
+                    {"options", QJsonArray{"BOOK", "BOOK_NO_VAT", "CREDIT_NOTE", "SALE", "NOT_PURCHASE", "DUPLICATE"}}, {"hintable", true},
+                    {"facts", QJsonObject{{"reading", QJsonObject{{"supplier", "Korenaar"}, {"invoiceNumber", "GK-1"}, {"invoiceDate", "2026-03-07T00:00:00Z"},
+                                                                  {"lines", QJsonArray{QJsonObject{{"rate", "21"}, {"net", "120.00"}, {"vat", "25.20"}}}}}},
+                                          {"checks", QJsonArray{"CATEGORY_REVIEW"}}, {"documentId", "1"}, {"mime", "application/pdf"},
+                                          {"fileName", "gk.pdf"},
+                                          {"candidates", QJsonArray{QJsonObject{{"id", "3"}, {"invoiceNumber", "F-1"}, {"date", "2026-02-01"}, {"grossCents", 12100}}}},
+                                          {"expenseCode", "6000"}}}},
+        QJsonObject{{"key", "q5"}, {"kind", "WAGE_LIST"}, {"group", "BOOKS"}, {"options", QJsonArray{"APPLY", "IGNORE"}}, {"hintable", false},
+                    {"facts", QJsonObject{{"source", "loonlijst.csv"}, {"newPeople", QJsonArray{"Daan"}},
+                                          {"months", QJsonArray{QJsonObject{{"month", "2026-02"}, {"posted", true},
+                                                                            {"rows", QJsonArray{QJsonObject{{"name", "Daan"}, {"hours", 12}}}}}}}}}},
+        QJsonObject{{"key", "q6"}, {"kind", "EMPLOYEE_DETAILS"}, {"group", "BOOKS"}, {"options", QJsonArray{"SAVE"}}, {"hintable", false},
+                    {"facts", QJsonObject{{"name", "Fatima"}, {"missing", QJsonArray{"BIRTH_DATE", "BSN", "ADDRESS"}}}}},
+        QJsonObject{{"key", "q7"}, {"kind", "DOCUMENT_REQUEST"}, {"group", "REQUEST"}, {"options", QJsonArray()}, {"facts", QJsonObject()}},
+    };
+}
 void personalSamples(ScreenContext& c) {
     overviewSample(c);
     serve(c, QStringLiteral("/documents"),
@@ -880,6 +920,15 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .settleMs = 800},
         {.name = "payroll-filing", .account = demo,
          .open = [](C& c) { return pushed(c, new PayrollFilingGuide(payroll_gallery::filing(c))); }},
+        // The account's first business (by name) has no questions in the test seed: the picture shows
+        // those of its partnership, the shape fuzzer mutates a few of every sort.
+        {.name = "questions", .account = "twee@quorvel.test", .loads = {shown("/organizations/{org}/questions", questionSamples())},
+         .open = [](C& c) { return pushed(c, new QuestionsPage(business(c))); },
+         .stage = [](C& c) { serve(c, "/questions", partnershipQuestions(c)); }, .settleMs = 3000,
+         .textForm = {"questionTitle", "questionExplanation", "hintText", "line", "newPeople"}},
+        {.name = "questions-banner", .account = "twee@quorvel.test", .loads = {silent("/organizations/{org}/questions", questionSamples())},
+         .open = [](C& c) { return alone(c, new QuestionsBanner(business(c))); },
+         .stage = [](C& c) { serve(c, "/questions", partnershipQuestions(c)); }, .settleMs = 800},
     };
     return screens;
 }

@@ -3,6 +3,10 @@
 #include "documents/archive_page.h"
 #include "documents/chat.h"
 #include "documents/document_viewer.h"
+#include "documents/documents_page.h"
+#include "documents/upload_everything.h"
+
+#include <QMimeData>
 
 namespace quorvel::documents {
 
@@ -32,5 +36,22 @@ Page* chatPage(const Business& business, bool camera, std::optional<QString> doc
 Page* documentPage(const Business& business, const QJsonObject& item) {
     return new DocumentViewer(business, item);
 }
+
+QWidget* uploadCard(const Business& business, QObject* context, std::function<void()> batchDone) {
+    auto* card = new UploadEverything(business);
+    QObject::connect(card, &UploadEverything::batchFinished, context, std::move(batchDone));
+    return card;
+}
+
+bool carriesFiles(const QMimeData* data) { return UploadEverything::filesOf(data).has_value(); }
+
+bool dropFiles(QWidget* card, const QMimeData* data) {
+    auto* upload = qobject_cast<UploadEverything*>(card);
+    if (!upload) return false;
+    upload->addDropped(data);
+    return true;
+}
+
+Page* documentsPage(const Business& business, SectionRequests* requests) { return new DocumentsPage(business, requests); }
 
 }  // namespace quorvel::documents

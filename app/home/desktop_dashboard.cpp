@@ -3,6 +3,7 @@
 #include "core/counts.h"
 #include "core/formats.h"
 #include "core/json.h"
+#include "documents/sections.h"
 #include "home/home_tiles.h"
 #include "ui/form.h"
 #include "ui/theme.h"
@@ -120,7 +121,17 @@ DesktopDashboard::DesktopDashboard(Business business, std::function<QString()> n
     stillLayout->addWidget(bankLines_, 0, Qt::AlignLeading);
     connect(documents_, &QPushButton::clicked, this, [this] { emit sectionRequested(QStringLiteral("documents")); });
     connect(bankLines_, &QPushButton::clicked, this, [this] { emit sectionRequested(QStringLiteral("bankbook")); });
-    column->addWidget(still_);
+    // The upload card takes three fifths of the row beside what is still to process.
+    auto* workRow = new QHBoxLayout;
+    workRow->setSpacing(12);
+    upload_ = documents::uploadCard(business_, this, [this] { emit refreshRequested(); });
+    workRow->addWidget(upload_, 3, Qt::AlignTop);
+    auto* workSide = new QVBoxLayout;
+    workSide->setSpacing(12);
+    workSide->addWidget(still_);
+    workSide->addStretch(1);
+    workRow->addLayout(workSide, 2);
+    column->addLayout(workRow);
 
     // 5. What is owed, and the shortcuts.
     auto* lastRow = new QHBoxLayout;

@@ -39,6 +39,8 @@ public:
     // Adds a notice card below the others; the dashboard holds it from then on (deleting it takes
     // it away again).
     void addNotice(QWidget* notice);
+    // The "Upload anything" card (files dropped on the window go there).
+    QWidget* uploadCard() const { return upload_; }
 
 signals:
     // The refresh button was clicked.
@@ -73,6 +75,7 @@ private:
     Figure owed_;
     Figure profit_;
     QWidget* still_;
+    QWidget* upload_;
     QLabel* stillTitle_;
     QPushButton* documents_;
     QPushButton* bankLines_;

@@ -21,6 +21,9 @@
 #include "ui/widgets.h"
 
 #include <QDate>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -191,6 +194,7 @@ Home::Home(Api& api, QJsonObject organization, bool offersOffice, QWidget* paren
     column->addStretch(1);
 
     layouts_->addWidget(narrow_);
+    setAcceptDrops(true);
     render();
 }
 
@@ -335,6 +339,13 @@ void Home::buildPersonalTop(QVBoxLayout* column) {
 
 // Business layout, below the error line: the tiles and what is still to process.
 void Home::buildBusinessBottom(QVBoxLayout* column) {
+    upload_ = documents::uploadCard(business(), this, [this] { refresh(); });
+    column->addWidget(upload_);
+    documentsTile_ = new QPushButton;
+    documentsTile_->setObjectName(QStringLiteral("documentsTile"));
+    theme::setRole(documentsTile_, "tile");
+    connect(documentsTile_, &QPushButton::clicked, this, [this] { openDocuments(); });
+    column->addWidget(documentsTile_);
     tiles_ = new HomeTiles(std::nullopt);
     column->addWidget(tiles_);
     missing_ = paragraph("muted");
@@ -542,6 +553,32 @@ Job Home::openSection(QString key) {
     refresh();
 }
 
+Job Home::openDocuments() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    co_await stack->push(documents::documentsPage(business(), requests_));
+    refresh();
+}
+
+void Home::dragEnterEvent(QDragEnterEvent* event) {
+    if (!personal() && documents::carriesFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void Home::dragMoveEvent(QDragMoveEvent* event) {
+    if (!personal() && documents::carriesFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void Home::dropEvent(QDropEvent* event) {
+    if (personal() || !documents::carriesFiles(event->mimeData())) return;
+    // In the wide layout the dashboard's card takes them, shown at once.
+    QWidget* card = upload_;
+    if (shell_) {
+        shell_->open(QStringLiteral("overview"));
+        card = dashboard_ ? dashboard_->uploadCard() : nullptr;
+    }
+    if (documents::dropFiles(card, event->mimeData())) event->acceptProposedAction();
+}
+
 QString Home::closeSectionPages() {
     const QString key = sectionPageKey(sectionPage_);
     if (sectionPage_) sectionPage_->finish();
@@ -691,6 +728,14 @@ void Home::render() {
 
     business_->setVisible(!isPersonal);
     tiles_->setVisible(!isPersonal);
+    upload_->setVisible(!isPersonal);
+    documentsTile_->setVisible(!isPersonal);
+    documentsTile_->setText(l10n::tr("Documenten en archief\nBrieven van de Belastingdienst, aangiften, bestanden van je "
+                                     "vorige boekhouder",
+                                     "Documents and archive\nBelastingdienst letters, returns, files from your previous "
+                                     "accountant",
+                                     "المستندات والأرشيف\nرسائل مصلحة الضرائب والإقرارات وملفات محاسبك السابق"));
+    documentsTile_->setAccessibleName(documentsTile_->text());
     // The notices follow the status as it is read again, in either layout.
     if (!dpa_ && asksAgreement()) {
         dpa_ = account::agreementCard(business());

@@ -49,11 +49,20 @@ DocumentsPage::DocumentsPage(Business business, SectionRequests* requests, QWidg
     intro_ = paragraph("muted");
     body()->addWidget(intro_);
 
-    archive_ = new QPushButton;
-    archive_->setObjectName(QStringLiteral("archiveTile"));
-    theme::setRole(archive_, "tile");
+    // The way to the archive: its lines wrap at any width, the button opens it.
+    auto* archiveCard = card();
+    archiveCard->setObjectName(QStringLiteral("archiveCard"));
+    auto* archiveLayout = new QVBoxLayout(archiveCard);
+    archiveLayout->setContentsMargins(18, 12, 18, 12);
+    archiveLayout->setSpacing(4);
+    archiveTitle_ = paragraph("strong");
+    archiveText_ = paragraph("muted");
+    archive_ = secondaryButton("archiveTile");
     connect(archive_, &QPushButton::clicked, this, [this] { openArchive(); });
-    body()->addWidget(archive_);
+    archiveLayout->addWidget(archiveTitle_);
+    archiveLayout->addWidget(archiveText_);
+    archiveLayout->addWidget(archive_, 0, Qt::AlignLeading);
+    body()->addWidget(archiveCard);
 
     salesHeading_ = sectionHeading(2);
     salesHeading_->setObjectName(QStringLiteral("salesToBook"));
@@ -188,13 +197,12 @@ void DocumentsPage::render() {
                              "Everything administrative or tax-related belongs here. Each type shows where to find it, "
                              "with the right link.",
                              "كل ما هو إداري أو ضريبي مكانه هنا. يبيّن كل نوع أين تجده، مع الرابط الصحيح."));
-    archive_->setText(l10n::tr("Archief: elk document op orde\nFacturen, bonnen, omzet, brieven, loonstroken en contracten. "
-                               "Bekijken, bewaren of delen.",
-                               "Archive: every document in order\nInvoices, receipts, sales, letters, payslips and "
-                               "contracts. View, save or share.",
-                               "الأرشيف: كل مستند في مكانه\nالفواتير والإيصالات والمبيعات والرسائل وقسائم الرواتب "
-                               "والعقود. اعرضها أو احفظها أو شاركها."));
-    archive_->setAccessibleName(archive_->text());
+    archiveTitle_->setText(l10n::tr("Archief: elk document op orde", "Archive: every document in order",
+                                    "الأرشيف: كل مستند في مكانه"));
+    archiveText_->setText(l10n::tr("Facturen, bonnen, omzet, brieven, loonstroken en contracten. Bekijken, bewaren of delen.",
+                                   "Invoices, receipts, sales, letters, payslips and contracts. View, save or share.",
+                                   "الفواتير والإيصالات والمبيعات والرسائل وقسائم الرواتب والعقود. اعرضها أو احفظها أو شاركها."));
+    archive_->setText(l10n::tr("Archief openen", "Open the archive", "افتح الأرشيف"));
     salesHeading_->setText(l10n::tr("Omzet om te controleren en te boeken", "Sales to check and book",
                                      "مبيعات للمراجعة والترحيل"));
     salesHeading_->setVisible(!cards().isEmpty());

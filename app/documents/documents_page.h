@@ -58,6 +58,8 @@ private:
     QList<QPointer<SalesStatementCard>> cards_;
 
     QLabel* intro_;
+    QLabel* archiveTitle_;
+    QLabel* archiveText_;
     QPushButton* archive_;
     QLabel* salesHeading_;
     QVBoxLayout* sales_;

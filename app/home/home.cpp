@@ -341,10 +341,21 @@ void Home::buildPersonalTop(QVBoxLayout* column) {
 void Home::buildBusinessBottom(QVBoxLayout* column) {
     upload_ = documents::uploadCard(business(), this, [this] { refresh(); });
     column->addWidget(upload_);
-    documentsTile_ = new QPushButton;
-    documentsTile_->setObjectName(QStringLiteral("documentsTile"));
-    theme::setRole(documentsTile_, "tile");
-    connect(documentsTile_, &QPushButton::clicked, this, [this] { openDocuments(); });
+    // The way to the documents page: a card whose lines wrap at any width.
+    auto* documentsTile = new CardButton("card");
+    documentsTile_ = documentsTile;
+    documentsTile->setObjectName(QStringLiteral("documentsTile"));
+    documentsTile->setCursor(Qt::PointingHandCursor);
+    auto* documentsLayout = new QVBoxLayout(documentsTile);
+    documentsLayout->setContentsMargins(18, 12, 18, 12);
+    documentsLayout->setSpacing(2);
+    documentsTitle_ = paragraph("strong");
+    documentsText_ = paragraph("muted");
+    for (QLabel* label : {documentsTitle_, documentsText_}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        documentsLayout->addWidget(label);
+    }
+    connect(documentsTile, &CardButton::clicked, this, [this] { openDocuments(); });
     column->addWidget(documentsTile_);
     tiles_ = new HomeTiles(std::nullopt);
     column->addWidget(tiles_);
@@ -730,12 +741,11 @@ void Home::render() {
     tiles_->setVisible(!isPersonal);
     upload_->setVisible(!isPersonal);
     documentsTile_->setVisible(!isPersonal);
-    documentsTile_->setText(l10n::tr("Documenten en archief\nBrieven van de Belastingdienst, aangiften, bestanden van je "
-                                     "vorige boekhouder",
-                                     "Documents and archive\nBelastingdienst letters, returns, files from your previous "
-                                     "accountant",
-                                     "المستندات والأرشيف\nرسائل مصلحة الضرائب والإقرارات وملفات محاسبك السابق"));
-    documentsTile_->setAccessibleName(documentsTile_->text());
+    documentsTitle_->setText(l10n::tr("Documenten en archief", "Documents and archive", "المستندات والأرشيف"));
+    documentsText_->setText(l10n::tr("Brieven van de Belastingdienst, aangiften, bestanden van je vorige boekhouder",
+                                     "Belastingdienst letters, returns, files from your previous accountant",
+                                     "رسائل مصلحة الضرائب والإقرارات وملفات محاسبك السابق"));
+    documentsTile_->setAccessibleName(documentsTitle_->text() + QStringLiteral(": ") + documentsText_->text());
     // The notices follow the status as it is read again, in either layout.
     if (!dpa_ && asksAgreement()) {
         dpa_ = account::agreementCard(business());

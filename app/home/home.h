@@ -164,7 +164,9 @@ private:
     QLabel* subtitle_;
     HomeTiles* tiles_;
     QWidget* upload_;
-    QPushButton* documentsTile_;
+    QWidget* documentsTile_;
+    QLabel* documentsTitle_;
+    QLabel* documentsText_;
     QLabel* missing_;
     // Personal workspace.
     QWidget* personalTop_;

@@ -398,7 +398,7 @@ private slots:
         auto* home = new Home(*api, organization, false);
         stack = showOnStack(window, home, 800, 900);
         QTRY_VERIFY_WITH_TIMEOUT(home->overview().has_value(), kAnswerMs);
-        auto* tile = window->findChild<QPushButton*>("documentsTile");
+        auto* tile = window->findChild<QWidget*>("documentsTile");
         QVERIFY(tile && tile->isVisible());
         QTest::mouseClick(tile, Qt::LeftButton);
         DocumentsPage* page = nullptr;
@@ -431,16 +431,39 @@ private slots:
         QVERIFY(stored);
     }
 
-    // "From your previous accountant" is sent and counted as other paperwork.
+    // "From your previous accountant" is sent through its guide as other paperwork and counted
+    // with it; a kind without a source ("Other paperwork") offers a plain upload.
     void accountantRowCountsAsOther() {
         auto* page = new DocumentsPage(Business(*api, organization));
         stack = showOnStack(window, page, 800, 900);
-        picker->single = PickedFile{"export.pdf", pdfWith({"Overzicht van de vorige boekhouder"})};
-        page->addEvidence("OTHER", false);
+        QTest::mouseClick(page->findChild<QToolButton*>("advancedByType"), Qt::LeftButton);
         auto* accountant = page->findChild<QToolButton*>("evidence:ACCOUNTANT_EXPORT");
         auto* other = page->findChild<QToolButton*>("evidence:OTHER");
-        QTRY_VERIFY_WITH_TIMEOUT(other->accessibleName().endsWith("1 received"), kAnswerMs);
-        QVERIFY(accountant->accessibleName().endsWith("1 received"));
+        QTRY_VERIFY_WITH_TIMEOUT(other->text().endsWith("Nothing received yet"), kAnswerMs);
+        QTest::mouseClick(accountant, Qt::LeftButton);
+        OfficialSourceGuide* guide = nullptr;
+        for (auto* g : page->findChildren<OfficialSourceGuide*>())
+            if (g->kind() == "ACCOUNTANT_EXPORT") guide = g;
+        QVERIFY(guide && guide->isVisible());
+        QPushButton* upload = nullptr;
+        for (auto* b : guide->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text().contains("Upload", Qt::CaseInsensitive)) upload = b;
+        QVERIFY(upload);
+        picker->single = PickedFile{"export.pdf", pdfWith({"Overzicht van de vorige boekhouder"})};
+        QTest::mouseClick(upload, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(other->text().endsWith("1 received"), kAnswerMs);
+        QVERIFY(accountant->text().endsWith("1 received"));
+        const QJsonArray items = serviceHolds("/handover-evidence").toObject()["items"].toArray();
+        int others = 0;
+        for (const auto& item : items) others += item.toObject()["kind"].toString() == "OTHER";
+        QCOMPARE(others, 1);
+
+        QTest::mouseClick(other, Qt::LeftButton);
+        QPushButton* plain = nullptr;
+        for (auto* b : page->findChildren<QPushButton*>("uploadEvidence"))
+            if (b->isVisible()) plain = b;
+        QVERIFY(plain);
+        QCOMPARE(plain->text(), QString("Upload a file"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "books/bank_book.h"
 #include "books/journal_book.h"
 #include "books/ledger_book.h"
+#include "books/official_sources.h"
 #include "books/purchases_book.h"
 #include "books/sales_book.h"
 #include "books/statement_books.h"
@@ -52,6 +53,15 @@ QList<SectionRow> sections() {
         {"vat", {QStringLiteral("Btw-aangifte"), QStringLiteral("VAT return"), QStringLiteral("إقرار ضريبة القيمة المضافة")},
          {}, 1000, SectionAccess::anyone, 80, &book<VatBook>},
     };
+}
+
+bool hasSourceGuide(const QString& kind) { return hasOfficialSource(kind); }
+
+QWidget* sourceGuide(const QString& kind, std::function<void()> upload) {
+    if (!hasOfficialSource(kind)) return nullptr;
+    auto* guide = new OfficialSourceGuide(kind, static_cast<bool>(upload));
+    if (upload) QObject::connect(guide, &OfficialSourceGuide::uploadRequested, guide, std::move(upload));
+    return guide;
 }
 
 }  // namespace quorvel::books

@@ -4,8 +4,18 @@
 
 #include "ui/sections.h"
 
+#include <QString>
+
+#include <functional>
+
 namespace quorvel::books {
 
 QList<SectionRow> sections();
+
+// Where the owner finds a document of `kind`: its official source's card (the sign-in it takes,
+// the steps, the page to open) whose upload button runs `upload`; none for a kind the catalogue
+// does not hold.
+bool hasSourceGuide(const QString& kind);
+QWidget* sourceGuide(const QString& kind, std::function<void()> upload);
 
 }  // namespace quorvel::books

@@ -284,6 +284,24 @@ QCoro::Task<QJsonObject> Api::upload(QString org, PickedFile file) {
     co_return created;
 }
 
+QCoro::Task<QJsonObject> Api::smartUpload(QString org, PickedFile file, std::function<void(qint64, qint64)> progress) {
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->append(filePart(file.name.isEmpty() ? QStringLiteral("file") : file.name, "application/octet-stream", file.bytes));
+    QNetworkReply* sent = network().post(makeRequest(baseAddress_ + orgPath(org, u"/smart-upload"), headers(false)), multipart);
+    if (progress) QObject::connect(sent, &QNetworkReply::uploadProgress, sent, progress);
+    const Raw raw = co_await transfer(sent, multipart);
+    if (raw.status >= 400) {
+        const QString n = QString::number(raw.status);
+        throw ApiError(raw.status, serverCode(raw.body),
+                       l10n::tr(QStringLiteral("Dit bestand kon niet worden opgeslagen (") + n + QStringLiteral(")."),
+                                QStringLiteral("This file could not be saved (") + n + QStringLiteral(")."),
+                                QStringLiteral("تعذر حفظ هذا الملف (") + n + QStringLiteral(").")));
+    }
+    const QJsonObject result = decode(raw.body).toObject();
+    emit documentsChanged(org);
+    co_return result;
+}
+
 QCoro::Task<QByteArray> Api::download(QString path) {
     const Raw raw = co_await transfer(network().get(makeRequest(baseAddress_ + path, headers(false))));
     if (raw.status >= 400) throw failureWithStatus(raw.status, "Downloaden mislukt", "Download failed", "فشل التنزيل");

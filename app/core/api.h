@@ -73,6 +73,11 @@ public:
     QCoro::Task<> clearSession();
 
     QCoro::Task<QJsonObject> upload(QString org, PickedFile file);
+    // One file of any kind to the smart upload, which files it by its content; `progress` hears of
+    // the bytes sent (sent, total). A refusal fails with an ApiError carrying the status and the
+    // service's code, whose text is "This file could not be saved (status).".
+    QCoro::Task<QJsonObject> smartUpload(QString org, PickedFile file,
+                                         std::function<void(qint64, qint64)> progress = {});
     QCoro::Task<QByteArray> download(QString path);
     QCoro::Task<QByteArray> original(QString org, QString document);
     QCoro::Task<QList<QJsonObject>> handoverEvidence(QString org);

@@ -21,6 +21,12 @@ QCoro::Task<bool> MemorySecureStore::remove(QString key) {
     co_return true;
 }
 
+QCoro::Task<QList<PickedFile>> FilePicker::pickFiles(QStringList extensions) {
+    QList<PickedFile> files;
+    if (auto file = co_await pickFile(std::move(extensions))) files << std::move(*file);
+    co_return files;
+}
+
 namespace {
 
 class NoFiles : public FilePicker {

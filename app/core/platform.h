@@ -69,6 +69,9 @@ public:
     virtual QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) = 0;
     // A photo (JPEG or PNG); none when the user cancels.
     virtual QCoro::Task<std::optional<PickedFile>> pickImage() = 0;
+    // Several files at once, in the order the dialog gives them, each read as pickFile reads one;
+    // empty when the user cancels. Unless replaced: one file through pickFile.
+    virtual QCoro::Task<QList<PickedFile>> pickFiles(QStringList extensions);
 };
 
 class SaveDialog {

@@ -4,6 +4,10 @@
 #include "documents/chat.h"
 #include "documents/document_viewer.h"
 #include "documents/sales_statements.h"
+#include "documents/documents_page.h"
+#include "documents/upload_everything.h"
+
+#include <QMimeData>
 
 namespace quorvel::documents {
 
@@ -41,5 +45,22 @@ QWidget* statementCard(const Business& business, const QJsonObject& statement, Q
     QObject::connect(card, &SalesStatementCard::wasSetAside, context, changed);
     return card;
 }
+
+QWidget* uploadCard(const Business& business, QObject* context, std::function<void()> batchDone) {
+    auto* card = new UploadEverything(business);
+    QObject::connect(card, &UploadEverything::batchFinished, context, std::move(batchDone));
+    return card;
+}
+
+bool carriesFiles(const QMimeData* data) { return UploadEverything::filesOf(data).has_value(); }
+
+bool dropFiles(QWidget* card, const QMimeData* data) {
+    auto* upload = qobject_cast<UploadEverything*>(card);
+    if (!upload) return false;
+    upload->addDropped(data);
+    return true;
+}
+
+Page* documentsPage(const Business& business, SectionRequests* requests) { return new DocumentsPage(business, requests); }
 
 }  // namespace quorvel::documents

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QMimeData;
+
 namespace quorvel {
 
 class Page;
@@ -26,6 +28,17 @@ Page* documentPage(const Business& business, const QJsonObject& item);
 // once the statement was booked or set aside.
 QWidget* statementCard(const Business& business, const QJsonObject& statement, QObject* context,
                        std::function<void()> changed);
+
+// The "Upload anything" card for the business; `batchDone` runs (with `context` alive) after each
+// batch of files and after a ZIP sorted in the background is done.
+QWidget* uploadCard(const Business& business, QObject* context, std::function<void()> batchDone);
+// Whether a drag carries files an upload card takes (local files).
+bool carriesFiles(const QMimeData* data);
+// Hands the files of a drop to an upload card made by uploadCard; false when `card` is none.
+bool dropFiles(QWidget* card, const QMimeData* data);
+// The documents page: the archive, the sales statements to book and the evidence by kind;
+// `requests` answers the archive's reviews.
+Page* documentsPage(const Business& business, SectionRequests* requests);
 
 }  // namespace documents
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include "core/counts.h"
 #include "core/formats.h"
 #include "core/json.h"
+#include "documents/sections.h"
 #include "home/home_tiles.h"
 #include "ui/form.h"
 #include "ui/theme.h"
@@ -120,7 +121,17 @@ DesktopDashboard::DesktopDashboard(Business business, std::function<QString()> n
     stillLayout->addWidget(bankLines_, 0, Qt::AlignLeading);
     connect(documents_, &QPushButton::clicked, this, [this] { emit sectionRequested(QStringLiteral("documents")); });
     connect(bankLines_, &QPushButton::clicked, this, [this] { emit sectionRequested(QStringLiteral("bankbook")); });
-    column->addWidget(still_);
+    // The upload card takes three fifths of the row beside what is still to process.
+    auto* workRow = new QHBoxLayout;
+    workRow->setSpacing(12);
+    upload_ = documents::uploadCard(business_, this, [this] { emit refreshRequested(); });
+    workRow->addWidget(upload_, 3, Qt::AlignTop);
+    side_ = new QVBoxLayout;
+    side_->setSpacing(12);
+    side_->addWidget(still_);
+    side_->addStretch(1);
+    workRow->addLayout(side_, 2);
+    column->addLayout(workRow);
 
     // 5. What is owed, and the shortcuts.
     auto* lastRow = new QHBoxLayout;
@@ -184,7 +195,7 @@ void DesktopDashboard::addNotice(QWidget* notice) { column_->insertWidget(column
 
 void DesktopDashboard::placeQuestions(QWidget* banner) {
     banner->setObjectName(QStringLiteral("dashboardQuestions"));
-    column_->insertWidget(column_->indexOf(still_), banner);
+    side_->insertWidget(side_->indexOf(still_), banner);
 }
 
 void DesktopDashboard::setData(std::optional<QJsonObject> overview, QString error) {

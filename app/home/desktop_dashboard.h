@@ -39,8 +39,11 @@ public:
     // Adds a notice card below the others; the dashboard holds it from then on (deleting it takes
     // it away again).
     void addNotice(QWidget* notice);
-    // Places the card of open questions beside what is still to process; the dashboard holds it.
+    // Places the card of open questions above what is still to process, beside the upload card; the
+    // dashboard holds it.
     void placeQuestions(QWidget* banner);
+    // The "Upload anything" card (files dropped on the window go there).
+    QWidget* uploadCard() const { return upload_; }
 
 signals:
     // The refresh button was clicked.
@@ -69,12 +72,14 @@ private:
     QLabel* title_;
     QLabel* asOf_;
     QVBoxLayout* column_;
+    QVBoxLayout* side_;  // the two fifths beside the upload card
     QPushButton* refreshButton_;
     Figure bank_;
     Figure withdrawable_;
     Figure owed_;
     Figure profit_;
     QWidget* still_;
+    QWidget* upload_;
     QLabel* stillTitle_;
     QPushButton* documents_;
     QPushButton* bankLines_;

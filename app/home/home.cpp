@@ -24,6 +24,9 @@
 #include "ui/widgets.h"
 
 #include <QDate>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -191,6 +194,7 @@ Home::Home(Api& api, QJsonObject organization, bool offersOffice, QWidget* paren
     column->addStretch(1);
 
     layouts_->addWidget(narrow_);
+    setAcceptDrops(true);
     render();
 }
 
@@ -335,6 +339,24 @@ void Home::buildPersonalTop(QVBoxLayout* column) {
 
 // Business layout, below the error line: the tiles and what is still to process.
 void Home::buildBusinessBottom(QVBoxLayout* column) {
+    upload_ = documents::uploadCard(business(), this, [this] { refresh(); });
+    column->addWidget(upload_);
+    // The way to the documents page: a card whose lines wrap at any width.
+    auto* documentsTile = new CardButton("card");
+    documentsTile_ = documentsTile;
+    documentsTile->setObjectName(QStringLiteral("documentsTile"));
+    documentsTile->setCursor(Qt::PointingHandCursor);
+    auto* documentsLayout = new QVBoxLayout(documentsTile);
+    documentsLayout->setContentsMargins(18, 12, 18, 12);
+    documentsLayout->setSpacing(2);
+    documentsTitle_ = paragraph("strong");
+    documentsText_ = paragraph("muted");
+    for (QLabel* label : {documentsTitle_, documentsText_}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        documentsLayout->addWidget(label);
+    }
+    connect(documentsTile, &CardButton::clicked, this, [this] { openDocuments(); });
+    column->addWidget(documentsTile_);
     tiles_ = new HomeTiles(std::nullopt, /*offersPayroll=*/true);
     column->addWidget(tiles_);
     // The employees tile opens the payroll; what was posted there shows in the figures after.
@@ -554,6 +576,32 @@ Job Home::openSection(QString key) {
     refresh();
 }
 
+Job Home::openDocuments() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    co_await stack->push(documents::documentsPage(business(), requests_));
+    refresh();
+}
+
+void Home::dragEnterEvent(QDragEnterEvent* event) {
+    if (!personal() && documents::carriesFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void Home::dragMoveEvent(QDragMoveEvent* event) {
+    if (!personal() && documents::carriesFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void Home::dropEvent(QDropEvent* event) {
+    if (personal() || !documents::carriesFiles(event->mimeData())) return;
+    // In the wide layout the dashboard's card takes them, shown at once.
+    QWidget* card = upload_;
+    if (shell_) {
+        shell_->open(QStringLiteral("overview"));
+        card = dashboard_ ? dashboard_->uploadCard() : nullptr;
+    }
+    if (documents::dropFiles(card, event->mimeData())) event->acceptProposedAction();
+}
+
 QString Home::closeSectionPages() {
     const QString key = sectionPageKey(sectionPage_);
     if (sectionPage_) sectionPage_->finish();
@@ -705,6 +753,13 @@ void Home::render() {
     business_->setVisible(!isPersonal);
     tiles_->setVisible(!isPersonal);
     questionsBanner_->setVisible(!isPersonal);
+    upload_->setVisible(!isPersonal);
+    documentsTile_->setVisible(!isPersonal);
+    documentsTitle_->setText(l10n::tr("Documenten en archief", "Documents and archive", "المستندات والأرشيف"));
+    documentsText_->setText(l10n::tr("Brieven van de Belastingdienst, aangiften, bestanden van je vorige boekhouder",
+                                     "Belastingdienst letters, returns, files from your previous accountant",
+                                     "رسائل مصلحة الضرائب والإقرارات وملفات محاسبك السابق"));
+    documentsTile_->setAccessibleName(documentsTitle_->text() + QStringLiteral(": ") + documentsText_->text());
     // The notices follow the status as it is read again, in either layout.
     if (!dpa_ && asksAgreement()) {
         dpa_ = account::agreementCard(business());

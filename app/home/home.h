@@ -61,6 +61,8 @@ public:
     Job openSections();
     // A section's first page pushed over home (over the list when it is open).
     Job openSection(QString key);
+    // The documents page pushed over home; home refreshes when it closes.
+    Job openDocuments();
 
     // What the screen holds (tests and the gallery read it).
     const std::optional<QJsonObject>& overview() const { return overview_; }
@@ -77,6 +79,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files dropped anywhere on home (either layout) go to its "Upload anything" card.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The parts of the narrow layouts, built once in this order; buildNarrow gives the column.
@@ -158,6 +164,10 @@ private:
     QLabel* subtitle_;
     HomeTiles* tiles_;
     QWidget* questionsBanner_;
+    QWidget* upload_;
+    QWidget* documentsTile_;
+    QLabel* documentsTitle_;
+    QLabel* documentsText_;
     QLabel* missing_;
     // Personal workspace.
     QWidget* personalTop_;

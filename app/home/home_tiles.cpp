@@ -121,31 +121,6 @@ QCoro::Task<> showWithdrawableSheet(QWidget* context, QJsonObject withdrawable) 
     co_await sheet->open();
 }
 
-QString evidenceTitle(const QString& kind) {
-    if (kind == QLatin1String("TAX_LETTER"))
-        return l10n::tr("Brieven van de Belastingdienst", "Belastingdienst letters", "رسائل مصلحة الضرائب");
-    if (kind == QLatin1String("VAT_RETURN"))
-        return l10n::tr("Eerdere btw-aangiften", "Previous VAT returns", "إقرارات ضريبة القيمة المضافة السابقة");
-    if (kind == QLatin1String("VAT_RECEIPT"))
-        return l10n::tr("Btw-ontvangstbevestigingen", "VAT receipts", "إيصالات ضريبة القيمة المضافة");
-    if (kind == QLatin1String("PAYROLL_RETURN"))
-        return l10n::tr("Loonaangiften", "Payroll returns", "إقرارات الرواتب");
-    if (kind == QLatin1String("BANK_STATEMENT"))
-        return l10n::tr("Bankafschriften", "Bank statements", "كشوف الحساب البنكي");
-    if (kind == QLatin1String("ACCOUNTANT_EXPORT"))
-        return l10n::tr("Van je vorige boekhouder", "From your previous accountant", "من محاسبك السابق");
-    if (kind == QLatin1String("KVK_EXTRACT"))
-        return l10n::tr("KVK-uittreksel", "KVK extract", "مستخرج غرفة التجارة");
-    return l10n::tr("Overige papieren", "Other paperwork", "مستندات أخرى");
-}
-
-QStringList evidenceExtensions(const QString& kind) {
-    QStringList extensions{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
-    if (kind == QLatin1String("SALES_EXPORT") || kind == QLatin1String("BANK_STATEMENT"))
-        extensions << QStringLiteral("csv");
-    return extensions;
-}
-
 HomeTiles::HomeTiles(std::optional<QJsonObject> overview, bool offersPayroll, bool offersRecords, QWidget* parent)
     : Screen(parent), overview_(std::move(overview)), offersRecords_(offersRecords) {
     setObjectName(QStringLiteral("homeTiles"));

@@ -43,11 +43,6 @@ bool isShortfall(const QJsonObject& withdrawable);
 // Explains how the withdrawable amount is made; every amount comes from the service.
 QCoro::Task<> showWithdrawableSheet(QWidget* context, QJsonObject withdrawable);
 
-// The name of an evidence kind in the current language.
-QString evidenceTitle(const QString& kind);
-// The file extensions offered when picking evidence of a kind.
-QStringList evidenceExtensions(const QString& kind);
-
 class HomeTiles : public Screen {
     Q_OBJECT
 public:

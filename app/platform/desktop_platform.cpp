@@ -67,6 +67,21 @@ QCoro::Task<std::optional<QString>> choosePath(QFileDialog* dialog) {
     co_return co_await chosen;
 }
 
+// The same for a dialog that chooses several files; empty when cancelled.
+QCoro::Task<QStringList> choosePaths(QFileDialog* dialog) {
+    Completion<QStringList> chosen;
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& paths) mutable {
+        chosen.complete(paths);
+    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [chosen, dialog]() mutable {
+        chosen.complete(QStringList());
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [chosen]() mutable { chosen.complete(QStringList()); });
+    dialog->open();
+    co_return co_await chosen;
+}
+
 l10n::Text tooLarge(bool photo) {
     if (photo) return l10n::formal(l10n::key::imageTooLarge);
     return {QStringLiteral("Bestand is groter dan 10 MB"), QStringLiteral("File exceeds 10 MB"),
@@ -111,6 +126,18 @@ public:
     }
     QCoro::Task<std::optional<PickedFile>> pickImage() override {
         co_return co_await pick(QStringLiteral("*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG"), true);
+    }
+
+    QCoro::Task<QList<PickedFile>> pickFiles(QStringList extensions) override {
+        QStringList patterns;
+        for (const auto& e : extensions) patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+        auto* dialog = newFileDialog();
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
+        const QStringList paths = co_await choosePaths(dialog);
+        QList<PickedFile> files;
+        for (const QString& path : paths) files << readPicked(path, false);
+        co_return files;
     }
 
 private:

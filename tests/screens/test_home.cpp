@@ -19,6 +19,7 @@
 #include "documents/document_viewer.h"
 #include "documents/review.h"
 #include "documents/sales_statements.h"
+#include "documents/upload_rules.h"
 #include "account/account_menu.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"

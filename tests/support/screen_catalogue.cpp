@@ -33,6 +33,8 @@
 #include "documents/review.h"
 #include "documents/sales_statements.h"
 #include "questions/questions_page.h"
+#include "documents/documents_page.h"
+#include "documents/upload_everything.h"
 #include "home/home.h"
 #include "office/office_page.h"
 #include "admin/admin_panel.h"
@@ -587,6 +589,23 @@ QJsonArray questionSamples() {
                     {"facts", QJsonObject{{"name", "Fatima"}, {"missing", QJsonArray{"BIRTH_DATE", "BSN", "ADDRESS"}}}}},
         QJsonObject{{"key", "q7"}, {"kind", "DOCUMENT_REQUEST"}, {"group", "REQUEST"}, {"options", QJsonArray()}, {"facts", QJsonObject()}},
     };
+
+// The upload card with three files sent: an invoice, a bank statement and a file of a kind not taken.
+void uploadSamples(QWidget& window) {
+    auto* card = window.findChild<UploadEverything*>();
+    if (!card) return;
+    const QByteArray bank = "Boekdatum,Tegenpartij,Omschrijving,Bedrag,Valuta\n"
+                            "2026-12-01,Kantoorhuis Noord,Huur december,\"-1.250,00\",EUR\n";
+    card->addFiles({PickedFile{QStringLiteral("factuur-drukwerk-zuid.pdf"),
+                               pdfWith({"Soort: Factuur", "Leverancier: Drukwerk Zuid", "Factuurnummer: DZ-88",
+                                        "Factuurdatum: 02-12-2026", "Netto 21%: 100,00", "Btw 21%: 21,00", "Totaal: 121,00"})},
+                    PickedFile{QStringLiteral("afschrift-december.csv"), bank},
+                    PickedFile{QStringLiteral("foto.heic"), QByteArray("\x00\x01\x02\x03binary", 10)}});
+}
+// The documents page with its advanced part and the KVK extract's row open.
+void openEvidenceRows(QWidget& window) {
+    if (auto* advanced = window.findChild<QAbstractButton*>(QStringLiteral("advancedByType"))) advanced->click();
+    if (auto* row = window.findChild<QAbstractButton*>(QStringLiteral("evidence:KVK_EXTRACT"))) row->click();
 }
 void personalSamples(ScreenContext& c) {
     overviewSample(c);
@@ -929,6 +948,13 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "questions-banner", .account = "twee@quorvel.test", .loads = {silent("/organizations/{org}/questions", questionSamples())},
          .open = [](C& c) { return alone(c, new QuestionsBanner(business(c))); },
          .stage = [](C& c) { serve(c, "/questions", partnershipQuestions(c)); }, .settleMs = 800},
+        {.name = "upload-everything", .account = demo, .open = [](C& c) -> QWidget* { return new UploadEverything(business(c)); },
+         .after = uploadSamples, .afterMs = 2500, .textForm = {"resultDetail"}},
+        {.name = "documents-page", .account = demo,
+         .loads = {silent("/organizations/{org}/handover-evidence"), silent("/organizations/{org}/sales-statements?state=PROPOSED")},
+         .open = [](C& c) { return pushed(c, new DocumentsPage(business(c))); },
+         .stage = [](C& c) { serve(c, "/sales-statements", documents_gallery::statements()); }, .settleMs = 800,
+         .after = openEvidenceRows, .afterMs = 200},
     };
     return screens;
 }

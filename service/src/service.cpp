@@ -3,6 +3,7 @@
 #include "account.h"
 #include "address_lookup.h"
 #include "auth.h"
+#include "bank.h"
 #include "books.h"
 #include "chat.h"
 #include "crypto.h"
@@ -229,6 +230,7 @@ Service::Service(Options options)
     installAddressLookup(*this);
     installPages(*this);
     installOfficialPages(*this);
+    installBank(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

@@ -59,6 +59,9 @@ const Sample kSamples[] = {
     {"journal", "SELECT id FROM journal_entries WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"statement", "SELECT id FROM sales_statements WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"upload", "SELECT id FROM smart_uploads WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"conn", "SELECT id FROM bank_connections WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"line", "SELECT id FROM bank_lines WHERE org_id = ?1 AND status = 'OPEN' ORDER BY id LIMIT 1"},
+    {"token", "SELECT 'no-such-consent'"},
 };
 
 // Refusal codes that only an access check gives.
@@ -128,7 +131,8 @@ public:
                fx.call("POST", b + "/conversations/" + convB + "/messages", {{"message", kMarker + " winst?"}}, ownerB).status == 201 &&
                fx.upload(b + "/handover-evidence", ownerB, "zqxb-stuk.pdf", kPdf, {{"kind", "OTHER"}}).status == 201 &&
                fx.upload(a + "/smart-upload", ownerA, "afschrift.csv", kBankCsv).status == 200 &&
-               fx.upload(b + "/smart-upload", ownerB, "zqxb-afschrift.csv", kBankCsv).status == 200;
+               fx.upload(b + "/smart-upload", ownerB, "zqxb-afschrift.csv", kBankCsv).status == 200 &&
+               fx.call("POST", a + "/connections/bank", {{"institution", "Polderbank"}}, ownerA).status == 201;
     }
 
     // The route's path with every placeholder filled from kSamples; "" and `missing` set when a

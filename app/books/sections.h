@@ -4,8 +4,14 @@
 
 #include "ui/sections.h"
 
+#include <functional>
+
 namespace quorvel::books {
 
 QList<SectionRow> sections();
+
+// The page that books open bank lines, made by the area that owns it; once set, the bank book
+// offers "Book open lines" and shows that page over itself.
+void setBankReview(std::function<QWidget*(const Business&)> make);
 
 }  // namespace quorvel::books

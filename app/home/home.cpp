@@ -1,6 +1,7 @@
 #include "home/home.h"
 
 #include "account/sections.h"
+#include "bank/sections.h"
 #include "books/sections.h"
 #include "core/api.h"
 #include "core/json.h"
@@ -113,15 +114,14 @@ QList<SectionRow> ownSections() {
          {}, 1100, A::owner, 160, {}},
         {"deposit", {QStringLiteral("Huurwaarborg"), QStringLiteral("Rent deposit"), QStringLiteral("تأمين الإيجار")}, {},
          1100, A::owner, 170, {}},
-        {"bank", {QStringLiteral("Bankverbindingen"), QStringLiteral("Bank connections"), QStringLiteral("الاتصالات البنكية")},
-         {}, 1100, A::ownerWithBank, 180, {}},
     };
 }
 
 // The sections of every area, in their order. The overview is built by the home itself.
 const QList<SectionRow>& sectionRows() {
     static const QList<SectionRow> rows = [] {
-        QList<SectionRow> all = ownSections() + books::sections() + documents::sections();
+        books::setBankReview(&bank::reviewPage);
+        QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + bank::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();
@@ -350,6 +350,9 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
     askAccountant_ = linkButton("askAccountant");
     connect(askAccountant_, &QPushButton::clicked, this, [this] { openChat(false); });
     links->addWidget(askAccountant_);
+    bankEntry_ = linkButton("bankConnections");
+    connect(bankEntry_, &QPushButton::clicked, this, [this] { openBankConnections(); });
+    links->addWidget(bankEntry_);
     column->addWidget(links_);
 }
 
@@ -468,6 +471,13 @@ Job Home::openChat(bool camera, std::optional<QString> document) {
     PageStack* stack = PageStack::of(this);
     if (!stack) co_return;
     co_await stack->push(chat(camera, std::move(document)));
+    refresh();
+}
+
+Job Home::openBankConnections() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    co_await stack->push(bank::connectionsPage(business()));
     refresh();
 }
 
@@ -738,6 +748,8 @@ void Home::render() {
     askDocuments_->setText(l10n::tr("Vraag over mijn documenten", "Ask about my documents", "اسأل عن مستنداتي"));
     askAccountant_->setText(l10n::t(QStringLiteral("اسأل محاسبك")));
     booksEntry_->setText(l10n::tr("Boeken en rapporten", "Books and reports", "الدفاتر والتقارير"));
+    bankEntry_->setText(l10n::tr("Bankverbindingen", "Bank connections", "الاتصالات البنكية"));
+    bankEntry_->setVisible(owner() && bankAvailable_);
     links_->setVisible(!isPersonal);
     recentHeading_->setText(l10n::tr("Recente documenten", "Recent documents", "المستندات الأخيرة"));
     noDocuments_->setText(l10n::tr("Nog geen documenten. Begin met een foto.", "No documents yet. Start with a photo.",

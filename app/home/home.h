@@ -54,6 +54,7 @@ public:
     Job openAccountMenu();
     // The chat with the accountant, pushed over home; home refreshes when it closes.
     Job openChat(bool camera, std::optional<QString> document = std::nullopt);
+    Job openBankConnections();
     Job confirmLogout();
     Job requestDeletion();
     Job exportBooks();
@@ -139,6 +140,7 @@ private:
     QPushButton* account_;
     QWidget* links_;
     QPushButton* askAccountant_;
+    QPushButton* bankEntry_ = nullptr;
     QPushButton* booksEntry_;
     QPointer<SectionListPage> sectionList_;
     QPointer<Page> sectionPage_;

@@ -37,7 +37,7 @@ QString categoryLabel(const QString& c) {
     if (c == QLatin1String("SUPPLIER_INVOICE"))
         return l10n::tr("Betaling van een inkoopfactuur", "Supplier invoice payment", "دفع فاتورة مورّد");
     if (c == QLatin1String("EXPENSE")) return l10n::tr("Kosten zonder factuur", "Cost without invoice", "تكلفة بدون فاتورة");
-    if (c == QLatin1String("WAGES")) return l10n::tr("Nettoloon", "Net wages", "صافي الأجور");
+    if (c == QLatin1String("WAGES")) return l10n::tr("Nettolonen", "Net wages", "صافي الأجور");
     if (c == QLatin1String("PAYROLL_TAX")) return l10n::tr("Loonheffing", "Payroll tax", "ضريبة الرواتب");
     if (c == QLatin1String("PENSION")) return l10n::tr("Pensioenpremie", "Pension premium", "قسط التقاعد");
     if (c == QLatin1String("COST_REFUND"))

@@ -442,6 +442,9 @@ Job Home::loadAdmin() {
 Job Home::loadBank() {
     const std::optional<bool> bank = co_await orNothing(home::bankAvailable(business()));
     bankAvailable_ = bank.value_or(false);
+    // An owner's shell waits for this answer, so that it is built once with the bank's section.
+    bankKnown_ = true;
+    if (!shell_) applyLayout();
     // The sections depend on it: a shell on screen is built again with them.
     if (shell_ && homeSectionKeys(organization_, bankAvailable_) != shell_->keys()) {
         delete shell_;
@@ -672,7 +675,7 @@ void Home::applyLayout() {
     const bool wide = !personal() && useDesktopShell(this);
     // The section open as a page of the narrow layout opens in the shell.
     const QString carried = wide ? closeSectionPages() : QString();
-    if (wide && !shell_) {
+    if (wide && !shell_ && (!owner() || bankKnown_)) {
         shell_ = new DesktopShell([this] { return js::str(organization_, QStringLiteral("name")); },
                                   [this] { return demo() ? previewText() : QString(); }, sections());
         connect(shell_, &DesktopShell::accountMenuRequested, this, &Home::openAccountMenu);

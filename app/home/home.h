@@ -122,6 +122,7 @@ private:
     QString status_;
     bool admin_ = false;
     bool bankAvailable_ = false;
+    bool bankKnown_ = false;  // the answer about bank connections is in (or failed)
     bool welcome_ = false;
     QList<QJsonObject> documents_;
     bool securityOpen_ = false;

@@ -148,8 +148,8 @@ private slots:
         // Awaiting consent: no picker, the hint to come back, and the connection can be stopped.
         QTRY_VERIFY(page->findChild<QLabel*>("pendingHint")->isVisible());
         QVERIFY(!picker->isVisible());
-        QCOMPARE(visible(page, "connectionStatus"), QString("Awaiting consent"));
-        QVERIFY(visibleButton(page, "disconnect"));
+        QTRY_COMPARE(visible(page, "connectionStatus"), QString("Awaiting consent"));
+        QTRY_VERIFY(visibleButton(page, "disconnect"));
 
         // In the browser: the provider's page, and consent given.
         const QString consentPath = consent.path().mid(QStringLiteral("/pilot-api").size());

@@ -5,6 +5,8 @@
 #include "account/address_field.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
+#include "bank/bank_connections.h"
+#include "bank/bank_review.h"
 #include "books/bank_book.h"
 #include "books/book_format.h"
 #include "books/journal_book.h"
@@ -739,6 +741,15 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "chat-new", .account = demo, .loads = {shown("/organizations/{org}/conversations")},
          .open = [](C& c) { return pushed(c, new Chat(business(c), false, true, false, false, std::nullopt)); }, .settleMs = 800,
          .textForm = {"messageBody", "figureLine", "figureDetail", "nextStepSource"}},
+        {.name = "bank-connections", .account = demo, .loads = {shown("/organizations/{org}/connections")},
+         .open = [](C& c) { return pushed(c, new BankConnections(business(c))); },
+         .actions = {{"continue to the bank", "/organizations/{org}/connections/bank",
+                      [](QWidget& window) { press(window, "continueToBank"); }}},
+         .settleMs = 800},
+        {.name = "bank-review", .account = demo,
+         .loads = {silent("/organizations/{org}/bank/transactions"), silent("/organizations/{org}/invoices/open"),
+                   silent("/organizations/{org}/bank/missing-documents")},
+         .open = [](C& c) { return pushed(c, new BankReviewPage(business(c))); }, .settleMs = 800},
     };
     return screens;
 }

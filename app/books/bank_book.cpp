@@ -1,5 +1,7 @@
 #include "books/bank_book.h"
 
+#include "ui/page_stack.h"
+
 #include "books/book_format.h"
 #include "books/book_table.h"
 #include "books/book_widgets.h"
@@ -101,6 +103,16 @@ BankBook::BankBook(const Business& business, bool offersReview, QWidget* parent)
 }
 
 void BankBook::reload() { loader()->load(); }
+
+Job BankBook::openReview(Page* review) {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) {
+        delete review;
+        co_return;
+    }
+    co_await stack->push(review);
+    reload();
+}
 
 QWidget* BankBook::build(const QJsonValue& data) {
     all_ = books::records(data, QStringLiteral("lines"));

@@ -5,11 +5,16 @@
 #pragma once
 
 #include "books/book_page.h"
+#include "ui/job.h"
 
 #include <QJsonObject>
 #include <QList>
 
 class QPushButton;
+
+namespace quorvel {
+class Page;
+}
 
 namespace quorvel {
 
@@ -32,6 +37,8 @@ public:
     void setFilter(const QString& key);
     BookTable* table() const { return table_; }
     Q_INVOKABLE void reload();
+    // Shows the page that books open lines over the book; the lines are read again once it closes.
+    Job openReview(Page* review);
 
 signals:
     // "Book open lines" was clicked: the owner shows the page that books open bank lines.

@@ -9,11 +9,29 @@
 #include "books/statement_books.h"
 #include "books/vat_book.h"
 
+#include "ui/page_stack.h"
+
 #include <type_traits>
 
 namespace quorvel::books {
 
 namespace {
+
+std::function<QWidget*(const Business&)>& bankReview() {
+    static std::function<QWidget*(const Business&)> make;
+    return make;
+}
+
+// The bank book, offering "Book open lines" when the page for it is known.
+QWidget* bankBook(const SectionContext& context) {
+    const auto& make = bankReview();
+    auto* page = new BankBook(context.business, static_cast<bool>(make));
+    if (make)
+        QObject::connect(page, &BankBook::reviewRequested, page, [page, business = context.business] {
+            if (auto* review = qobject_cast<Page*>(bankReview()(business))) page->openReview(review);
+        });
+    return page;
+}
 
 // A book's first page, made for the business's client and id.
 template <class Book>
@@ -40,7 +58,7 @@ QList<SectionRow> sections() {
         {"sales", {QStringLiteral("Omzet"), QStringLiteral("Sales"), QStringLiteral("المبيعات")}, {}, 1480,
          SectionAccess::anyone, 20, &book<SalesBook>},
         {"bankbook", {QStringLiteral("Bank"), QStringLiteral("Bank"), QStringLiteral("البنك")}, {}, 1480,
-         SectionAccess::anyone, 30, &book<BankBook>},
+         SectionAccess::anyone, 30, &bankBook},
         {"ledger", {QStringLiteral("Grootboek"), QStringLiteral("General ledger"), QStringLiteral("دفتر الأستاذ العام")}, {},
          1480, SectionAccess::anyone, 40, &book<LedgerBook>},
         {"journal", {QStringLiteral("Journaal"), QStringLiteral("Journal"), QStringLiteral("دفتر اليومية")}, {}, 1480,
@@ -63,5 +81,7 @@ QWidget* sourceGuide(const QString& kind, std::function<void()> upload) {
     if (upload) QObject::connect(guide, &OfficialSourceGuide::uploadRequested, guide, std::move(upload));
     return guide;
 }
+
+void setBankReview(std::function<QWidget*(const Business&)> make) { bankReview() = std::move(make); }
 
 }  // namespace quorvel::books

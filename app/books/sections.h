@@ -18,4 +18,8 @@ QList<SectionRow> sections();
 bool hasSourceGuide(const QString& kind);
 QWidget* sourceGuide(const QString& kind, std::function<void()> upload);
 
+// The page that books open bank lines, made by the area that owns it; once set, the bank book
+// offers "Book open lines" and shows that page over itself.
+void setBankReview(std::function<QWidget*(const Business&)> make);
+
 }  // namespace quorvel::books

@@ -11,6 +11,8 @@ Settings Settings::compiledIn() {
     if (!QStringLiteral(QUORVEL_LINK_HOST).isEmpty()) s.linkHost = QStringLiteral(QUORVEL_LINK_HOST);
     s.useAddressLookup(QStringLiteral(QUORVEL_ADDRESS_LOOKUP));
     s.providerUrl = QStringLiteral(QUORVEL_PROVIDER_URL);
+    s.bankAuthHost = QStringLiteral(QUORVEL_BANK_AUTH_HOST);
+    s.bankSandboxAuthHost = QStringLiteral(QUORVEL_BANK_SANDBOX_AUTH_HOST);
     s.governmentUrl = QStringLiteral(QUORVEL_GOVERNMENT_URL);
     s.supportEmail = QStringLiteral(QUORVEL_SUPPORT_EMAIL);
     s.businessPortalUrl = QStringLiteral(QUORVEL_BUSINESS_PORTAL_URL);

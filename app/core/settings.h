@@ -13,6 +13,10 @@ struct Settings {
     QString linkHost;        // host of account links on the web
     QString addressLookup;   // public address register: base address, its paths start "/bzk/locatieserver/"
     QString providerUrl;     // bank-data provider
+    // The hosts of the provider's consent pages: the only hosts a bank's consent address may name
+    // (the sandbox one only while the provider runs in its test environment).
+    QString bankAuthHost;
+    QString bankSandboxAuthHost;
     QString governmentUrl;   // tax authority
     QString supportEmail;
     // Official sites the owner is sent to (the tax authority's information pages are on governmentUrl).

@@ -2,6 +2,7 @@
 
 #include "account/sections.h"
 #include "admin/sections.h"
+#include "bank/sections.h"
 #include "books/sections.h"
 #include "core/api.h"
 #include "core/json.h"
@@ -115,15 +116,14 @@ QList<SectionRow> ownSections() {
          {}, 1100, A::owner, 160, {}},
         {"deposit", {QStringLiteral("Huurwaarborg"), QStringLiteral("Rent deposit"), QStringLiteral("تأمين الإيجار")}, {},
          1100, A::owner, 170, {}},
-        {"bank", {QStringLiteral("Bankverbindingen"), QStringLiteral("Bank connections"), QStringLiteral("الاتصالات البنكية")},
-         {}, 1100, A::ownerWithBank, 180, {}},
     };
 }
 
 // The sections of every area, in their order. The overview is built by the home itself.
 const QList<SectionRow>& sectionRows() {
     static const QList<SectionRow> rows = [] {
-        QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections();
+        books::setBankReview(&bank::reviewPage);
+        QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections() + bank::sections();
         all += questions::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
@@ -382,6 +382,9 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
     askAccountant_ = linkButton("askAccountant");
     connect(askAccountant_, &QPushButton::clicked, this, [this] { openChat(false); });
     links->addWidget(askAccountant_);
+    bankEntry_ = linkButton("bankConnections");
+    connect(bankEntry_, &QPushButton::clicked, this, [this] { openBankConnections(); });
+    links->addWidget(bankEntry_);
     column->addWidget(links_);
 }
 
@@ -471,6 +474,9 @@ Job Home::loadAdmin() {
 Job Home::loadBank() {
     const std::optional<bool> bank = co_await orNothing(home::bankAvailable(business()));
     bankAvailable_ = bank.value_or(false);
+    // An owner's shell waits for this answer, so that it is built once with the bank's section.
+    bankKnown_ = true;
+    if (!shell_) applyLayout();
     // The sections depend on it: a shell on screen is built again with them.
     if (shell_ && homeSectionKeys(organization_, bankAvailable_) != shell_->keys()) {
         delete shell_;
@@ -500,6 +506,13 @@ Job Home::openChat(bool camera, std::optional<QString> document) {
     PageStack* stack = PageStack::of(this);
     if (!stack) co_return;
     co_await stack->push(chat(camera, std::move(document)));
+    refresh();
+}
+
+Job Home::openBankConnections() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    co_await stack->push(bank::connectionsPage(business()));
     refresh();
 }
 
@@ -723,7 +736,7 @@ void Home::applyLayout() {
     const bool wide = !personal() && useDesktopShell(this);
     // The section open as a page of the narrow layout opens in the shell.
     const QString carried = wide ? closeSectionPages() : QString();
-    if (wide && !shell_) {
+    if (wide && !shell_ && (!owner() || bankKnown_)) {
         shell_ = new DesktopShell([this] { return js::str(organization_, QStringLiteral("name")); },
                                   [this] { return demo() ? previewText() : QString(); }, sections());
         connect(shell_, &DesktopShell::accountMenuRequested, this, &Home::openAccountMenu);
@@ -807,6 +820,8 @@ void Home::render() {
     askDocuments_->setText(l10n::tr("Vraag over mijn documenten", "Ask about my documents", "اسأل عن مستنداتي"));
     askAccountant_->setText(l10n::t(QStringLiteral("اسأل محاسبك")));
     booksEntry_->setText(l10n::tr("Boeken en rapporten", "Books and reports", "الدفاتر والتقارير"));
+    bankEntry_->setText(l10n::tr("Bankverbindingen", "Bank connections", "الاتصالات البنكية"));
+    bankEntry_->setVisible(owner() && bankAvailable_);
     links_->setVisible(!isPersonal);
     recentHeading_->setText(l10n::tr("Recente documenten", "Recent documents", "المستندات الأخيرة"));
     noDocuments_->setText(l10n::tr("Nog geen documenten. Begin met een foto.", "No documents yet. Start with a photo.",

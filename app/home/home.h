@@ -54,6 +54,7 @@ public:
     Job openAccountMenu();
     // The chat with the accountant, pushed over home; home refreshes when it closes.
     Job openChat(bool camera, std::optional<QString> document = std::nullopt);
+    Job openBankConnections();
     Job confirmLogout();
     Job requestDeletion();
     Job exportBooks();
@@ -127,6 +128,7 @@ private:
     QString status_;
     bool admin_ = false;
     bool bankAvailable_ = false;
+    bool bankKnown_ = false;  // the answer about bank connections is in (or failed)
     bool welcome_ = false;
     QList<QJsonObject> documents_;
     bool securityOpen_ = false;
@@ -145,6 +147,7 @@ private:
     QPushButton* account_;
     QWidget* links_;
     QPushButton* askAccountant_;
+    QPushButton* bankEntry_ = nullptr;
     QPushButton* booksEntry_;
     QPointer<SectionListPage> sectionList_;
     QPointer<Page> sectionPage_;

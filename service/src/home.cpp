@@ -219,11 +219,6 @@ void installHome(Service& svc) {
                 {"activationEnabled", admin}};
     });
 
-    // Bank-data providers and the business's connections. The stand-in offers no provider.
-    svc.member("GET", "/connections", Roles::owner(), [](Ctx&) -> json {
-        return {{"available", {{"bank", {{"providers", json::array()}}}}}, {"connections", json::array()}};
-    });
-
     // A request to delete the account and its personal data; handled by people after identity
     // checks. A second request while one is open answers with the open one.
     svc.signedIn("POST", "/auth/account-deletion-requests", [](Ctx& ctx) -> json {

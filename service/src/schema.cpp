@@ -588,6 +588,32 @@ CREATE TABLE payroll_slips (
 );
 CREATE INDEX payroll_slips_run ON payroll_slips(run_id);
 )sql",
+        // Bank connections through the bank-data provider, and what the bank tells of each line: its own
+        // reference (a line fetched again is not stored twice), the counterparty's account, the
+        // connection it came from, and what it was booked as.
+        R"sql(
+CREATE TABLE bank_connections (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  institution TEXT NOT NULL,
+  status TEXT NOT NULL CHECK (status IN ('PENDING', 'LINKED', 'EXPIRED', 'REFUSED', 'DISCONNECTED')),
+  consent_token_hash TEXT NOT NULL UNIQUE,
+  created_at TEXT NOT NULL,
+  consented_at TEXT,
+  expires_at TEXT,
+  last_synced_at TEXT,
+  synced_through TEXT
+);
+CREATE INDEX bank_connections_org ON bank_connections(org_id, status);
+ALTER TABLE bank_lines ADD COLUMN reference TEXT;
+ALTER TABLE bank_lines ADD COLUMN counterparty_iban TEXT;
+ALTER TABLE bank_lines ADD COLUMN connection_id INTEGER REFERENCES bank_connections(id) ON DELETE SET NULL;
+ALTER TABLE bank_lines ADD COLUMN category TEXT;
+ALTER TABLE bank_lines ADD COLUMN expense_code TEXT;
+ALTER TABLE bank_lines ADD COLUMN choice TEXT;
+CREATE UNIQUE INDEX bank_lines_reference ON bank_lines(org_id, reference) WHERE reference IS NOT NULL;
+CREATE INDEX bank_lines_status ON bank_lines(org_id, status);
+)sql",
     };
     return list;
 }

@@ -3,6 +3,7 @@
 #include "account.h"
 #include "address_lookup.h"
 #include "auth.h"
+#include "bank.h"
 #include "books.h"
 #include "chat.h"
 #include "crypto.h"
@@ -239,6 +240,7 @@ Service::Service(Options options)
     installKvk(*this);
     installOnboarding(*this);
     installPayroll(*this);
+    installBank(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

@@ -63,6 +63,9 @@ const Sample kSamples[] = {
     {"kvk", "SELECT '31415926'"},
     {"run", "SELECT id FROM payroll_runs WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"slip", "SELECT s.id FROM payroll_slips s JOIN payroll_runs r ON r.id = s.run_id WHERE r.org_id = ?1 ORDER BY s.id LIMIT 1"},
+    {"conn", "SELECT id FROM bank_connections WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"line", "SELECT id FROM bank_lines WHERE org_id = ?1 AND status = 'OPEN' ORDER BY id LIMIT 1"},
+    {"token", "SELECT 'no-such-consent'"},
 };
 
 // Refusal codes that only an access check gives.
@@ -135,7 +138,8 @@ public:
                fx.upload(b + "/smart-upload", ownerB, "zqxb-afschrift.csv", kBankCsv).status == 200 &&
                // A calculated pay month of A: January of the seeded year always has hours.
                fx.call("POST", a + "/payroll/runs", {{"month", std::to_string(dayOf(fx.service().now()).year) + "-01"}}, ownerA)
-                       .status == 200;
+                       .status == 200 &&
+               fx.call("POST", a + "/connections/bank", {{"institution", "Polderbank"}}, ownerA).status == 201;
     }
 
     // The route's path with every placeholder filled from kSamples; "" and `missing` set when a

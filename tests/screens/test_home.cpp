@@ -174,10 +174,11 @@ private slots:
         QCOMPARE(keys.contains("bank"), bankSection);
         // The order of the table holds whatever is left out.
         QCOMPARE(keys.indexOf("records") > keys.indexOf("staff"), true);
-        // A section whose page is still to come is not listed.
-        QCOMPARE(homeSectionKeys(org, bank, false),
-                 (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
-                              "questions", "documents", "chat", "staff"}));
+        // A section whose page is still to come is not listed; the bank connections are there.
+        QStringList built{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
+                          "questions", "documents", "chat", "staff"};
+        if (bankSection) built << "bank";
+        QCOMPARE(homeSectionKeys(org, bank, false), built);
     }
 
     void accountMenuFollowsRoleAndWayBack_data() {
@@ -741,6 +742,8 @@ private slots:
 
         home = showHome(org, 800);
         QTRY_VERIFY(child<QWidget>("homeTiles")->isVisible());
+        // The owner's list holds the bank connections once the service said they are offered.
+        QTRY_VERIFY(home->bankAvailable());
         QPushButton* entry = child<QPushButton>("booksAndReports");
         QVERIFY(entry && entry->isVisible());
         QCOMPARE(entry->text(), QString("Books and reports"));
@@ -859,7 +862,7 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat", "questions", "documents", "chat", "staff"}));
+                                                     "pnl", "balance", "vat", "questions", "documents", "chat", "staff", "bank"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

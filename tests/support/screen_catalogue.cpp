@@ -5,6 +5,8 @@
 #include "account/address_field.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
+#include "bank/bank_connections.h"
+#include "bank/bank_review.h"
 #include "books/bank_book.h"
 #include "books/book_format.h"
 #include "books/journal_book.h"
@@ -955,6 +957,15 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .open = [](C& c) { return pushed(c, new DocumentsPage(business(c))); },
          .stage = [](C& c) { serve(c, "/sales-statements", documents_gallery::statements()); }, .settleMs = 800,
          .after = openEvidenceRows, .afterMs = 200},
+        {.name = "bank-connections", .account = demo, .loads = {shown("/organizations/{org}/connections")},
+         .open = [](C& c) { return pushed(c, new BankConnections(business(c))); },
+         .actions = {{"continue to the bank", "/organizations/{org}/connections/bank",
+                      [](QWidget& window) { press(window, "continueToBank"); }}},
+         .settleMs = 800},
+        {.name = "bank-review", .account = demo,
+         .loads = {silent("/organizations/{org}/bank/transactions"), silent("/organizations/{org}/invoices/open"),
+                   silent("/organizations/{org}/bank/missing-documents")},
+         .open = [](C& c) { return pushed(c, new BankReviewPage(business(c))); }, .settleMs = 800},
     };
     return screens;
 }

@@ -1,9 +1,8 @@
-// The questions' calls: the open questions of a business, an answer, the service's opinion and the
-// smart upload an answer may need first. They touch no widget and give the records as they came.
+// The questions' calls: the open questions of a business, an answer and the service's opinion (the
+// upload an answer may need first is the documents' smart upload). They touch no widget and give the records as they came.
 #pragma once
 
 #include "core/business.h"
-#include "core/platform.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,8 +18,5 @@ QCoro::Task<QJsonArray> open(Business business);
 QCoro::Task<QJsonObject> answer(Business business, QJsonObject body);
 // POST /organizations/{org}/questions/hint {"key"}: {"hint": {...}} or {"limited": true}.
 QCoro::Task<QJsonObject> hint(Business business, QString key);
-// Multipart POST /organizations/{org}/smart-upload with one part "file". A status above 399 fails
-// with the answer's "message", or the status number without one.
-QCoro::Task<QJsonObject> smartUpload(Business business, PickedFile file);
 
 }  // namespace quorvel::questions

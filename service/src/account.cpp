@@ -13,18 +13,6 @@ constexpr auto kMailWindow = std::chrono::hours(1);
 constexpr int kMaxMailsPerWindow = 5;
 constexpr std::size_t kMaxField = 200;
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool hasControl(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 32 || c == 127) return true;
-    return false;
-}
-
 // A text member of the body: absent (or not a text) gives none; otherwise trimmed and checked.
 std::optional<std::string> field(const Ctx& ctx, const char* key, std::size_t max = kMaxField) {
     if (!ctx.body.contains(key) || !ctx.body[key].is_string()) return std::nullopt;

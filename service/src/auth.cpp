@@ -62,13 +62,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 std::string normalizedAddress(const std::string& text) { return lower(trimmed(text)); }

@@ -679,12 +679,6 @@ std::string textOf(const json& object, const char* key) {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 json entryRecord(Store& db, std::int64_t org, std::int64_t id) {
     auto row = db.prepare("SELECT id, entry_date, status, source, memo, reversal_of FROM journal_entries "
                           "WHERE id = ? AND org_id = ?");

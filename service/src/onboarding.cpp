@@ -11,18 +11,6 @@ namespace {
 constexpr std::int64_t kTermsVersion = 1;
 constexpr std::int64_t kPrivacyVersion = 1;
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool hasControl(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 32 || c == 127) return true;
-    return false;
-}
-
 json handoverRecord(Store& db, std::int64_t org) {
     auto row = db.prepare("SELECT path, business_stage, cutover_date FROM handover_state WHERE org_id = ?");
     row.bind(1, org);

@@ -12,12 +12,6 @@ namespace quorvel::service {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string textAt(const json& object, const char* key) {
     if (!object.is_object()) return {};
     const auto it = object.find(key);

@@ -36,6 +36,18 @@
 
 namespace quorvel::service {
 
+std::string trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool hasControl(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 32 || c == 127) return true;
+    return false;
+}
+
 std::optional<std::int64_t> idOf(const json& value) {
     if (value.is_number_integer() && value.get<std::int64_t>() > 0) return value.get<std::int64_t>();
     if (value.is_string()) {

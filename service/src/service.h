@@ -28,6 +28,12 @@ struct HttpError {
 // otherwise.
 std::optional<std::int64_t> idOf(const json& value);
 
+// A text without the blanks, tabs and line ends around it.
+std::string trimmed(const std::string& s);
+
+// Whether a text holds a control character (below 32, or 127).
+bool hasControl(const std::string& s);
+
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8787;

@@ -22,7 +22,8 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Small text helpers
 
-std::string trimmed(const std::string& s) {
+// A cell without blanks, line ends and quotes around it.
+std::string trimmedCell(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r\n\"");
     if (first == std::string::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t\r\n\"") - first + 1);
@@ -53,7 +54,7 @@ std::vector<std::string> printedAll(const std::string& bytes, const std::string&
         if (at > 0 && bytes[at - 1] != '(' && static_cast<unsigned char>(bytes[at - 1]) >= 32) continue;
         std::size_t end = at + label.size();
         while (end < bytes.size() && bytes[end] != ')' && static_cast<unsigned char>(bytes[end]) >= 32) ++end;
-        const std::string value = trimmed(bytes.substr(at + label.size(), end - at - label.size()));
+        const std::string value = trimmedCell(bytes.substr(at + label.size(), end - at - label.size()));
         if (!value.empty() && value.size() <= 200) out.push_back(value);
     }
     return out;
@@ -65,7 +66,7 @@ std::optional<std::string> printed(const std::string& bytes, const std::string& 
 
 // A day written as YYYY-MM-DD, DD-MM-YYYY, DD/MM/YYYY or YYYYMMDD; none otherwise.
 std::optional<Day> dayFrom(const std::string& text) {
-    std::string t = trimmed(text);
+    std::string t = trimmedCell(text);
     if (t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos)
         t = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2);
     if (t.size() == 10 && (t[2] == '-' || t[2] == '/') && (t[5] == '-' || t[5] == '/'))
@@ -75,7 +76,7 @@ std::optional<Day> dayFrom(const std::string& text) {
 
 // An amount as a bank or till writes it: "-12,50", "12.50", "1.234,56", "1,234.56"; cents.
 std::optional<std::int64_t> amountFrom(const std::string& text) {
-    std::string t = trimmed(text);
+    std::string t = trimmedCell(text);
     if (t.rfind("+", 0) == 0) t = t.substr(1);
     const auto comma = t.rfind(','), dot = t.rfind('.');
     if (comma != std::string::npos && dot != std::string::npos) {
@@ -110,7 +111,7 @@ std::vector<std::string> csvFields(const std::string& line, char delimiter) {
             fields.back().push_back(c);
         }
     }
-    for (auto& f : fields) f = trimmed(f);
+    for (auto& f : fields) f = trimmedCell(f);
     return fields;
 }
 
@@ -135,7 +136,7 @@ std::optional<Table> csvTable(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!trimmed(line).empty()) lines.push_back(line);
+        if (!trimmedCell(line).empty()) lines.push_back(line);
         start = end + 1;
     }
     if (lines.size() < 2) return std::nullopt;
@@ -336,7 +337,7 @@ struct Sorter {
                 cents = amountFrom(t.at(row, "transactiebedrag"));
                 const std::string text = t.at(row, "omschrijving");
                 const auto cut = text.find_first_of("/,");
-                line.counterparty = trimmed(text.substr(0, std::min<std::size_t>(cut == std::string::npos ? text.size() : cut, 60)));
+                line.counterparty = trimmedCell(text.substr(0, std::min<std::size_t>(cut == std::string::npos ? text.size() : cut, 60)));
                 line.description = text;
             }
             if (!day || !cents || *cents == 0 || *cents > 100'000'000'00 || *cents < -100'000'000'00)

@@ -591,6 +591,7 @@ QJsonArray questionSamples() {
                     {"facts", QJsonObject{{"name", "Fatima"}, {"missing", QJsonArray{"BIRTH_DATE", "BSN", "ADDRESS"}}}}},
         QJsonObject{{"key", "q7"}, {"kind", "DOCUMENT_REQUEST"}, {"group", "REQUEST"}, {"options", QJsonArray()}, {"facts", QJsonObject()}},
     };
+}
 
 // The upload card with three files sent: an invoice, a bank statement and a file of a kind not taken.
 void uploadSamples(QWidget& window) {

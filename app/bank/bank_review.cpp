@@ -568,7 +568,7 @@ void BookSheet::render() {
     invoiceBox_->setVisible(invoice);
 
     const bool cost = category_ == QLatin1String("EXPENSE") || category_ == QLatin1String("COST_REFUND");
-    costLabel_->setText(l10n::tr("Kostentype", "Type of cost", "نوع التكلفة"));
+    costLabel_->setText(l10n::tr("Soort uitgave", "Type of cost", "نوع التكلفة"));
     QList<QPair<QString, QString>> costs;
     for (const QString& code : bank::expenseCodes()) costs << qMakePair(bank::expenseLabel(code), code);
     fill(costBox_, costs, expenseCode_);

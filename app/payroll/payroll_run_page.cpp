@@ -147,7 +147,7 @@ void PayrollRunPage::rebuild() {
 
 Job PayrollRunPage::post() {
     const QList<Choice> choices{{l10n::words::cancel()(), false},
-                                {l10n::tr("Boeken", "Post", "ترحيل"), true, true}};
+                                {l10n::tr("Inboeken", "Post", "ترحيل"), true, true}};
     const QVariant answer = co_await ask(
         window(), l10n::tr("Deze salarisrun boeken?", "Post this payroll?", "ترحيل كشف الرواتب هذا؟"),
         l10n::tr("Lonen, loonheffing en premies worden in je boekhouding geboekt. Correcties daarna vragen om terugdraaien.",

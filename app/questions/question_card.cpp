@@ -6,7 +6,6 @@
 #include "core/json.h"
 #include "core/l10n.h"
 #include "documents/sections.h"
-#include "documents/upload_calls.h"
 #include "questions/calls.h"
 #include "questions/question_rules.h"
 #include "ui/dialogs.h"
@@ -254,7 +253,7 @@ Job QuestionCard::uploadThen(QString option) {
 }
 
 Job QuestionCard::uploadAndSend(PickedFile file, QString option) {
-    co_await documents::smartUpload(business_, file);
+    co_await questions::smartUpload(business_, file);
     QJsonObject body;
     body.insert(QStringLiteral("key"), key());
     body.insert(QStringLiteral("option"), option);

@@ -139,19 +139,19 @@ QWidget* OfficePage::buildStatistics() {
     auto* grid = new QGridLayout(statistics_);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
-    struct Spec {
+    struct StatBox {
         const char* key;
         const char* figureRole;
         office::Filter filter;
     };
-    const Spec specs[] = {{"vatOverdue", "count-error", office::Filter::Vat},
+    const StatBox statBoxes[] = {{"vatOverdue", "count-error", office::Filter::Vat},
                           {"vatDueSoon", "count-warning", office::Filter::Vat},
                           {"openTasks", "count-brand", office::Filter::Tasks},
                           {"noAccess", "count", office::Filter::Setup}};
     int index = 0;
-    for (const Spec& spec : specs) {
+    for (const StatBox& stat : statBoxes) {
         auto* box = new QPushButton;
-        box->setObjectName(QStringLiteral("box:") + QLatin1String(spec.key));
+        box->setObjectName(QStringLiteral("box:") + QLatin1String(stat.key));
         box->setCheckable(true);
         box->setAutoDefault(false);
         theme::setRole(box, "tile");
@@ -160,15 +160,15 @@ QWidget* OfficePage::buildStatistics() {
         inner->setSpacing(2);
         auto* figure = new QLabel;
         figure->setObjectName(QStringLiteral("figure"));
-        theme::setRole(figure, spec.figureRole);
+        theme::setRole(figure, stat.figureRole);
         figure->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* label = line("label", "muted");
         inner->addWidget(figure);
         inner->addWidget(label);
-        const office::Filter filter = spec.filter;
+        const office::Filter filter = stat.filter;
         connect(box, &QPushButton::clicked, this, [this, filter] { choose(filter); });
         grid->addWidget(box, index / 2, index % 2);
-        boxes_.append({box, QString::fromLatin1(spec.key), spec.filter});
+        boxes_.append({box, QString::fromLatin1(stat.key), stat.filter});
         ++index;
     }
     return statistics_;

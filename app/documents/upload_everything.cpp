@@ -237,7 +237,9 @@ QWidget* UploadEverything::waitingRow(const Waiting& waiting) {
 
 QWidget* UploadEverything::resultRow(const Result& result) {
     const QJsonObject& json = result.json;
-    const bool failed = json.contains(QStringLiteral("error"));
+    // A file the service could not take in is shown as refused, whether the transfer failed or the
+    // service answered that it does not support the kind: neither stored anything.
+    const bool failed = json.contains(QStringLiteral("error")) || js::str(json, QStringLiteral("route")) == QLatin1String("UNSUPPORTED");
     const bool invoice = js::str(json, QStringLiteral("route")) == QLatin1String("INVOICE");
     auto* row = card(failed ? "card-error" : "card-success");
     row->setObjectName(QStringLiteral("uploadResult"));

@@ -315,6 +315,24 @@ private slots:
         QCOMPARE(evidenceCount(), evidenceBefore + 2);
     }
 
+    // A file of a kind the service does not take in is shown as refused, not with a success tick.
+    void unsupportedFileShownRefused() {
+        auto* card = showCard();
+        pick(card, {PickedFile{"plaatje.txt", QByteArray("\x01\x02\x03binary", 9)}, PickedFile{"memo.txt", "Een memo"}});
+        QTRY_COMPARE_WITH_TIMEOUT(rows(card).size(), 2, kAnswerMs);
+        QStringList icons;
+        QStringList roles;
+        for (auto* row : rows(card)) {
+            const bool refused = row->findChild<QLabel*>("resultPlace")->text() == "This kind of file is not supported: nothing was stored.";
+            icons << (refused ? "refused:" : "stored:") + row->findChild<QLabel*>("resultIcon")->text();
+            roles << (refused ? "refused:" : "stored:") + row->property("role").toString();
+        }
+        icons.sort();
+        roles.sort();
+        QCOMPARE(icons, QStringList({QString::fromUtf8("refused:\u2715"), QString::fromUtf8("stored:\u2713")}));
+        QCOMPARE(roles, QStringList({"refused:card-error", "stored:card-success"}));
+    }
+
     // A ZIP with an entry that climbs out of its folder is refused whole, and the card says so.
     void zipWithPathEscapeRefused() {
         auto* card = showCard();

@@ -114,6 +114,7 @@ void BusinessRecords::firstShown() { refresh(); }
 void BusinessRecords::refresh() {
     load_.run(records::read(business_, amsterdamToday()), [this](records::Sources sources) {
         sources_ = std::move(sources);
+        dirty_ = true;
         render();
     });
 }
@@ -223,7 +224,17 @@ void BusinessRecords::render() {
     demo_->setText(l10n::tr("Privédemo — gebruik alleen voorbeeldgegevens.", "Private demo — use sample data only.",
                             "عرض تجريبي خاص — استخدم بيانات تجريبية فقط."));
     demo_->setVisible(js::flag(business_.record(), QStringLiteral("is_demo")));
-    rebuild();
+    // The cards are made again only when what they show changed: new answers, a section folded,
+    // another language. A busy change only enables or disables their buttons.
+    const int language = static_cast<int>(appLanguage().value());
+    if (built_ != load_.loaded() || dirty_ || language != builtLanguage_) {
+        built_ = load_.loaded();
+        dirty_ = false;
+        builtLanguage_ = language;
+        rebuild();
+    }
+    for (QPushButton* button : actions_)
+        if (button) button->setEnabled(!busy());
 }
 
 QWidget* BusinessRecords::section(const QString& key, const QString& title, QWidget* content) {
@@ -243,6 +254,7 @@ QWidget* BusinessRecords::section(const QString& key, const QString& title, QWid
     content->setVisible(!folded);
     connect(header, &QPushButton::clicked, this, [this, key] {
         if (!folded_.remove(key)) folded_.insert(key);
+        dirty_ = true;
         render();
     });
     return frame;
@@ -283,16 +295,22 @@ QWidget* BusinessRecords::vatContent(const QJsonObject& period) {
     if (isOwner() && !start.isEmpty()) {
         auto* guide = secondaryButton("fileStepByStep");
         guide->setText(l10n::tr("Stap voor stap indienen", "File step by step", "التقديم خطوة بخطوة"));
-        guide->setEnabled(!busy());
+        actions_ << guide;
         connect(guide, &QPushButton::clicked, this, [this, start] { act(&BusinessRecords::openGuide, start); });
         layout->addWidget(guide, 0, Qt::AlignLeading);
         auto* record = secondaryButton("recordFiled");
         record->setText(l10n::tr("Ik heb de vorige aangifte ingediend", "I filed the previous return", "قدّمت الإقرار السابق"));
-        record->setEnabled(!busy());
+        actions_ << record;
         connect(record, &QPushButton::clicked, this, [this, start] { act(&BusinessRecords::recordFiling, start); });
         layout->addWidget(record, 0, Qt::AlignLeading);
     }
     return content;
+}
+
+void BusinessRecords::placeCard(QWidget* card) {
+    cardsLayout_->addWidget(card);
+    // Shown now, not on the next turn, so that what was just read is there at once.
+    card->setVisible(cards_->isVisible());
 }
 
 void BusinessRecords::rebuild() {
@@ -301,6 +319,7 @@ void BusinessRecords::rebuild() {
         old->hide();
         old->deleteLater();
     }
+    actions_.clear();
     if (!load_.loaded()) return;
 
     auto list = [this](const QString& key, const QString& title, int limit = 20) {
@@ -357,13 +376,13 @@ void BusinessRecords::rebuild() {
             }
             if (!any && items.isEmpty()) layout->addWidget(note(emptyText()));
         }
-        cardsLayout_->addWidget(
+        placeCard(
             section(key, l10n::tr("Documenten (%1)", "Documents (%1)", "المستندات (%1)").arg(items.size()), content));
     }
 
     {
         auto [content, title] = list(QStringLiteral("sales"), l10n::tr("Verkoopdagen (%1)", "Sales days (%1)", "أيام المبيعات (%1)"));
-        cardsLayout_->addWidget(section(QStringLiteral("sales"), title, content));
+        placeCard(section(QStringLiteral("sales"), title, content));
     }
 
     // Open bank lines: the way to book them and what keeps some from being booked.
@@ -376,7 +395,7 @@ void BusinessRecords::rebuild() {
         if (!open.isEmpty()) {
             auto* book = primaryButton("bookBankEntries");
             book->setText(l10n::tr("Bankposten boeken", "Book bank entries", "قيد القيود البنكية"));
-            book->setEnabled(!busy());
+            actions_ << book;
             connect(book, &QPushButton::clicked, this, [this] { bookBankEntries(); });
             layout->insertWidget(at++, book, 0, Qt::AlignLeading);
         }
@@ -385,7 +404,7 @@ void BusinessRecords::rebuild() {
             line->setObjectName(QStringLiteral("bankWarning"));
             layout->insertWidget(at++, line);
         }
-        cardsLayout_->addWidget(section(key, title, content));
+        placeCard(section(key, title, content));
     }
 
     struct Due {
@@ -408,7 +427,7 @@ void BusinessRecords::rebuild() {
     };
     for (const Due& d : due) {
         auto [content, title] = list(QLatin1String(d.key), d.title());
-        cardsLayout_->addWidget(section(QLatin1String(d.key), title, content));
+        placeCard(section(QLatin1String(d.key), title, content));
     }
 
     // The result of the year so far.
@@ -434,7 +453,7 @@ void BusinessRecords::rebuild() {
                                                   "ليس مبلغًا آمنًا للسحب"),
                                          records::centsOf(p.value(QStringLiteral("profit")))}, "pnlResult"));
         }
-        cardsLayout_->addWidget(section(key, l10n::tr("Resultaat dit jaar", "Result this year", "نتيجة هذا العام"), content));
+        placeCard(section(key, l10n::tr("Resultaat dit jaar", "Result this year", "نتيجة هذا العام"), content));
     }
 
     // The VAT state.
@@ -445,7 +464,7 @@ void BusinessRecords::rebuild() {
         if (sources_.failures.contains(key)) content = note(failedText(), "error");
         else if (!vat.isObject()) content = note(emptyText());
         else content = vatContent(vat.toObject());
-        cardsLayout_->addWidget(section(key, l10n::tr("Btw-status", "VAT status", "حالة ضريبة القيمة المضافة"), content));
+        placeCard(section(key, l10n::tr("Btw-status", "VAT status", "حالة ضريبة القيمة المضافة"), content));
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <QJsonObject>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 
 class QLabel;
@@ -45,6 +46,7 @@ private:
     void render() override;
     // The cards of the sections, made again from the answers.
     void rebuild();
+    void placeCard(QWidget* card);
     QWidget* section(const QString& key, const QString& title, QWidget* content);
     QWidget* vatContent(const QJsonObject& period);
     QString currentStart() const;
@@ -54,6 +56,10 @@ private:
     Loader load_{this};
     records::Sources sources_;
     QSet<QString> folded_;  // the sections folded shut
+    bool built_ = false;     // the cards show loaded answers
+    bool dirty_ = false;     // the answers or the folds changed since the cards were made
+    int builtLanguage_ = -1;
+    QList<QPointer<QPushButton>> actions_;  // the cards' buttons that start an action
 
     QPushButton* refresh_;
     QLabel* name_;

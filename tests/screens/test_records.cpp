@@ -149,6 +149,23 @@ private slots:
         QVERIFY(!openDialog());
     }
 
+    // The cash box of the money tile opens the records too; back on home, they are gone.
+    void cashBoxOpensTheRecords() {
+        signInAs("demo@quorvel.test");
+        auto* home = new Home(*api, org, false);
+        stack = showOnStack(window, home, 800, 900);
+        QWidget* cashBox = nullptr;
+        QTRY_VERIFY((cashBox = child<QWidget>("cashBox")) && cashBox->isVisible());
+        QCOMPARE(cashBox->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(cashBox, Qt::LeftButton);
+        BusinessRecords* page = loaded(window.get());
+        QVERIFY(page);
+        QCOMPARE(stack->top(), page);
+        QCOMPARE(visibleTexts(page, "recordsName"), QStringList{js::str(org, "name")});
+        page->back();
+        QTRY_VERIFY(window->findChildren<BusinessRecords*>().isEmpty());
+    }
+
     // In the wide window: the bank lines read before the filing; the quarter recorded as filed from
     // the shell's records section; booking one of its lines after that is refused with the
     // service's text, and the line stays open.
@@ -205,7 +222,7 @@ private slots:
         const QJsonObject refused =
             service->call("POST", base() + "/bank/transactions/" + id + "/book", {{"category", sheet->category()}}, bearer).json.toObject();
         QCOMPARE(js::str(refused, "message"), QString("PERIOD_FILED"));
-        QVERIFY2(error->text().contains("PERIOD_FILED") || error->text().contains("409"), qPrintable(error->text()));
+        QCOMPARE(error->text(), QString("Exception: Action failed (409)"));
         bool stillOpen = false;
         for (const QJsonValue& t : service->call("GET", base() + "/bank/transactions?status=OPEN", {}, bearer).json.toArray())
             stillOpen = stillOpen || js::text(t.toObject(), "id") == id;

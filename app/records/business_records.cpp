@@ -52,6 +52,10 @@ QWidget* rowWidget(const records::Row& row, const char* name = "recordRow") {
     subtitle->setText(row.subtitle);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     subtitle->setVisible(!row.subtitle.isEmpty());
+    // Names are often Latin: each line starts on the reading side of the language.
+    const Qt::Alignment start = (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    title->setAlignment(start);
+    subtitle->setAlignment(start);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
@@ -85,7 +89,6 @@ BusinessRecords::BusinessRecords(Business business, QWidget* parent) : Page(pare
     body()->addWidget(refresh_, 0, Qt::AlignTrailing);
     name_ = sectionHeading(1);
     name_->setObjectName(QStringLiteral("recordsName"));
-    name_->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     body()->addWidget(name_);
     demo_ = paragraph("muted");
     demo_->setObjectName(QStringLiteral("demoNote"));
@@ -221,6 +224,7 @@ void BusinessRecords::render() {
     refresh_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
     refresh_->setEnabled(!busy());
     name_->setText(business_.name());
+    name_->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     demo_->setText(l10n::tr("Privédemo — gebruik alleen voorbeeldgegevens.", "Private demo — use sample data only.",
                             "عرض تجريبي خاص — استخدم بيانات تجريبية فقط."));
     demo_->setVisible(js::flag(business_.record(), QStringLiteral("is_demo")));

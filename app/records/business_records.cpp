@@ -448,9 +448,9 @@ void BusinessRecords::rebuild() {
         } else {
             const QJsonObject p = pnl.toObject();
             const QString posted = l10n::tr("Uit geboekte posten", "From posted entries", "من القيود المرحّلة");
-            layout->addWidget(rowWidget({l10n::tr("Omzet", "Revenue", "الإيرادات"), posted,
+            layout->addWidget(rowWidget({l10n::tr("Opbrengsten", "Revenue", "الإيرادات"), posted,
                                          records::centsOf(p.value(QStringLiteral("revenue")))}, "pnlRevenue"));
-            layout->addWidget(rowWidget({l10n::tr("Kosten", "Expenses", "المصروفات"), posted,
+            layout->addWidget(rowWidget({l10n::tr("Uitgaven", "Expenses", "المصروفات"), posted,
                                          records::centsOf(p.value(QStringLiteral("expenses")))}, "pnlExpenses"));
             layout->addWidget(rowWidget({l10n::tr("Resultaat", "Result", "النتيجة"),
                                          l10n::tr("Geen bedrag dat veilig kan worden opgenomen", "Not an amount safe to withdraw",

@@ -8,6 +8,7 @@
 #include "books/sales_book.h"
 #include "books/statement_books.h"
 #include "books/vat_book.h"
+#include "books/vat_guide.h"
 
 #include "ui/page_stack.h"
 
@@ -83,5 +84,11 @@ QWidget* sourceGuide(const QString& kind, std::function<void()> upload) {
 }
 
 void setBankReview(std::function<QWidget*(const Business&)> make) { bankReview() = std::move(make); }
+
+Page* vatGuidePage(const QJsonObject& period, std::function<void()> submitted) {
+    auto* guide = new VatFilingGuide(period);
+    if (submitted) QObject::connect(guide, &VatFilingGuide::submitted, guide, std::move(submitted));
+    return guide;
+}
 
 }  // namespace quorvel::books

@@ -15,6 +15,7 @@
 #include "home/section_list.h"
 #include "payroll/sections.h"
 #include "questions/sections.h"
+#include "records/sections.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -109,8 +110,6 @@ QList<SectionRow> ownSections() {
          {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, A::anyone, 90, {}},
         {"partners", {QStringLiteral("Vennoten"), QStringLiteral("Partners"), QStringLiteral("الشركاء")}, {}, 1100,
          A::partnership, 140, {}},
-        {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
-         A::anyone, 150, {}},
         {"handover",
          {QStringLiteral("Overstap van boekhouder"), QStringLiteral("Switching accountant"), QStringLiteral("تغيير المحاسب")},
          {}, 1100, A::owner, 160, {}},
@@ -125,6 +124,7 @@ const QList<SectionRow>& sectionRows() {
         books::setBankReview(&bank::reviewPage);
         QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections() + bank::sections();
         all += questions::sections();
+        all += records::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();
@@ -357,8 +357,9 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
     }
     connect(documentsTile, &CardButton::clicked, this, [this] { openDocuments(); });
     column->addWidget(documentsTile_);
-    tiles_ = new HomeTiles(std::nullopt, /*offersPayroll=*/true);
+    tiles_ = new HomeTiles(std::nullopt, /*offersPayroll=*/true, /*offersRecords=*/true);
     column->addWidget(tiles_);
+    connect(tiles_, &HomeTiles::recordsRequested, this, [this] { openRecords(); });
     // The employees tile opens the payroll; what was posted there shows in the figures after.
     connect(tiles_, &HomeTiles::payrollRequested, this, [this] {
         PageStack* stack = PageStack::of(this);
@@ -385,6 +386,9 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
     bankEntry_ = linkButton("bankConnections");
     connect(bankEntry_, &QPushButton::clicked, this, [this] { openBankConnections(); });
     links->addWidget(bankEntry_);
+    recordsEntry_ = linkButton("viewRecords");
+    connect(recordsEntry_, &QPushButton::clicked, this, [this] { openRecords(); });
+    links->addWidget(recordsEntry_);
     column->addWidget(links_);
 }
 
@@ -513,6 +517,13 @@ Job Home::openBankConnections() {
     PageStack* stack = PageStack::of(this);
     if (!stack) co_return;
     co_await stack->push(bank::connectionsPage(business()));
+    refresh();
+}
+
+Job Home::openRecords() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    co_await stack->push(records::recordsPage(business()));
     refresh();
 }
 
@@ -822,6 +833,7 @@ void Home::render() {
     booksEntry_->setText(l10n::tr("Boeken en rapporten", "Books and reports", "الدفاتر والتقارير"));
     bankEntry_->setText(l10n::tr("Bankverbindingen", "Bank connections", "الاتصالات البنكية"));
     bankEntry_->setVisible(owner() && bankAvailable_);
+    recordsEntry_->setText(l10n::tr("Mijn administratie bekijken", "View my records", "عرض سجلاتي"));
     links_->setVisible(!isPersonal);
     recentHeading_->setText(l10n::tr("Recente documenten", "Recent documents", "المستندات الأخيرة"));
     noDocuments_->setText(l10n::tr("Nog geen documenten. Begin met een foto.", "No documents yet. Start with a photo.",

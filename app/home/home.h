@@ -55,6 +55,7 @@ public:
     // The chat with the accountant, pushed over home; home refreshes when it closes.
     Job openChat(bool camera, std::optional<QString> document = std::nullopt);
     Job openBankConnections();
+    Job openRecords();
     Job confirmLogout();
     Job requestDeletion();
     Job exportBooks();
@@ -148,6 +149,7 @@ private:
     QWidget* links_;
     QPushButton* askAccountant_;
     QPushButton* bankEntry_ = nullptr;
+    QPushButton* recordsEntry_ = nullptr;
     QPushButton* booksEntry_;
     QPointer<SectionListPage> sectionList_;
     QPointer<Page> sectionPage_;

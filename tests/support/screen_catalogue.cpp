@@ -44,6 +44,7 @@
 #include "payroll/filing_guide.h"
 #include "payroll/payroll_page.h"
 #include "payroll/payroll_run_page.h"
+#include "records/business_records.h"
 #include "platform/desktop_platform.h"
 #include "printed_documents.h"
 #include "service_process.h"
@@ -967,6 +968,20 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .loads = {silent("/organizations/{org}/bank/transactions"), silent("/organizations/{org}/invoices/open"),
                    silent("/organizations/{org}/bank/missing-documents")},
          .open = [](C& c) { return pushed(c, new BankReviewPage(business(c))); }, .settleMs = 800},
+        {.name = "records", .account = demo,
+         .loads = {shown("/organizations/{org}/archive"), shown("/organizations/{org}/sales-days"),
+                   shown("/organizations/{org}/bank/transactions?status=OPEN"), shown("/organizations/{org}/invoices/open"),
+                   shown("/organizations/{org}/customer-invoices/open",
+                         QJsonArray{QJsonObject{{"id", "7"}, {"customer", "Hotel De Brug"}, {"invoice_number", "#7"},
+                                                {"remaining_cents", 12100}}}),
+                   shown("/organizations/{org}/supplier-credits/refunds/open",
+                         QJsonArray{QJsonObject{{"id", "3"}, {"supplier", "Drukkerij Snel"}, {"credit_number", "DS-17"},
+                                                {"remaining_cents", 4000}}}),
+                   shown("/organizations/{org}/customer-credits/refunds/open",
+                         QJsonArray{QJsonObject{{"customer", "Café Noord"}, {"credit_number", "C-2"}, {"remaining_cents", 1500}}}),
+                   shown("/organizations/{org}/reports/pnl?period=year&date={today}"),
+                   shown("/organizations/{org}/vat/{today}")},
+         .open = [](C& c) { return pushed(c, new BusinessRecords(business(c))); }, .settleMs = 800},
     };
     return screens;
 }

@@ -100,7 +100,10 @@ SectorAgreementCard::SectorAgreementCard(Business business, bool compact, QWidge
     buttons->addStretch(1);
     layout->addLayout(buttons);
     onFirstShow(this, [this] { load(); });
-    render();
+    // Empty and flat until the first record arrives.
+    setMaximumHeight(0);
+    for (QWidget* w : {static_cast<QWidget*>(mark_), static_cast<QWidget*>(title_), static_cast<QWidget*>(text_)}) w->hide();
+    for (QPushButton* b : {yes_, no_, another_, change_}) b->hide();
 }
 
 Job SectorAgreementCard::load() {
@@ -206,7 +209,7 @@ void SectorAgreementCard::render() {
     const bool row = loaded && !confirmNeeded && (!compact_ || isPending || expired);
     // Until the first record arrives the card stands empty and flat, so that its first display
     // (which loads it) happens wherever it is placed.
-    setVisible(!loaded || asking || row);
+    if (parentWidget()) setVisible(!loaded || asking || row);
     setMaximumHeight(loaded ? QWIDGETSIZE_MAX : 0);
     for (QWidget* w : {static_cast<QWidget*>(mark_), static_cast<QWidget*>(title_), static_cast<QWidget*>(text_)}) w->setVisible(loaded);
     const QString shortName = payroll::shortText(record_.value(QStringLiteral("short")));

@@ -173,6 +173,13 @@ Job PayrollPage::editSettings() {
     PageStack* stack = PageStack::of(this);
     if (!stack) co_return;
     auto* page = new PayrollSettingsPage(business_, data_.settings);
+    // What was saved shows at once, before the page has read the payroll again.
+    connect(page, &PayrollSettingsPage::saved, this, [this](const QJsonObject& record) {
+        QJsonObject settings = data_.settings;
+        for (auto it = record.begin(); it != record.end(); ++it) settings.insert(it.key(), it.value());
+        data_.settings = settings;
+        render();
+    });
     const QVariant saved = co_await stack->push(page);
     if (saved.toBool()) refresh();
 }

@@ -233,6 +233,14 @@ Job PayrollSettingsPage::save() {
                               "يبدو رقم ضريبة الرواتب هكذا: 123456789L01."));
         co_return;
     }
+    const QString number = body.value(QStringLiteral("wageTaxNumber")).toString();
+    emit saved({{QStringLiteral("enabled"), true},
+                {QStringLiteral("wage_tax_number"), number.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(number)},
+                {QStringLiteral("employer_size"), body.value(QStringLiteral("employerSize"))},
+                {QStringLiteral("whk_bp"), body.value(QStringLiteral("whkBp"))},
+                {QStringLiteral("holiday_payout"), body.value(QStringLiteral("holidayPayout"))},
+                {QStringLiteral("holiday_payout_month"), body.value(QStringLiteral("holidayPayoutMonth"))},
+                {QStringLiteral("travel_rate_cents"), body.value(QStringLiteral("travelRateCents"))}});
     finish(true);
 }
 

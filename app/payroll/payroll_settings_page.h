@@ -38,6 +38,10 @@ public:
     // The body PUT on save, from the fields as they are.
     QJsonObject settingsBody() const;
 
+signals:
+    // Saved: the settings record as the service now holds it (its keys as it sends them).
+    void saved(const QJsonObject& record);
+
 protected:
     void render() override;
     void firstShown() override;

@@ -175,6 +175,7 @@ Job SectorAgreementCard::choose() {
         if (branches.isEmpty()) {
             entry->setCheckable(true);
             entry->setChecked(id == current);
+            if (id == current) entry->setText(QStringLiteral("✓ ") + entry->text());
             QObject::connect(entry, &QPushButton::clicked, sheet, [sheet, id] { sheet->close(QStringList{id}); });
             continue;
         }
@@ -186,6 +187,7 @@ Job SectorAgreementCard::choose() {
             theme::setRole(branch, "sheet-entry");
             branch->setCheckable(true);
             branch->setChecked(id == current && key == currentBranch);
+            if (branch->isChecked()) branch->setText(QStringLiteral("    ✓ ") + payroll::shortText(it.value()));
             QObject::connect(branch, &QPushButton::clicked, sheet, [sheet, id, key] { sheet->close(QStringList{id, key}); });
             content->addWidget(branch);
         }

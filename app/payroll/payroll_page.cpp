@@ -3,7 +3,9 @@
 #include "core/api.h"
 #include "core/formats.h"
 #include "core/json.h"
+#include "payroll/agreement_card.h"
 #include "payroll/payroll_rules.h"
+#include "payroll/payroll_settings_page.h"
 #include "payroll/payroll_run_page.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
@@ -74,6 +76,13 @@ PayrollPage::PayrollPage(Business business, QWidget* parent) : Page(parent), bus
 
 // The cards above the button: the missing payroll tax number (owner) and the hours waiting.
 void PayrollPage::buildCards() {
+    // The owner's: the payroll settings and the sector agreement.
+    settings_ = secondaryButton("payrollSettings");
+    connect(settings_, &QPushButton::clicked, this, [this] { act(&PayrollPage::editSettings); });
+    body()->addWidget(settings_, 0, Qt::AlignRight);
+    agreement_ = new SectorAgreementCard(business_, false);
+    connect(agreement_, &SectorAgreementCard::changed, this, [this] { refresh(); });
+    body()->addWidget(agreement_);
     taxNumberCard_ = card("card-warning");
     taxNumberCard_->setObjectName(QStringLiteral("taxNumberCard"));
     auto* tax = new QVBoxLayout(taxNumberCard_);
@@ -82,6 +91,9 @@ void PayrollPage::buildCards() {
     taxNumberText_ = paragraph();
     tax->addWidget(taxNumberTitle_);
     tax->addWidget(taxNumberText_);
+    addTaxNumber_ = linkButton("addTaxNumber");
+    connect(addTaxNumber_, &QPushButton::clicked, this, [this] { act(&PayrollPage::editSettings); });
+    tax->addWidget(addTaxNumber_, 0, Qt::AlignLeft);
     body()->addWidget(taxNumberCard_);
 
     pendingCard_ = card("card-success");
@@ -120,6 +132,7 @@ void PayrollPage::buildMonths() {
 void PayrollPage::firstShown() { refresh(); }
 
 void PayrollPage::refresh() {
+    if (isOwner(business_) && agreement_->isVisible()) agreement_->load();
     loader_.run(payroll::overview(business_), [this](payroll::Overview o) {
         data_ = std::move(o);
         rebuildLists();
@@ -154,6 +167,21 @@ Job PayrollPage::openRun(QString id) {
     auto* page = new PayrollRunPage(business_, id);
     co_await stack->push(page);
     refresh();
+}
+
+Job PayrollPage::editSettings() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    auto* page = new PayrollSettingsPage(business_, data_.settings);
+    // What was saved shows at once, before the page has read the payroll again.
+    connect(page, &PayrollSettingsPage::saved, this, [this](const QJsonObject& record) {
+        QJsonObject settings = data_.settings;
+        for (auto it = record.begin(); it != record.end(); ++it) settings.insert(it.key(), it.value());
+        data_.settings = settings;
+        render();
+    });
+    const QVariant saved = co_await stack->push(page);
+    if (saved.toBool()) refresh();
 }
 
 void PayrollPage::rebuildLists() {
@@ -205,6 +233,13 @@ void PayrollPage::render() {
     const bool owner = isOwner(business_);
     const bool shown = loader_.loaded();
     const QJsonValue taxNumber = data_.settings.value(QStringLiteral("wage_tax_number"));
+    settings_->setVisible(shown && owner);
+    settings_->setText(l10n::tr("Instellingen", "Settings", "الإعدادات"));
+    settings_->setEnabled(!busy());
+    if (shown && owner) agreement_->render();  // shows itself once it has something to say
+    else agreement_->hide();
+    addTaxNumber_->setText(l10n::tr("Naar de instellingen", "Go to the settings", "إلى الإعدادات"));
+    addTaxNumber_->setEnabled(!busy());
     taxNumberCard_->setVisible(shown && owner && (!taxNumber.isString() || taxNumber.toString().isEmpty()));
     taxNumberTitle_->setText(l10n::tr("Voeg eerst je loonheffingennummer toe", "Add your payroll tax number first",
                                       "أضف أولًا رقم ضريبة الرواتب"));

@@ -19,6 +19,7 @@ class QFrame;
 namespace quorvel {
 
 class ListSection;
+class SectorAgreementCard;
 
 namespace payroll {
 
@@ -46,12 +47,16 @@ private:
     void buildMonths();
     Job calculate();
     Job openRun(QString id);
+    Job editSettings();
     void rebuildLists();
 
     Business business_;
     Loader loader_{this};
     payroll::Overview data_;
 
+    SectorAgreementCard* agreement_;
+    QPushButton* settings_;
+    QPushButton* addTaxNumber_;
     QFrame* taxNumberCard_;
     QLabel* taxNumberTitle_;
     QLabel* taxNumberText_;

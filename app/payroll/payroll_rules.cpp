@@ -3,6 +3,8 @@
 #include "core/file_names.h"
 #include "core/formats.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace quorvel::payroll {
@@ -47,6 +49,14 @@ QString payslipFileName(const QString& month, const QString& fullName) {
     rule.fallback = QStringLiteral("loonstrook.pdf");
     rule.lastSegment = false;
     return safeFileName(QStringLiteral("loonstrook-") + month + QLatin1Char('-') + fullName + QStringLiteral(".pdf"), rule);
+}
+
+QString hoursShown(const QString& serviceHours) {
+    static const QRegularExpression number(QStringLiteral("^\\d{1,6}(\\.\\d{1,2})?$"));
+    if (!number.match(serviceHours).hasMatch()) return serviceHours;
+    QString shown = serviceHours;
+    if (l10n::code() == QLatin1String("nl")) shown.replace(QLatin1Char('.'), QLatin1Char(','));
+    return shown;
 }
 
 }  // namespace quorvel::payroll

@@ -32,4 +32,8 @@ QString maskedBsn(const QString& bsn);
 // "loonstrook-{month}-{name}.pdf", reduced to characters that are safe in a file name.
 QString payslipFileName(const QString& month, const QString& fullName);
 
+// Hours as the service writes them ("120.00", "48.5") in the chosen language: a decimal comma in
+// Dutch ("120,00"), the point otherwise; anything that is not such a number is shown as it came.
+QString hoursShown(const QString& serviceHours);
+
 }  // namespace quorvel::payroll

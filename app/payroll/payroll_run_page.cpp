@@ -237,7 +237,7 @@ void PayrollRunPage::render() {
     payslipsHeading_->setText(l10n::tr("Loonstroken", "Payslips", "قسائم الرواتب"));
     payslipsHeading_->setVisible(shown);
     for (QPushButton* row : payslips_->findChildren<QPushButton*>()) {
-        row->setText(row->property("name").toString() + QLatin1Char('\n') + l10n::ltr(row->property("hours").toString()) +
+        row->setText(row->property("name").toString() + QLatin1Char('\n') + l10n::ltr(payroll::hoursShown(row->property("hours").toString())) +
                      QLatin1Char(' ') + l10n::tr("uren", "hours", "ساعات") + QStringLiteral(" · ") +
                      l10n::tr("bruto", "gross", "الإجمالي") + QLatin1Char(' ') +
                      euroCents(QJsonValue::fromVariant(row->property("gross"))) + QStringLiteral(" · ") +

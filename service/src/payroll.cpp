@@ -437,9 +437,19 @@ void installPayroll(Service& svc) {
 
     svc.member("GET", "/payroll/settings", Roles::figures(), [](Ctx& ctx) -> json {
         const Settings s = settingsOf(ctx.db, ctx.org);
-        return {{"enabled", s.enabled},
-                {"wage_tax_number", s.wageTaxNumber ? json(*s.wageTaxNumber) : json(nullptr)},
-                {"holiday_payout_month", s.payoutMonth}};
+        json record = {{"enabled", s.enabled},
+                       {"wage_tax_number", s.wageTaxNumber ? json(*s.wageTaxNumber) : json(nullptr)},
+                       {"holiday_payout_month", s.payoutMonth}};
+        // What the employer keeps on the settings page; absent until first saved.
+        auto more = ctx.db.prepare("SELECT employer_size, whk_bp, holiday_payout, travel_rate_cents FROM payroll_settings WHERE org_id = ?");
+        more.bind(1, ctx.org);
+        if (more.step()) {
+            record["employer_size"] = more.text(0);
+            record["whk_bp"] = more.integer(1);
+            record["holiday_payout"] = more.text(2);
+            record["travel_rate_cents"] = more.integer(3);
+        }
+        return record;
     });
 
     // Every rate and limit the engine uses, with its year and source.

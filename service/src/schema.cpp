@@ -614,6 +614,38 @@ ALTER TABLE bank_lines ADD COLUMN choice TEXT;
 CREATE UNIQUE INDEX bank_lines_reference ON bank_lines(org_id, reference) WHERE reference IS NOT NULL;
 CREATE INDEX bank_lines_status ON bank_lines(org_id, status);
 )sql",
+        // Payroll's sector agreement per business, the hirer of each agency worker, the settings the
+        // employer keeps beyond the payroll tax number, and the extra allowances of the agreement.
+        R"sql(
+CREATE TABLE payroll_agreements (
+  org_id INTEGER PRIMARY KEY REFERENCES organizations(id) ON DELETE CASCADE,
+  cao TEXT NOT NULL,
+  variant TEXT,
+  confirmed INTEGER NOT NULL DEFAULT 0,
+  pending_name TEXT
+);
+CREATE TABLE payroll_hirers (
+  employee_id INTEGER PRIMARY KEY REFERENCES payroll_employees(id) ON DELETE CASCADE,
+  hirer_name TEXT NOT NULL,
+  hirer_cao TEXT NOT NULL,
+  hirer_variant TEXT,
+  cao_job TEXT,
+  prior_years INTEGER NOT NULL DEFAULT 0 CHECK (prior_years BETWEEN 0 AND 60)
+);
+CREATE TABLE payroll_allowances (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL CHECK (kind IN ('PER_HOUR_PERCENT', 'PER_HOUR_AMOUNT', 'PER_MONTH_AMOUNT')),
+  value INTEGER NOT NULL CHECK (value > 0),
+  active INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX payroll_allowances_org ON payroll_allowances(org_id);
+ALTER TABLE payroll_settings ADD COLUMN employer_size TEXT NOT NULL DEFAULT 'SMALL';
+ALTER TABLE payroll_settings ADD COLUMN whk_bp INTEGER NOT NULL DEFAULT 177;
+ALTER TABLE payroll_settings ADD COLUMN holiday_payout TEXT NOT NULL DEFAULT 'YEARLY';
+ALTER TABLE payroll_settings ADD COLUMN travel_rate_cents INTEGER NOT NULL DEFAULT 23;
+)sql",
     };
     return list;
 }

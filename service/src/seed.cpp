@@ -4,6 +4,7 @@
 #include "books.h"
 #include "crypto.h"
 #include "payroll.h"
+#include "payroll_agreements.h"
 #include "questions.h"
 #include "office.h"
 
@@ -170,6 +171,8 @@ void seed(Service& svc, const std::string& which) {
     // demo@'s business runs its payroll here: employees, their hours this year, payroll switched on.
     seedPayroll(svc.store(), first, today, now);
     seedAccountDetails(svc.store(), demo, now);
+    // Its proposed sector agreement and the extra allowances it keeps.
+    seedPayrollAgreements(svc.store(), first);
     tx.commit();
 }
 

@@ -15,6 +15,7 @@
 #include "official_pages.h"
 #include "pages.h"
 #include "payroll.h"
+#include "payroll_agreements.h"
 #include "questions.h"
 #include "review.h"
 #include "sales_statements.h"
@@ -255,6 +256,7 @@ Service::Service(Options options)
     installPayroll(*this);
     installBank(*this);
     installRecords(*this);
+    installPayrollAgreements(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

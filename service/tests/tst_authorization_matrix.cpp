@@ -66,6 +66,7 @@ const Sample kSamples[] = {
     {"conn", "SELECT id FROM bank_connections WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"line", "SELECT id FROM bank_lines WHERE org_id = ?1 AND status = 'OPEN' ORDER BY id LIMIT 1"},
     {"token", "SELECT 'no-such-consent'"},
+    {"employee", "SELECT id FROM payroll_employees WHERE org_id = ?1 ORDER BY id LIMIT 1"},
 };
 
 // Refusal codes that only an access check gives.

@@ -42,9 +42,11 @@
 #include "admin/admin_panel.h"
 #include "admin/sections.h"
 #include "payroll/filing_guide.h"
+#include "payroll/hirer_picker.h"
 #include "payroll/payroll_page.h"
 #include "payroll/payroll_run_page.h"
 #include "records/business_records.h"
+#include "payroll/payroll_settings_page.h"
 #include "platform/desktop_platform.h"
 #include "printed_documents.h"
 #include "service_process.h"
@@ -804,6 +806,27 @@ QJsonObject filing(ScreenContext& c) {
         .toObject();
 }
 
+QJsonObject settings(ScreenContext& c) {
+    return testing::await(c.api.request(QStringLiteral("/organizations/") + catalogue::org(c) + QStringLiteral("/payroll/settings")))
+        .toObject();
+}
+
+// The business's first employee, placed with a hirer under the bakery agreement.
+QJsonObject agencyWorker(ScreenContext& c) {
+    const QString base = QStringLiteral("/organizations/") + catalogue::org(c);
+    const QJsonArray staff = testing::await(c.api.request(base + QStringLiteral("/staff/employees"))).toArray();
+    const QJsonObject worker = staff.isEmpty() ? QJsonObject() : staff.first().toObject();
+    const QJsonObject hirer{{QStringLiteral("hirerName"), QStringLiteral("Bakkerij Stam")},
+                            {QStringLiteral("hirerCao"), QStringLiteral("BAKKERIJ")},
+                            {QStringLiteral("hirerVariant"), QStringLiteral("AMBACHTELIJK")},
+                            {QStringLiteral("caoJob"), QStringLiteral("Bakker")},
+                            {QStringLiteral("priorExperienceYears"), 3}};
+    testing::await(c.api.request(base + QStringLiteral("/payroll/employees/") + js::str(worker, QStringLiteral("id")) +
+                                     QStringLiteral("/hirer"),
+                                 QStringLiteral("PUT"), hirer));
+    return worker;
+}
+
 }  // namespace payroll_gallery
 
 // One line per screen: name, account, window width, its loads, how it is opened; then, where they
@@ -935,7 +958,8 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .actions = {{"search the register", "/kvk/search", onboardingSearch}}, .after = onboardingSearch, .afterMs = 1200},
         {.name = "payroll", .account = demo,
          .loads = {shown("/organizations/{org}/staff/employees"), shown("/organizations/{org}/payroll/runs"),
-                   shown("/organizations/{org}/payroll/settings"), shown("/organizations/{org}/staff/hour-submissions")},
+                   shown("/organizations/{org}/payroll/settings"), shown("/organizations/{org}/staff/hour-submissions"),
+                   silent("/organizations/{org}/payroll/cao")},
          .open = [](C& c) { return pushed(c, new PayrollPage(business(c))); },
          .stage = [](C& c) { payroll_gallery::january(c, false); }, .settleMs = 800},
         {.name = "payroll-run", .account = demo,
@@ -982,6 +1006,18 @@ const std::vector<ScreenEntry>& screenCatalogue() {
                    shown("/organizations/{org}/reports/pnl?period=year&date={today}"),
                    shown("/organizations/{org}/vat/{today}")},
          .open = [](C& c) { return pushed(c, new BusinessRecords(business(c))); }, .settleMs = 800},
+        {.name = "payroll-settings", .account = demo,
+         .loads = {silent("/organizations/{org}/payroll/allowances"), silent("/organizations/{org}/payroll/cao")},
+         .open = [](C& c) { return pushed(c, new PayrollSettingsPage(business(c), payroll_gallery::settings(c))); },
+         .actions = {{"save", "/organizations/{org}/payroll/settings", [](QWidget& window) { press(window, "saveSettings"); }}},
+         .settleMs = 800},
+        {.name = "payroll-sectors", .account = demo, .loads = {silent("/organizations/{org}/payroll/cao")},
+         .open = [](C& c) { return pushed(c, new PayrollPage(business(c))); },
+         .actions = {{"answer no", "/organizations/{org}/payroll/cao", [](QWidget& window) { press(window, "declineAgreement"); }}},
+         .settleMs = 800, .after = [](QWidget& window) { press(window, "anotherSector"); }, .afterMs = 600},
+        {.name = "payroll-hirer", .account = demo, .loads = {shown("/organizations/{org}/payroll/cao")},
+         .open = [](C& c) { return pushed(c, new HirerPage(business(c), payroll_gallery::agencyWorker(c))); },
+         .settleMs = 1200},
     };
     return screens;
 }

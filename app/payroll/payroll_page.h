@@ -46,6 +46,8 @@ private:
     void buildMonths();
     Job calculate();
     Job openRun(QString id);
+    Job addEmployee();
+    Job openEmployee(QString id);
     void rebuildLists();
 
     Business business_;
@@ -58,6 +60,7 @@ private:
     QFrame* pendingCard_;
     QLabel* pendingTitle_;
     QPushButton* calculate_;
+    QPushButton* addEmployee_;
     QLabel* employeesHeading_;
     QLabel* noEmployees_;
     ListSection* employees_;

@@ -2,6 +2,7 @@
 
 #include "account/account_page.h"
 #include "account/account_reminders.h"
+#include "account/address_field.h"
 #include "account/dpa_consent.h"
 #include "account/passkeys.h"
 #include "account/team_page.h"
@@ -22,5 +23,12 @@ Page* securitySetupPage(Api& api, bool required) { return new SecuritySetupPage(
 QWidget* remindersCard(Api& api) { return new AccountReminders(api); }
 
 QWidget* agreementCard(const Business& business) { return new DpaConsentCard(business); }
+
+QWidget* addressField(const l10n::Text& label, const QString& initial, QObject* receiver,
+                      std::function<void(const std::optional<QString>&)> changed) {
+    auto* field = new AddressField(label, initial);
+    QObject::connect(field, &AddressField::addressChanged, receiver, std::move(changed));
+    return field;
+}
 
 }  // namespace quorvel::account

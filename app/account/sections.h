@@ -5,8 +5,14 @@
 #include "account/account_menu.h"
 #include "core/business.h"
 
+#include "core/l10n.h"
+
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+class QObject;
 class QWidget;
 
 namespace quorvel {
@@ -24,6 +30,10 @@ Page* securitySetupPage(Api& api, bool required);
 QWidget* remindersCard(Api& api);
 // The processing agreement the owner of a business that waits for verification is asked to accept.
 QWidget* agreementCard(const Business& business);
+// A Dutch street address field for another area's form (account/address_field.h): `changed` hears,
+// while `receiver` lives, the address chosen, typed by hand or cleared.
+QWidget* addressField(const l10n::Text& label, const QString& initial, QObject* receiver,
+                      std::function<void(const std::optional<QString>&)> changed);
 
 }  // namespace account
 }  // namespace quorvel

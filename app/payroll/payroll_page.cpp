@@ -1,5 +1,8 @@
 #include "payroll/payroll_page.h"
 
+#include "payroll/add_employee_page.h"
+#include "payroll/employee_page.h"
+
 #include "core/api.h"
 #include "core/formats.h"
 #include "core/json.h"
@@ -66,6 +69,11 @@ PayrollPage::PayrollPage(Business business, QWidget* parent) : Page(parent), bus
     connect(calculate_, &QPushButton::clicked, this, [this] { act(&PayrollPage::calculate); });
     body()->addWidget(calculate_);
     buildEmployees();
+    // Adding an employee, and an employee's row opening its page.
+    addEmployee_ = secondaryButton("addEmployee");
+    connect(addEmployee_, &QPushButton::clicked, this, [this] { act(&PayrollPage::addEmployee); });
+    body()->addWidget(addEmployee_, 0, Qt::AlignLeading);
+    payroll::onRowClick(employees_, QStringLiteral("employee:"), [this](QString id) { openEmployee(id); });
     buildMonths();
     footnote_ = paragraph("muted");
     footnote_->setObjectName(QStringLiteral("payrollFootnote"));
@@ -182,6 +190,24 @@ Job PayrollPage::editSettings() {
     });
     const QVariant saved = co_await stack->push(page);
     if (saved.toBool()) refresh();
+Job PayrollPage::addEmployee() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    auto* page = new SimpleAddEmployeePage(business_);
+    const QVariant added = co_await stack->push(page);
+    if (added.toBool()) refresh();
+}
+
+Job PayrollPage::openEmployee(QString id) {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) co_return;
+    QJsonObject record;
+    for (const QJsonValue& e : data_.employees)
+        if (js::str(e.toObject(), QStringLiteral("id")) == id) record = e.toObject();
+    if (record.isEmpty()) co_return;
+    auto* page = new EmployeePage(business_, record);
+    co_await stack->push(page);
+    refresh();
 }
 
 void PayrollPage::rebuildLists() {
@@ -232,6 +258,9 @@ void PayrollPage::render() {
     setTitle(l10n::tr("Salarissen", "Payroll", "الرواتب"));
     const bool owner = isOwner(business_);
     const bool shown = loader_.loaded();
+    addEmployee_->setText(l10n::tr("Medewerker toevoegen", "Add employee", "إضافة موظف"));
+    addEmployee_->setVisible(shown && owner);
+    addEmployee_->setEnabled(!busy());
     const QJsonValue taxNumber = data_.settings.value(QStringLiteral("wage_tax_number"));
     settings_->setVisible(shown && owner);
     settings_->setText(l10n::tr("Instellingen", "Settings", "الإعدادات"));

@@ -48,6 +48,8 @@ private:
     Job calculate();
     Job openRun(QString id);
     Job editSettings();
+    Job addEmployee();
+    Job openEmployee(QString id);
     void rebuildLists();
 
     Business business_;
@@ -63,6 +65,7 @@ private:
     QFrame* pendingCard_;
     QLabel* pendingTitle_;
     QPushButton* calculate_;
+    QPushButton* addEmployee_;
     QLabel* employeesHeading_;
     QLabel* noEmployees_;
     ListSection* employees_;

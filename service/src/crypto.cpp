@@ -1,4 +1,5 @@
 #include "crypto.h"
+#include "seal.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -159,6 +160,75 @@ std::string totpCode(std::string_view key, std::int64_t unixSeconds) {
                                  static_cast<unsigned char>(mac[offset + 3]);
     std::string code = std::to_string(binary % 1'000'000);
     return std::string(6 - code.size(), '0') + code;
+}
+
+namespace {
+
+std::optional<std::string> fromHexText(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<char>(hi << 4 | lo));
+    }
+    return out;
+}
+
+struct CipherContext {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+constexpr std::size_t kNonce = 12, kTag = 16;
+
+}  // namespace
+
+std::string sealText(std::string_view key, std::string_view plain) {
+    if (key.size() != 32) throw std::invalid_argument("the sealing key must be 32 bytes");
+    const std::string nonce = randomBytes(kNonce);
+    std::string cipher(plain.size(), '\0');
+    unsigned char tag[kTag];
+    CipherContext c;
+    int length = 0;
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) != 1 ||
+        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                           reinterpret_cast<const unsigned char*>(nonce.data())) != 1 ||
+        EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(cipher.data()), &length,
+                          reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(cipher.data()) + length, &length) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTag, tag) != 1)
+        throw std::runtime_error("sealing failed");
+    return "v1:" + toHex(nonce) + toHex(cipher) + toHex(std::string_view(reinterpret_cast<const char*>(tag), kTag));
+}
+
+std::optional<std::string> openText(std::string_view key, std::string_view sealed) {
+    if (key.size() != 32 || sealed.substr(0, 3) != "v1:") return std::nullopt;
+    const auto bytes = fromHexText(sealed.substr(3));
+    if (!bytes || bytes->size() < kNonce + kTag) return std::nullopt;
+    const std::string nonce = bytes->substr(0, kNonce);
+    const std::string cipher = bytes->substr(kNonce, bytes->size() - kNonce - kTag);
+    std::string tag = bytes->substr(bytes->size() - kTag);
+    std::string plain(cipher.size(), '\0');
+    CipherContext c;
+    int length = 0;
+    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) != 1 ||
+        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                           reinterpret_cast<const unsigned char*>(nonce.data())) != 1 ||
+        EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.data()), &length,
+                          reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTag, tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(plain.data()) + length, &length) != 1)
+        return std::nullopt;
+    return plain;
 }
 
 }  // namespace quorvel::service

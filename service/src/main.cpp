@@ -1,4 +1,5 @@
 // quorvel-service: the stand-in backend for development and tests.
+#include "payroll.h"
 #include "service.h"
 
 #include <csignal>
@@ -10,7 +11,7 @@ const char* kUsage =
     "usage: quorvel-service [--listen HOST:PORT] [--db FILE|:memory:] [--seed demo|test|large]\n"
     "                       [--demo-password TEXT] [--web-origin URL] [--registration on|off]\n"
     "                       [--production on|off] [--kdf-iterations N] [--ai-provider NAME]\n"
-    "                       [--test-hooks] [--routes]\n"
+    "                       [--bsn-key HEX64] [--test-hooks] [--routes]\n"
     "  --ai-provider  the reader GET /config names (default openai; readings stay simulated)\n"
     "  --routes   print every route (method, path, access, roles) as JSON and exit\n";
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
             else if (arg == "--kdf-iterations") options.kdfIterations = std::max(1, std::stoi(next()));
             else if (arg == "--test-hooks") options.testHooks = true;
             else if (arg == "--ai-provider") options.aiProvider = next();
+            else if (arg == "--bsn-key") quorvel::service::setBsnKey(next());
             else if (arg == "--routes") listRoutes = true;
             else if (arg == "--help" || arg == "-h") {
                 std::cout << kUsage;

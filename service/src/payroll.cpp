@@ -2,6 +2,8 @@
 // payroll_engine.cpp and described in payroll.h.
 #include "payroll.h"
 
+#include "seal.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -79,6 +81,7 @@ Settings settingsOf(Store& db, std::int64_t org) {
 json figuresJson(const PayrollSlipFigures& f) {
     return {{"gross", f.gross},       {"holidayAccrued", f.holidayAccrued}, {"holidayPaid", f.holidayPaid},
             {"wageTax", f.wageTax},   {"labourCredit", f.labourCredit},     {"travel", f.travel},
+            {"holidaySupplement", f.holidaySupplement},
             {"net", f.net},           {"loonLbPh", f.loonLbPh},             {"loonSv", f.loonSv},
             {"loonZvw", f.loonZvw},   {"awf", f.awf},                       {"aof", f.aof},
             {"whk", f.whk},           {"wko", f.wko},                       {"zvw", f.zvw}};
@@ -90,7 +93,8 @@ std::int64_t figure(const json& figures, const char* key) {
 }
 
 constexpr const char* kTotalKeys[] = {"gross", "holidayAccrued", "holidayPaid", "wageTax", "labourCredit", "travel",
-                                      "net",   "awf",            "aof",         "whk",     "wko",          "zvw"};
+                                      "net",   "awf",            "aof",         "whk",     "wko",          "zvw",
+                                      "holidaySupplement"};
 
 struct Slip {
     std::int64_t id = 0;
@@ -162,14 +166,17 @@ json employeeRecord(Stmt& row) {
                    {"employment_type", row.text(7)},
                    {"has_bsn", !row.isNull(9) && !row.text(9).empty()},
                    {"apply_tax_credit", row.integer(10) != 0},
-                   {"hirer_name", nullptr}};
+                   {"hirer_name", nullptr},
+                   {"weekly_minutes", row.integer(12)}};
+    record["birth_date"] = row.isNull(11) ? json(nullptr) : json(row.text(11));
     record["start_on"] = row.isNull(5) ? json(nullptr) : json(row.text(5));
     record["email"] = row.isNull(8) ? json(nullptr) : json(row.text(8));
     return record;
 }
 
 constexpr const char* kEmployeeColumns =
-    "id, full_name, job_title, hourly_wage_cents, status, start_on, term_type, employment_type, email, bsn, apply_tax_credit";
+    "id, full_name, job_title, hourly_wage_cents, status, start_on, term_type, employment_type, email, "
+    "COALESCE(bsn_sealed, bsn), apply_tax_credit, birth_date, weekly_minutes";
 
 // The holiday allowance reserved for an employee in posted months before `month` and not yet paid out.
 std::int64_t holidayReserve(Store& db, std::int64_t org, std::int64_t employee, const std::string& month) {
@@ -224,6 +231,9 @@ std::int64_t calculate(Store& db, std::int64_t org, const std::string& month, co
         in.permanent = w.permanent;
         in.payoutMonth = payout;
         in.holidayReserveCents = payout ? holidayReserve(db, org, w.id, month) : 0;
+        const MonthExtras extras = monthExtras(db, w.id, month);
+        in.holidaySupplementHundredths = extras.supplementHundredths;
+        in.travelKm = extras.travelKm;
         insert.reset().bind(1, run).bind(2, w.id).bind(3, w.name).bind(4, w.hundredths).bind(5, figuresJson(payrollSlip(in)).dump()).run();
     }
     return run;
@@ -322,7 +332,7 @@ std::string euros(std::int64_t cents) {
     return std::string(negative ? "-" : "") + "EUR " + whole + rest;
 }
 
-std::vector<std::string> payslipPage(Store& db, std::int64_t org, const Run& run, const Slip& slip) {
+std::vector<std::string> payslipPage(Store& db, std::int64_t org, const Run& run, const Slip& slip, const std::string& key) {
     std::string business;
     {
         auto row = db.prepare("SELECT name FROM organizations WHERE id = ?");
@@ -332,13 +342,13 @@ std::vector<std::string> payslipPage(Store& db, std::int64_t org, const Run& run
     std::string job, bsn;
     std::int64_t wage = 0;
     {
-        auto row = db.prepare("SELECT job_title, COALESCE(bsn, ''), hourly_wage_cents FROM payroll_employees WHERE id = ?");
+        auto row = db.prepare("SELECT job_title, hourly_wage_cents FROM payroll_employees WHERE id = ?");
         row.bind(1, slip.employee);
         if (row.step()) {
             job = row.text(0);
-            bsn = row.text(1);
-            wage = row.integer(2);
+            wage = row.integer(1);
         }
+        bsn = storedBsn(db, key, slip.employee).value_or("");
     }
     const json& f = slip.figures;
     const std::int64_t premiums = figure(f, "awf") + figure(f, "aof") + figure(f, "whk") + figure(f, "wko") + figure(f, "zvw");
@@ -354,6 +364,8 @@ std::vector<std::string> payslipPage(Store& db, std::int64_t org, const Run& run
         "",
         "Brutoloon: " + euros(figure(f, "gross")),
     };
+    if (figure(f, "holidaySupplement") != 0)
+        lines.push_back("  waarvan toeslag gewerkte feestdagen: " + euros(figure(f, "holidaySupplement")));
     if (figure(f, "holidayPaid") != 0) lines.push_back("Vakantiegeld uitbetaald: " + euros(figure(f, "holidayPaid")));
     lines.push_back("Loonheffing ingehouden: " + euros(figure(f, "wageTax")));
     lines.push_back("Verrekende arbeidskorting: " + euros(figure(f, "labourCredit")));
@@ -399,13 +411,13 @@ void seedPayroll(Store& db, std::int64_t org, const Day& today, const std::strin
         {"Piet Jansen", "Hulpbakker", 1'471, "ENDED", "FIXED_TERM", "ZERO_HOURS", "135792468", true, 0, nullptr},
     };
     auto employee = db.prepare("INSERT INTO payroll_employees(org_id, full_name, job_title, hourly_wage_cents, status, start_on, "
-                               "term_type, employment_type, email, bsn, apply_tax_credit, created_at) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+                               "term_type, employment_type, email, bsn_sealed, apply_tax_credit, created_at) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
     auto hours = db.prepare("INSERT INTO payroll_hours(employee_id, month, hundredths) VALUES(?,?,?)");
     for (const Person& p : people) {
         employee.reset().bind(1, org).bind(2, p.name).bind(3, p.job).bind(4, p.wage).bind(5, p.status)
             .bind(6, std::to_string(today.year - 1) + "-09-01").bind(7, p.term).bind(8, p.kind);
         if (p.email) employee.bind(9, p.email);
-        if (p.bsn) employee.bind(10, p.bsn);
+        if (p.bsn) employee.bind(10, sealText(bsnKey(), p.bsn));
         employee.bind(11, p.credit).bind(12, now).run();
         const std::int64_t id = db.lastId();
         for (int m = 1; m <= today.month && p.hundredths > 0; ++m) {
@@ -418,7 +430,11 @@ void seedPayroll(Store& db, std::int64_t org, const Day& today, const std::strin
     db.prepare("INSERT OR REPLACE INTO payroll_settings(org_id, enabled, wage_tax_number, holiday_payout_month) VALUES(?,1,?,5)")
         .bind(1, org).bind(2, "123456789L01")
         .run();
+    seedPayrollCare(db, org, today, now);
 }
+
+std::string payrollPdf(const std::vector<std::vector<std::string>>& pages) { return textPdf(pages); }
+std::string payrollEuros(std::int64_t cents) { return euros(cents); }
 
 void installPayroll(Service& svc) {
     // The staff on the payroll, in the order they were entered.
@@ -519,11 +535,10 @@ void installPayroll(Service& svc) {
         const Run run = loadRun(ctx.db, ctx.org, ctx.id("run"));
         if (run.status != "POSTED") throw HttpError{409, "NOT_POSTED"};
         json employees = json::array();
-        auto bsnOf = ctx.db.prepare("SELECT bsn FROM payroll_employees WHERE id = ?");
+        const std::string key = bsnKey();
         for (const Slip& s : run.slips) {
-            bsnOf.reset().bind(1, s.employee);
-            json bsn = nullptr;
-            if (bsnOf.step() && !bsnOf.isNull(0) && !bsnOf.text(0).empty()) bsn = bsnOf.text(0);
+            const std::optional<std::string> stored = storedBsn(ctx.db, key, s.employee);
+            const json bsn = stored ? json(*stored) : json(nullptr);
             const json& f = s.figures;
             employees.push_back({{"name", s.name},
                                  {"bsn", bsn},
@@ -552,7 +567,7 @@ void installPayroll(Service& svc) {
         const std::int64_t slipId = ctx.id("slip");
         const Run run = loadRun(ctx.db, ctx.org, runOfSlip(ctx.db, ctx.org, slipId));
         for (const Slip& s : run.slips)
-            if (s.id == slipId) ctx.bytes(textPdf({payslipPage(ctx.db, ctx.org, run, s)}), "application/pdf");
+            if (s.id == slipId) ctx.bytes(textPdf({payslipPage(ctx.db, ctx.org, run, s, bsnKey())}), "application/pdf");
         return nullptr;
     });
 
@@ -560,10 +575,13 @@ void installPayroll(Service& svc) {
     svc.member("GET", "/payroll/runs/{run}/payslips.pdf", Roles::figures(), [](Ctx& ctx) -> json {
         const Run run = loadRun(ctx.db, ctx.org, ctx.id("run"));
         std::vector<std::vector<std::string>> pages;
-        for (const Slip& s : run.slips) pages.push_back(payslipPage(ctx.db, ctx.org, run, s));
+        const std::string key = bsnKey();
+        for (const Slip& s : run.slips) pages.push_back(payslipPage(ctx.db, ctx.org, run, s, key));
         ctx.bytes(textPdf(pages), "application/pdf");
         return nullptr;
     });
+
+    installPayrollEmployees(svc);
 }
 
 }  // namespace quorvel::service

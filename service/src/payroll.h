@@ -20,8 +20,10 @@
 //     correction; AWf at the low rate for a permanent contract and the high rate otherwise, Aof at
 //     the small employer's rate, Whk at the stand-in's sector rate, Wko as the childcare surcharge,
 //     Zvw as the employer's levy, on the same capped wage;
-//   - net = gross + holiday allowance paid − wage tax + travel allowance (no travel allowance is
-//     entered yet, so it is 0);
+//   - hours worked on a public holiday without a day off in return add the holiday supplement (half
+//     the hourly wage) to gross in the month of their deadline (payroll_employees.cpp);
+//   - net = gross + holiday allowance paid − wage tax + travel allowance (the month's kilometres at
+//     the year's untaxed rate a kilometre);
 //   - a run's totals are the sums of its payslips' figures, so they add up to the cent.
 // Posting books one entry on the month's last day: debit wages (4010, gross), holiday allowance
 // (4015, the reserve added), employer's social charges (4020, the premiums) and the reserve (1720,
@@ -39,7 +41,7 @@ namespace quorvel::service {
 struct PayrollRate {
     const char* key;
     std::int64_t value;
-    const char* unit;  // "milli-percent" or "cents-per-year"
+    const char* unit;  // "milli-percent", "cents-per-year" or "cents-per-km"
     int year;
     const char* source;
 };
@@ -52,6 +54,10 @@ struct PayrollEmployeeIn {
     bool permanent = true;             // AWf low rate
     std::int64_t holidayReserveCents = 0;  // reserved in earlier posted months, not yet paid out
     bool payoutMonth = false;
+    // Hours worked on a public holiday that are settled this month without a day off in return:
+    // paid the holiday supplement on top (the hours themselves are among the month's hours).
+    std::int64_t holidaySupplementHundredths = 0;
+    std::int64_t travelKm = 0;  // paid untaxed at the year's rate a kilometre
 };
 
 struct PayrollSlipFigures {
@@ -61,6 +67,7 @@ struct PayrollSlipFigures {
     std::int64_t wageTax = 0;
     std::int64_t labourCredit = 0;  // the month's labour credit taken off the tax
     std::int64_t travel = 0;
+    std::int64_t holidaySupplement = 0;  // part of gross
     std::int64_t net = 0;
     std::int64_t loonLbPh = 0;  // wage for payroll tax
     std::int64_t loonSv = 0;    // wage for the employee insurances, capped
@@ -83,5 +90,54 @@ std::string payrollDeadline(const std::string& month);
 void seedPayroll(Store& db, std::int64_t org, const Day& today, const std::string& now);
 
 void installPayroll(Service& svc);
+
+// --- Employees entered through the app (payroll_employees.cpp) -------------------------------------
+
+// The 32-byte key that seals citizen service numbers: the --bsn-key setting of the process, or the
+// stand-in's fixed development key when none is set.
+const std::string& bsnKey();
+// Sets it from 64 hexadecimal characters; throws std::invalid_argument on anything else.
+void setBsnKey(const std::string& hex);
+// The citizen service number of an employee, opened; none when none is stored (or it cannot be opened).
+std::optional<std::string> storedBsn(Store& db, const std::string& key, std::int64_t employee);
+// The eleven-test of a citizen service number: exactly nine digits d1…d9 (nothing else) with
+// 9·d1 + 8·d2 + … + 2·d8 − d9 divisible by 11.
+bool elevenTest(const std::string& digits);
+// What the service accepts as a citizen service number: the eleven-test, and not nine zeros.
+bool acceptableBsn(const std::string& digits);
+
+// The statutory minimum hourly wage from an age on (the adult rate from 21), with its year and source.
+struct MinimumWage {
+    int age;
+    std::int64_t cents;
+    int year;
+    const char* source;
+};
+const std::vector<MinimumWage>& minimumWages();
+// An employee's age in whole years on a day.
+int ageOn(const Day& birth, const Day& on);
+// The statutory minimum hourly wage for someone born on `birth` working on `on`; none below the
+// youngest age in the table (15).
+std::optional<std::int64_t> statutoryMinimumCents(const Day& birth, const Day& on);
+
+// The public holidays of 2026 on which hours count as holiday hours.
+const std::vector<std::string>& publicHolidays();
+// Until when a day off can be given for hours worked on `holiday`: the last day of the month after it.
+std::string holidayDeadline(const std::string& holiday);
+
+// A month's public-holiday hours an employee is paid the supplement for, and travel kilometres.
+struct MonthExtras {
+    std::int64_t supplementHundredths = 0;
+    std::int64_t travelKm = 0;
+};
+MonthExtras monthExtras(Store& db, std::int64_t employee, const std::string& month);
+
+// A PDF of plain text pages (payroll.cpp), and an amount as "EUR 1.234,56".
+std::string payrollPdf(const std::vector<std::vector<std::string>>& pages);
+std::string payrollEuros(std::int64_t cents);
+
+void installPayrollEmployees(Service& svc);
+// A sick case of the demo business (so the staff pages show one) for its second employee.
+void seedPayrollCare(Store& db, std::int64_t org, const Day& today, const std::string& now);
 
 }  // namespace quorvel::service

@@ -51,6 +51,9 @@ const std::vector<PayrollRate>& payrollRates() {
         {"wkoSurcharge", 500, "milli-percent", 2026, kPremiums},
         {"zvwEmployer", 6'100, "milli-percent", 2026, kZvw},
         {"holidayAllowance", 8'000, "milli-percent", 2026, "Wet minimumloon en minimumvakantiebijslag, art. 15"},
+        // Hours worked on a public holiday without a day off in return: half the hourly wage on top.
+        {"holidaySupplement", 50'000, "milli-percent", 2026, kStandIn},
+        {"travelPerKm", 23, "cents-per-km", 2026, "Wet op de loonbelasting 1964, art. 31a (untaxed travel allowance)"},
     };
     return rates;
 }
@@ -112,7 +115,9 @@ std::int64_t annualWageTax(std::int64_t annual, bool applyTaxCredit) {
 PayrollSlipFigures payrollSlip(const PayrollEmployeeIn& in) {
     PayrollSlipFigures f;
     // Hours in hundredths × cents an hour, rounded half up to the cent.
-    f.gross = (in.hoursHundredths * in.hourlyWageCents + 50) / 100;
+    f.holidaySupplement = percentOf((in.holidaySupplementHundredths * in.hourlyWageCents + 50) / 100, rate("holidaySupplement"));
+    f.gross = (in.hoursHundredths * in.hourlyWageCents + 50) / 100 + f.holidaySupplement;
+    f.travel = in.travelKm * rate("travelPerKm");
     f.holidayAccrued = percentOf(f.gross, rate("holidayAllowance"));
     f.holidayPaid = in.payoutMonth ? in.holidayReserveCents + f.holidayAccrued : 0;
 

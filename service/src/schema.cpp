@@ -645,6 +645,58 @@ ALTER TABLE payroll_settings ADD COLUMN employer_size TEXT NOT NULL DEFAULT 'SMA
 ALTER TABLE payroll_settings ADD COLUMN whk_bp INTEGER NOT NULL DEFAULT 177;
 ALTER TABLE payroll_settings ADD COLUMN holiday_payout TEXT NOT NULL DEFAULT 'YEARLY';
 ALTER TABLE payroll_settings ADD COLUMN travel_rate_cents INTEGER NOT NULL DEFAULT 23;
+        // Payroll employees entered through the app: the sealed citizen service number, birth date,
+        // home address and weekly hours; the identity copies the employer keeps; sick cases and
+        // their steps; hours worked on public holidays; a month's extras per employee.
+        R"sql(
+ALTER TABLE payroll_employees ADD COLUMN bsn_sealed TEXT;
+ALTER TABLE payroll_employees ADD COLUMN birth_date TEXT;
+ALTER TABLE payroll_employees ADD COLUMN home_address TEXT;
+ALTER TABLE payroll_employees ADD COLUMN weekly_minutes INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE payroll_employees ADD COLUMN tax_credit_form_on TEXT;
+ALTER TABLE payroll_employees ADD COLUMN previous_year_wage_cents INTEGER;
+CREATE TABLE payroll_identity_copies (
+  employee_id INTEGER NOT NULL REFERENCES payroll_employees(id) ON DELETE CASCADE,
+  side TEXT NOT NULL CHECK (side IN ('FRONT', 'BACK')),
+  bytes BLOB NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (employee_id, side)
+);
+CREATE TABLE payroll_sick_cases (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  employee_id INTEGER NOT NULL REFERENCES payroll_employees(id) ON DELETE CASCADE,
+  starts_on TEXT NOT NULL,
+  ends_on TEXT,
+  cause TEXT NOT NULL CHECK (cause IN ('ILLNESS', 'WORK_ACCIDENT', 'AGGRESSION')),
+  created_at TEXT NOT NULL
+);
+CREATE INDEX payroll_sick_cases_org ON payroll_sick_cases(org_id, employee_id);
+CREATE TABLE payroll_sick_steps (
+  case_id INTEGER NOT NULL REFERENCES payroll_sick_cases(id) ON DELETE CASCADE,
+  code TEXT NOT NULL,
+  due TEXT NOT NULL,
+  done_at TEXT,
+  PRIMARY KEY (case_id, code)
+);
+CREATE TABLE payroll_holiday_hours (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  employee_id INTEGER NOT NULL REFERENCES payroll_employees(id) ON DELETE CASCADE,
+  holiday_date TEXT NOT NULL,
+  hundredths INTEGER NOT NULL CHECK (hundredths > 0),
+  given_on TEXT,
+  UNIQUE (employee_id, holiday_date)
+);
+CREATE TABLE payroll_inputs (
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  employee_id INTEGER NOT NULL REFERENCES payroll_employees(id) ON DELETE CASCADE,
+  month TEXT NOT NULL,
+  kind TEXT NOT NULL CHECK (kind IN ('ALLOWANCE', 'TRAVEL')),
+  allowance_id INTEGER NOT NULL DEFAULT 0,
+  quantity INTEGER NOT NULL CHECK (quantity >= 0),
+  PRIMARY KEY (employee_id, month, kind, allowance_id)
+);
 )sql",
     };
     return list;

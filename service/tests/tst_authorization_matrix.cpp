@@ -67,6 +67,10 @@ const Sample kSamples[] = {
     {"line", "SELECT id FROM bank_lines WHERE org_id = ?1 AND status = 'OPEN' ORDER BY id LIMIT 1"},
     {"token", "SELECT 'no-such-consent'"},
     {"employee", "SELECT id FROM payroll_employees WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"year", "SELECT substr(month, 1, 4) FROM payroll_runs WHERE org_id = ?1 AND status = 'POSTED' ORDER BY id LIMIT 1"},
+    {"case", "SELECT id FROM payroll_sick_cases WHERE org_id = ?1 ORDER BY id LIMIT 1"},
+    {"step", "SELECT 'PROBLEM_ANALYSIS'"},
+    {"month", "SELECT '2026-01'"},
 };
 
 // Refusal codes that only an access check gives.
@@ -140,7 +144,15 @@ public:
                // A calculated pay month of A: January of the seeded year always has hours.
                fx.call("POST", a + "/payroll/runs", {{"month", std::to_string(dayOf(fx.service().now()).year) + "-01"}}, ownerA)
                        .status == 200 &&
-               fx.call("POST", a + "/connections/bank", {{"institution", "Polderbank"}}, ownerA).status == 201;
+               fx.call("POST", a + "/connections/bank", {{"institution", "Polderbank"}}, ownerA).status == 201 &&
+               // That month posted, so that its employees have an annual statement.
+               postFirstRun(a, ownerA);
+    }
+
+    bool postFirstRun(const std::string& a, const std::string& ownerA) {
+        const Reply runs = fx.call("GET", a + "/payroll/runs", nullptr, ownerA);
+        if (!runs.body.is_array() || runs.body.empty()) return false;
+        return fx.call("POST", a + "/payroll/runs/" + runs.body.back().value("id", "") + "/post", json::object(), ownerA).status == 200;
     }
 
     // The route's path with every placeholder filled from kSamples; "" and `missing` set when a

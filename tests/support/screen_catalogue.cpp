@@ -41,6 +41,8 @@
 #include "office/office_page.h"
 #include "admin/admin_panel.h"
 #include "admin/sections.h"
+#include "payroll/add_employee_page.h"
+#include "payroll/employee_page.h"
 #include "payroll/filing_guide.h"
 #include "payroll/hirer_picker.h"
 #include "payroll/payroll_page.h"
@@ -1018,6 +1020,22 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "payroll-hirer", .account = demo, .loads = {shown("/organizations/{org}/payroll/cao")},
          .open = [](C& c) { return pushed(c, new HirerPage(business(c), payroll_gallery::agencyWorker(c))); },
          .settleMs = 1200},
+        // A new employee's first step, and the page of the demo business's second employee (on
+        // sick leave in the seed: the steps of the case show).
+        {.name = "add-employee", .account = demo, .loads = {silent("/organizations/{org}/staff/identity-scan/status")},
+         .open = [](C& c) { return pushed(c, new SimpleAddEmployeePage(business(c))); }},
+        {.name = "employee", .account = demo,
+         .loads = {silent("/organizations/{org}/payroll/employees/2/slips"), silent("/organizations/{org}/payroll/sick-cases"),
+                   silent("/organizations/{org}/payroll/holiday-hours")},
+         .open = [](C& c) {
+             const QJsonArray staff =
+                 testing::await(c.api.request(QStringLiteral("/organizations/") + catalogue::org(c) + QStringLiteral("/staff/employees"))).toArray();
+             QJsonObject second;
+             for (const QJsonValue& e : staff)
+                 if (js::str(e.toObject(), QStringLiteral("id")) == QLatin1String("2")) second = e.toObject();
+             return pushed(c, new EmployeePage(business(c), second));
+         },
+         .settleMs = 800, .textForm = {"stepTitle"}},
     };
     return screens;
 }

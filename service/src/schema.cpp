@@ -614,6 +614,10 @@ ALTER TABLE bank_lines ADD COLUMN choice TEXT;
 CREATE UNIQUE INDEX bank_lines_reference ON bank_lines(org_id, reference) WHERE reference IS NOT NULL;
 CREATE INDEX bank_lines_status ON bank_lines(org_id, status);
 )sql",
+        // A partner's private account.
+        R"sql(
+ALTER TABLE partners ADD COLUMN iban TEXT;
+)sql",
     };
     return list;
 }

@@ -13,6 +13,7 @@
 #include "home/desktop_shell.h"
 #include "home/home_tiles.h"
 #include "home/section_list.h"
+#include "partners/sections.h"
 #include "payroll/sections.h"
 #include "questions/sections.h"
 #include "ui/dialogs.h"
@@ -107,8 +108,6 @@ QList<SectionRow> ownSections() {
          {}},
         {"books", {QStringLiteral("Alles verwerken"), QStringLiteral("Process everything"), QStringLiteral("معالجة كل شيء")},
          {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, A::anyone, 90, {}},
-        {"partners", {QStringLiteral("Vennoten"), QStringLiteral("Partners"), QStringLiteral("الشركاء")}, {}, 1100,
-         A::partnership, 140, {}},
         {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
          A::anyone, 150, {}},
         {"handover",
@@ -125,6 +124,7 @@ const QList<SectionRow>& sectionRows() {
         books::setBankReview(&bank::reviewPage);
         QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections() + bank::sections();
         all += questions::sections();
+        all += partners::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();

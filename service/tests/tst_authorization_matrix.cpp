@@ -66,6 +66,7 @@ const Sample kSamples[] = {
     {"conn", "SELECT id FROM bank_connections WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"line", "SELECT id FROM bank_lines WHERE org_id = ?1 AND status = 'OPEN' ORDER BY id LIMIT 1"},
     {"token", "SELECT 'no-such-consent'"},
+    {"partner", "SELECT COALESCE((SELECT id FROM partners WHERE org_id = ?1 ORDER BY id LIMIT 1), 1)"},
 };
 
 // Refusal codes that only an access check gives.

@@ -61,7 +61,7 @@ QList<Col> clientColumns() {
             Col{[] { return l10n::tr("Volgende termijn", "Next deadline", "الموعد التالي"); }, 2, false,
                 books::textOf(QStringLiteral("deadline"))},
             Col{[] { return l10n::tr("Btw", "VAT", "الضريبة"); }, 4, false, books::textOf(QStringLiteral("vat"))},
-            Col{[] { return l10n::tr("Taken", "Tasks", "المهام"); }, 1, true, books::textOf(QStringLiteral("tasks"))}};
+            Col{[] { return l10n::tr("Taken", "Tasks", "المهام"); }, 2, true, books::textOf(QStringLiteral("tasks"))}};
 }
 
 // A client as a row of the table: the texts of the current language, the deadline as an ISO date
@@ -391,6 +391,8 @@ void OfficePage::render() {
         else label = l10n::tr("Inrichting", "Setup", "الإعداد");
         box.button->findChild<QLabel*>(QStringLiteral("label"))->setText(label);
         box.button->setAccessibleName(count + QLatin1Char(' ') + label);
+        // A button does not grow with the layout inside it: room for the figure above its label.
+        box.button->setMinimumHeight(box.button->layout()->sizeHint().height());
     }
     cards_->setVisible(loaded && !wide_);
     table_.widget->setVisible(loaded && wide_);

@@ -116,6 +116,8 @@ void PartnersPage::renderCards() {
         layout->setSpacing(2);
         auto* name = line("partnerName", "strong");
         name->setText(js::str(partner, QStringLiteral("full_name")));
+        // A Latin name keeps to the reading side of the page in Arabic too.
+        name->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
         layout->addWidget(name);
         auto* share = line("partnerShare");
         share->setText(l10n::tr("Aandeel %1%", "Share %1%", "الحصة %1%")

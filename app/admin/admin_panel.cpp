@@ -3,6 +3,8 @@
 #include "admin/admin_form.h"
 #include "admin/calls.h"
 #include "admin/sections.h"
+#include "documents/sections.h"
+#include "core/business.h"
 #include "core/json.h"
 #include "core/l10n.h"
 #include "ui/form.h"
@@ -215,6 +217,8 @@ AdminOrganization::AdminOrganization(Api& api, QJsonObject business, bool activa
         auto* status = paragraph("muted");
         status->setObjectName(QString::fromLatin1(name) + QStringLiteral("Status"));
         auto* row = new QHBoxLayout;
+        auto* view = secondaryButton((std::string("view:") + name).c_str());
+        row->addWidget(view);
         auto* approve = secondaryButton((std::string("approve:") + name).c_str());
         auto* again = secondaryButton((std::string("askAgain:") + name).c_str());
         row->addWidget(approve);
@@ -224,11 +228,13 @@ AdminOrganization::AdminOrganization(Api& api, QJsonObject business, bool activa
         body()->addWidget(status);
         body()->addLayout(row);
         const QString key = QString::fromLatin1(idKey);
+        connect(view, &QPushButton::clicked, this,
+                [this, key, title] { act(&AdminOrganization::viewProof, js::text(o_, key), title->property("name").toString()); });
         connect(approve, &QPushButton::clicked, this,
                 [this, key] { act(&AdminOrganization::decide, js::text(o_, key), true); });
         connect(again, &QPushButton::clicked, this,
                 [this, key] { act(&AdminOrganization::decide, js::text(o_, key), false); });
-        proofs_.append({statusKey, idKey, title, status, approve, again});
+        proofs_.append({statusKey, idKey, title, status, view, approve, again});
     }
 
     activate_ = primaryButton("activate");
@@ -267,9 +273,13 @@ void AdminOrganization::render() {
         const QString status = js::str(o_, QString::fromLatin1(proof.statusKey));
         const bool uploaded = !js::text(o_, QString::fromLatin1(proof.idKey)).isEmpty();
         const QString mark = status == QLatin1String("VERIFIED") ? tick : uploaded ? QStringLiteral("⌛ ") : open;
-        proof.title->setText(mark + (QLatin1String(proof.statusKey) == QLatin1String("kvk_extract")
-                                         ? l10n::tr("KVK-uittreksel", "KVK extract", "مستخرج السجل التجاري")
-                                         : l10n::tr("Brief btw-tijdvak", "VAT period letter", "خطاب فترة الضريبة")));
+        const QString name = QLatin1String(proof.statusKey) == QLatin1String("kvk_extract")
+                                 ? l10n::tr("KVK-uittreksel", "KVK extract", "مستخرج السجل التجاري")
+                                 : l10n::tr("Brief btw-tijdvak", "VAT period letter", "خطاب فترة الضريبة");
+        proof.title->setProperty("name", name);
+        proof.title->setText(mark + name);
+        proof.view->setVisible(uploaded);
+        proof.view->setText(l10n::tr("Bekijken", "View", "عرض"));
         proof.status->setText(uploaded && !status.isEmpty() ? status : l10n::tr("Niet geüpload", "Not uploaded", "لم يُرفع"));
         const bool unverified = uploaded && status == QLatin1String("UNVERIFIED");
         proof.approve->setVisible(unverified);
@@ -288,6 +298,16 @@ void AdminOrganization::render() {
     record_->setEnabled(!busy());
     delete_->setEnabled(!busy());
     delete_->setText(l10n::tr("Account en gegevens verwijderen", "Delete account and data", "حذف الحساب والبيانات"));
+}
+
+Job AdminOrganization::viewProof(QString evidence, QString title) {
+    PageStack* stack = PageStack::of(this);
+    if (!stack || evidence.isEmpty()) co_return;
+    Api& api = api_;
+    const QString org = js::text(o_, QStringLiteral("id"));
+    std::function<QCoro::Task<QByteArray>()> fetch = [&api, org, evidence] { return admin::evidenceFile(api, org, evidence); };
+    Page* viewer = documents::filePage(Business(api_, QJsonObject()), title, std::move(fetch));
+    co_await stack->push(viewer);
 }
 
 Job AdminOrganization::run(QString tail, QVariantMap form, l10n::Text done) {

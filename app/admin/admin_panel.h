@@ -57,6 +57,8 @@ private:
     void render() override;
     Job recordRegistry();
     Job decide(QString evidence, bool approve);
+    // Shows an uploaded proof in the document viewer over this page.
+    Job viewProof(QString evidence, QString title);
     Job activate();
     Job purge();
     // Sends an action, says `done` in a snack bar and takes the business's record again; closes the
@@ -78,6 +80,7 @@ private:
         const char* idKey;
         QLabel* title;
         QLabel* status;
+        QPushButton* view;
         QPushButton* approve;
         QPushButton* askAgain;
     };

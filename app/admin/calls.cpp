@@ -24,6 +24,12 @@ QCoro::Task<> createAccount(Api& api, QVariantMap form) {
     co_await api.request(QStringLiteral("/admin/accounts"), QStringLiteral("POST"), body);
 }
 
+QCoro::Task<QByteArray> evidenceFile(Api& api, QString org, QString evidence) {
+    const QString path = QStringLiteral("/admin/organizations/") + QString::fromUtf8(QUrl::toPercentEncoding(org)) +
+                         QStringLiteral("/evidence/") + QString::fromUtf8(QUrl::toPercentEncoding(evidence));
+    co_return co_await api.download(path);
+}
+
 QCoro::Task<> send(Api& api, QString org, QString tail, QVariantMap form) {
     QJsonObject body;
     for (auto it = form.cbegin(); it != form.cend(); ++it) body.insert(it.key(), it.value().toString());

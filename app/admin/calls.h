@@ -2,6 +2,7 @@
 // on them. Paths are sent with the business's id ({org}) and an evidence id as text.
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -21,6 +22,8 @@ QCoro::Task<QJsonObject> me(Api& api);
 QCoro::Task<QJsonArray> organizations(Api& api);
 // POST /admin/accounts with "email", "businessName" (trimmed) and "legalForm".
 QCoro::Task<> createAccount(Api& api, QVariantMap form);
+// GET /admin/organizations/{org}/evidence/{evidence}: the uploaded proof's bytes.
+QCoro::Task<QByteArray> evidenceFile(Api& api, QString org, QString evidence);
 // POST /admin/organizations/{org}/<tail> with the form's values as texts.
 QCoro::Task<> send(Api& api, QString org, QString tail, QVariantMap form);
 

@@ -157,9 +157,21 @@ QStringView BookRows::cellText(int given, int column) const {
     return QStringView(lower_.constData() + start, cellStart_[at + 1] - start - 1);
 }
 
+double BookRows::number(int given, int column) const {
+    const Cell value = cell(given, column);
+    if (const auto* whole = std::get_if<qint64>(&value)) return static_cast<double>(*whole);
+    if (const auto* fraction = std::get_if<double>(&value)) return *fraction;
+    return 0;
+}
+
 int BookRows::compare(int a, int b) const {
     if (isCents(a, sortColumn_) && isCents(b, sortColumn_)) {
         const qint64 x = amount(a, sortColumn_), y = amount(b, sortColumn_);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    // Numbers by value: 9 before 10.
+    if (kindAt(a, sortColumn_) == NumberCell && kindAt(b, sortColumn_) == NumberCell) {
+        const double x = number(a, sortColumn_), y = number(b, sortColumn_);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     return cellText(a, sortColumn_).compare(cellText(b, sortColumn_));
@@ -194,10 +206,13 @@ void BookRows::resort() {
     sorted_.clear();
     if (sortColumn_ < 0 || sortColumn_ >= columnCount()) return;
     const int n = static_cast<int>(rows_.size());
-    int amounts = 0;
-    for (int r = 0; r < n; ++r) amounts += isCents(r, sortColumn_) ? 1 : 0;
+    int amounts = 0, numbers = 0;
+    for (int r = 0; r < n; ++r) {
+        amounts += isCents(r, sortColumn_) ? 1 : 0;
+        numbers += kindAt(r, sortColumn_) == NumberCell ? 1 : 0;
+    }
     if (amounts == n) return sortAmounts();
-    if (amounts == 0) return sortTexts();
+    if (amounts == 0 && numbers == 0) return sortTexts();
     sorted_.resize(static_cast<size_t>(n));
     std::iota(sorted_.begin(), sorted_.end(), 0);
     // Equal cells keep their given order, in both directions.

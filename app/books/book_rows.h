@@ -69,7 +69,8 @@ public:
     bool setQuery(const QString& text);
     QString query() const { return query_; }
 
-    // A header tap: the sorted column flips its direction, another column sorts ascending.
+    // A header tap: the sorted column flips its direction, another column sorts ascending. Amounts
+    // and numbers sort by value, anything else by its lower-cased shown text.
     void sortBy(int column);
     void setSort(int column, bool ascending);
     int sortColumn() const { return sortColumn_; }
@@ -87,6 +88,7 @@ private:
     }
     QStringView rowText(int given) const;
     QStringView cellText(int given, int column) const;  // lower-cased
+    double number(int given, int column) const;  // a number cell's value
     int compare(int a, int b) const;
     void sortAmounts();
     void sortTexts();

@@ -2,6 +2,7 @@
 // reports.
 #pragma once
 
+#include "books/book_rows.h"
 #include "ui/sections.h"
 
 #include <QJsonObject>
@@ -30,5 +31,25 @@ void setBankReview(std::function<QWidget*(const Business&)> make);
 // The VAT filing guide for one VAT period (its record as the service gave it); `submitted` runs
 // after the owner said the return was submitted and the guide closed.
 Page* vatGuidePage(const QJsonObject& period, std::function<void()> submitted);
+
+}  // namespace quorvel::books
+
+// The books' table (search, sort, export, only the rows in view built) for another area's list of
+// records. Ctrl+F anywhere on `widget`'s screen goes to its search field; a click or Enter on a row
+// calls `open` with that row's index in the rows last given. `setRows` gives new records and keeps
+// the search and the sort.
+class QLineEdit;
+class QTableView;
+
+namespace quorvel::books {
+
+struct RecordTable {
+    QWidget* widget = nullptr;
+    QLineEdit* search = nullptr;
+    QTableView* view = nullptr;
+    std::function<void(QList<QJsonObject>)> setRows;
+};
+RecordTable recordTable(QList<Col> columns, QList<QJsonObject> rows, std::function<void(int)> open,
+                        QString fileName);
 
 }  // namespace quorvel::books

@@ -205,15 +205,26 @@ QIcon shareIcon(const QColor& colour) {
 // What a document's file brought: its bytes and, for a PDF or an image, what its pages show.
 struct DocumentContent {
     QByteArray bytes;
+    QString mime;  // found from the bytes when the record had none
     std::shared_ptr<PdfPages> pdf;
     QImage image;
 };
 
 // A record's file read and made ready to show: a PDF opened (it has at least one page), an image
 // decoded, any other kind only its bytes. It touches no widget.
-QCoro::Task<DocumentContent> readDocument(Business business, QJsonObject record) {
+QCoro::Task<DocumentContent> readDocument(Business business, QJsonObject record, DocumentViewer::Fetch fetch) {
     DocumentContent content;
-    content.bytes = co_await documents::documentFile(business, record);
+    if (fetch)
+        content.bytes = co_await fetch();
+    else
+        content.bytes = co_await documents::documentFile(business, record);
+    if (js::str(record, QStringLiteral("mime")).isEmpty()) {
+        if (content.bytes.startsWith("%PDF-"))
+            content.mime = QStringLiteral("application/pdf");
+        else if (!QImage::fromData(content.bytes).isNull())
+            content.mime = QStringLiteral("image/*");
+        if (!content.mime.isEmpty()) record.insert(QStringLiteral("mime"), content.mime);
+    }
     if (isPdf(record)) {
         content.pdf = co_await platform().pdf().open(content.bytes);
         if (!content.pdf || content.pdf->pageCount() == 0) 
@@ -239,7 +250,10 @@ QToolButton* barButton(const char* name) {
 }  // namespace
 
 DocumentViewer::DocumentViewer(Business business, QJsonObject record, QWidget* parent)
-    : Page(parent), business_(std::move(business)), record_(std::move(record)) {
+    : DocumentViewer(std::move(business), std::move(record), Fetch(), parent) {}
+
+DocumentViewer::DocumentViewer(Business business, QJsonObject record, Fetch fetch, QWidget* parent)
+    : Page(parent), business_(std::move(business)), record_(std::move(record)), fetch_(std::move(fetch)) {
     setObjectName(QStringLiteral("documentViewer"));
     setMaxContentWidth(QWIDGETSIZE_MAX);
     // The title comes from outside: one line, plain text, cut to fit.
@@ -440,10 +454,11 @@ Job DocumentViewer::load() {
             view_->setPicture(0, content.image);
         }
         bytes_ = std::move(content.bytes);
+        if (!content.mime.isEmpty()) record_.insert(QStringLiteral("mime"), content.mime);
         // The pages in view are known once the new content is laid out.
         QTimer::singleShot(0, this, [this] { schedule(); });
     };
-    co_await load_.run(readDocument(business_, record_), keep);
+    co_await load_.run(readDocument(business_, record_, fetch_), keep);
 }
 
 void DocumentViewer::schedule() {

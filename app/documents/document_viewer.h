@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -35,6 +38,10 @@ public:
 
     // `record` is an archive item: at least "path", "mime", "fileName" and "title".
     DocumentViewer(Business business, QJsonObject record, QWidget* parent = nullptr);
+    // A file that is no archive item: `fetch` brings its bytes; without a "mime" in `record` they
+    // show as a PDF or an image by what they are.
+    using Fetch = std::function<QCoro::Task<QByteArray>()>;
+    DocumentViewer(Business business, QJsonObject record, Fetch fetch, QWidget* parent = nullptr);
     ~DocumentViewer() override;
 
     double zoom() const;
@@ -70,6 +77,7 @@ private:
 
     Business business_;
     QJsonObject record_;
+    Fetch fetch_;
     QByteArray bytes_;
     bool drawing_ = false;
     std::shared_ptr<PdfPages> pdf_;

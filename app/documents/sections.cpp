@@ -38,6 +38,11 @@ Page* documentPage(const Business& business, const QJsonObject& item) {
     return new DocumentViewer(business, item);
 }
 
+Page* filePage(const Business& business, const QString& title, std::function<QCoro::Task<QByteArray>()> fetch) {
+    return new DocumentViewer(business, QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("fileName"), title}},
+                              std::move(fetch));
+}
+
 QWidget* statementCard(const Business& business, const QJsonObject& statement, QObject* context,
                        std::function<void()> changed) {
     auto* card = new SalesStatementCard(business, statement);

@@ -4,8 +4,11 @@
 
 #include "ui/sections.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -28,6 +31,10 @@ Page* documentPage(const Business& business, const QJsonObject& item);
 // once the statement was booked or set aside.
 QWidget* statementCard(const Business& business, const QJsonObject& statement, QObject* context,
                        std::function<void()> changed);
+
+// A file kept outside the business's archive (an operator's look at an uploaded proof) in the
+// document viewer: `fetch` brings its bytes, which show as a PDF or an image by what they are.
+Page* filePage(const Business& business, const QString& title, std::function<QCoro::Task<QByteArray>()> fetch);
 
 // The "Upload anything" card for the business; `batchDone` runs (with `context` alive) after each
 // batch of files and after a ZIP sorted in the background is done.

@@ -13,6 +13,7 @@
 #include "home/desktop_shell.h"
 #include "home/home_tiles.h"
 #include "home/section_list.h"
+#include "partners/sections.h"
 #include "payroll/sections.h"
 #include "questions/sections.h"
 #include "records/sections.h"
@@ -110,6 +111,8 @@ QList<SectionRow> ownSections() {
          {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, A::anyone, 90, {}},
         {"partners", {QStringLiteral("Vennoten"), QStringLiteral("Partners"), QStringLiteral("الشركاء")}, {}, 1100,
          A::partnership, 140, {}},
+        {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
+         A::anyone, 150, {}},
         {"handover",
          {QStringLiteral("Overstap van boekhouder"), QStringLiteral("Switching accountant"), QStringLiteral("تغيير المحاسب")},
          {}, 1100, A::owner, 160, {}},
@@ -125,6 +128,7 @@ const QList<SectionRow>& sectionRows() {
         QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections() + bank::sections();
         all += questions::sections();
         all += records::sections();
+        all += partners::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();

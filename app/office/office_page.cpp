@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,44 @@ QLabel* line(const char* name, const char* role = nullptr) {
     return label;
 }
 
+// The table's columns, read from the rows renderTable makes of the clients.
+QList<Col> clientColumns() {
+    return {Col{[] { return l10n::tr("Klant", "Client", "العميل"); }, 4, false, books::textOf(QStringLiteral("name"))},
+            Col{[] { return l10n::tr("Rol", "Role", "الدور"); }, 2, false, books::textOf(QStringLiteral("role"))},
+            Col{[] { return l10n::tr("Volgende termijn", "Next deadline", "الموعد التالي"); }, 2, false,
+                books::textOf(QStringLiteral("deadline"))},
+            Col{[] { return l10n::tr("Btw", "VAT", "الضريبة"); }, 4, false, books::textOf(QStringLiteral("vat"))},
+            Col{[] { return l10n::tr("Taken", "Tasks", "المهام"); }, 2, true, books::textOf(QStringLiteral("tasks"))}};
+}
+
+// A client as a row of the table: the texts of the current language, the deadline as an ISO date
+// (so that it sorts by day), the tasks as one number.
+QJsonObject clientRow(const QJsonObject& client, const QString& today) {
+    const QString access = js::str(client, QStringLiteral("access"));
+    QString vat;
+    QString deadline;
+    if (access == QLatin1String("TWO_STEP_REQUIRED")) {
+        vat = l10n::tr("Inloggen in twee stappen nodig", "Two-step sign-in needed", "يلزم تسجيل الدخول بخطوتين");
+    } else if (access == QLatin1String("OK")) {
+        if (const auto line = office::vatLine(client, today)) vat = line->text;
+        deadline = js::str(client.value(QStringLiteral("vat")).toObject(), QStringLiteral("deadline"));
+    } else {
+        vat = l10n::tr("Geen cijfers voor jouw rol", "No figures for your role", "لا أرقام لدورك");
+    }
+    const QJsonValue activation = client.value(QStringLiteral("activation"));
+    if (vat.isEmpty() && activation.isString() && activation.toString() != QLatin1String("ACTIVE"))
+        vat = l10n::tr("Verificatie loopt nog", "Verification still pending", "التحقق لا يزال قيد الانتظار");
+    qint64 tasks = 0;
+    for (const QJsonObject& task : js::objects(js::array(client, QStringLiteral("tasks"))))
+        tasks += js::count(task, QStringLiteral("count"));
+    QJsonObject row{{QStringLiteral("name"), js::str(client, QStringLiteral("name"))},
+                    {QStringLiteral("role"), office::roleLabel(js::str(client, QStringLiteral("role")))},
+                    {QStringLiteral("vat"), vat},
+                    {QStringLiteral("tasks"), tasks}};
+    if (!deadline.isEmpty()) row.insert(QStringLiteral("deadline"), deadline);
+    return row;
+}
+
 }  // namespace
 
 OfficePage::OfficePage(Api& api, QWidget* parent) : RootScreen(parent), api_(api) {
@@ -68,6 +107,7 @@ OfficePage::OfficePage(Api& api, QWidget* parent) : RootScreen(parent), api_(api
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
+    content_ = content;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 12, 20, 24);
     column->setSpacing(14);
@@ -95,6 +135,13 @@ OfficePage::OfficePage(Api& api, QWidget* parent) : RootScreen(parent), api_(api
     cardsLayout_->setContentsMargins(0, 0, 0, 0);
     cardsLayout_->setSpacing(10);
     column->addWidget(cards_);
+    table_ = books::recordTable(clientColumns(), {}, [this](int row) {
+        if (row >= 0 && row < tableClients_.size()) open(tableClients_[row]);
+    }, QStringLiteral("clients"));
+    table_.widget->setObjectName(QStringLiteral("clientTable"));
+    table_.widget->setMinimumHeight(420);
+    table_.widget->hide();
+    column->addWidget(table_.widget, 1);
     empty_ = paragraph("muted");
     empty_->setObjectName(QStringLiteral("nothingToDo"));
     column->addWidget(empty_);
@@ -102,7 +149,24 @@ OfficePage::OfficePage(Api& api, QWidget* parent) : RootScreen(parent), api_(api
     note_->setObjectName(QStringLiteral("officeNote"));
     column->addWidget(note_);
     column->addStretch(1);
+    column_ = column;
     render();
+}
+
+// Wide windows get the table, narrow ones the cards; the one not shown is not kept up to date.
+void OfficePage::applyWidth() {
+    const bool wide = window()->width() >= wideFrom;
+    if (wide == wide_) return;
+    wide_ = wide;
+    content_->setMaximumWidth(wide ? 1200 : 820);
+    column_->setStretch(column_->count() - 1, wide ? 0 : 1);
+    renderCards();
+    render();
+}
+
+void OfficePage::resizeEvent(QResizeEvent* event) {
+    RootScreen::resizeEvent(event);
+    applyWidth();
 }
 
 // The top bar: the title, the language, the account page and sign-out.
@@ -193,13 +257,22 @@ void OfficePage::choose(office::Filter filter) {
 
 QStringList OfficePage::shownClients() const {
     QStringList names;
+    if (wide_) {
+        const QAbstractItemModel* model = table_.view->model();
+        if (!table_.widget->isVisibleTo(this)) return names;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const int given = model->index(row, 0).data(Qt::UserRole).toInt();
+            names << js::str(tableClients_.value(given), QStringLiteral("name"));
+        }
+        return names;
+    }
     for (int i = 0; i < cardsLayout_->count(); ++i)
         if (auto* card = cardsLayout_->itemAt(i)->widget())
             if (auto* name = card->findChild<QLabel*>(QStringLiteral("clientName"))) names << name->property("name").toString();
     return names;
 }
 
-// The cards of the clients the filter keeps, in the service's order.
+// The cards (or the table's rows) of the clients the filter keeps, in the service's order.
 void OfficePage::renderCards() {
     cardsLanguage_ = static_cast<int>(appLanguage().value());
     while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
@@ -207,8 +280,23 @@ void OfficePage::renderCards() {
         delete item;
     }
     const QString today = amsterdamToday();
+    if (wide_) return renderTable();
+    tableClients_.clear();
+    table_.setRows({});
     for (const QJsonObject& client : js::objects(js::array(overview_, QStringLiteral("clients"))))
         if (office::matches(client, filter_, today)) cardsLayout_->addWidget(clientCard(client));
+}
+
+void OfficePage::renderTable() {
+    const QString today = amsterdamToday();
+    tableClients_.clear();
+    QList<QJsonObject> rows;
+    for (const QJsonObject& client : js::objects(js::array(overview_, QStringLiteral("clients"))))
+        if (office::matches(client, filter_, today)) {
+            tableClients_ << client;
+            rows << clientRow(client, today);
+        }
+    table_.setRows(std::move(rows));
 }
 
 // One client: its name with the role and a chevron; then the figures (the VAT line), or why they
@@ -303,9 +391,12 @@ void OfficePage::render() {
         else label = l10n::tr("Inrichting", "Setup", "الإعداد");
         box.button->findChild<QLabel*>(QStringLiteral("label"))->setText(label);
         box.button->setAccessibleName(count + QLatin1Char(' ') + label);
+        // A button does not grow with the layout inside it: room for the figure above its label.
+        box.button->setMinimumHeight(box.button->layout()->sizeHint().height());
     }
-    cards_->setVisible(loaded);
-    empty_->setVisible(loaded && cardsLayout_->count() == 0);
+    cards_->setVisible(loaded && !wide_);
+    table_.widget->setVisible(loaded && wide_);
+    empty_->setVisible(loaded && (wide_ ? tableClients_.isEmpty() : cardsLayout_->count() == 0));
     empty_->setText(l10n::tr("Niets te doen in deze selectie.", "Nothing to do in this selection.",
                              "لا شيء للقيام به في هذا الاختيار."));
     note_->setVisible(loaded);

@@ -3,8 +3,13 @@
 // tasks, missing set-up), filters that list by kind of work through the statistics boxes, and
 // opens a client's business (signedIn with its organization record; the root shows its home with
 // the way back here). "Sign out" ends the session on the service first, then emits signedOut.
+//
+// A window of at least `wideFrom` pixels shows the clients as a table (sortable by any column,
+// searched with Ctrl+F from anywhere on the page, a click or Enter opens the client), so that an
+// office of hundreds of clients stays usable; a narrower one shows a card per client.
 #pragma once
 
+#include "books/sections.h"
 #include "office/office_rules.h"
 #include "ui/load.h"
 #include "ui/root_screen.h"
@@ -24,10 +29,12 @@ class OfficePage : public RootScreen {
     Q_OBJECT
 public:
     explicit OfficePage(Api& api, QWidget* parent = nullptr);
+    static constexpr int wideFrom = 1000;
 
     office::Filter filter() const { return filter_; }
-    // The names of the cards shown now, in their order.
+    // The names of the clients shown now (the cards, or the table's rows), in their order.
     QStringList shownClients() const;
+    bool showsTable() const { return wide_; }
 
     // Loads the overview again (what is shown stays until it arrives).
     void reload();
@@ -38,6 +45,9 @@ private:
     void firstShown() override;
     void render() override;
     void renderCards();
+    void renderTable();
+    void applyWidth();
+    void resizeEvent(QResizeEvent* event) override;
     QWidget* clientCard(const QJsonObject& client);
     void choose(office::Filter filter);
     Job open(QJsonObject client);
@@ -62,6 +72,11 @@ private:
         office::Filter filter;
     };
     QList<Box> boxes_;
+    bool wide_ = false;
+    QWidget* content_;
+    QVBoxLayout* column_;
+    books::RecordTable table_;
+    QList<QJsonObject> tableClients_;  // the rows given to the table
     QWidget* cards_;
     QVBoxLayout* cardsLayout_;
     QLabel* empty_;

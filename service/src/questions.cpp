@@ -1,5 +1,6 @@
 #include "questions.h"
 
+#include "partners.h"
 #include "reading.h"
 #include "review.h"
 #include "sales_statements.h"
@@ -52,27 +53,6 @@ constexpr std::int64_t kMinimumHourlyCents = 1'471;
 
 // ---------------------------------------------------------------------------------------------
 // The records the questions are about
-
-std::int64_t addPartner(Store& db, std::int64_t org, const std::string& name, int shareBp, const std::string& now) {
-    // Each partner has a capital account of its own (0550–0599), which takes its capital, private
-    // withdrawals and what the business owes it.
-    int used = 0;
-    {
-        auto count = db.prepare("SELECT COUNT(*) FROM partners WHERE org_id = ?");
-        count.bind(1, org);
-        if (count.step()) used = static_cast<int>(count.integer(0));
-    }
-    if (used >= 50) throw HttpError{422, "TOO_MANY_PARTNERS"};
-    const std::string code = "05" + std::to_string(50 + used);
-    db.prepare("INSERT OR IGNORE INTO accounts(org_id, code, name_nl, name_en, name_ar, kind) VALUES(?,?,?,?,?,'EQUITY')")
-        .bind(1, org).bind(2, code).bind(3, "Kapitaal en privé " + name).bind(4, "Capital and drawings " + name)
-        .bind(5, "رأس المال والمسحوبات " + name)
-        .run();
-    db.prepare("INSERT INTO partners(org_id, name, share_bp, account_code, created_at) VALUES(?,?,?,?,?)")
-        .bind(1, org).bind(2, name).bind(3, shareBp).bind(4, code).bind(5, now)
-        .run();
-    return db.lastId();
-}
 
 json partnersOf(Store& db, std::int64_t org) {
     auto rows = db.prepare("SELECT id, name, share_bp FROM partners WHERE org_id = ? ORDER BY id");
@@ -180,17 +160,6 @@ std::string lastDayOfMonth(const std::string& month) {
 }
 
 // A percentage with at most two decimals, 0 to 100, in basis points.
-std::optional<std::int64_t> shareBp(const json& value) {
-    if (value.is_number_integer()) {
-        const auto v = value.get<std::int64_t>();
-        return v >= 0 && v <= 100 ? std::optional<std::int64_t>(v * 100) : std::nullopt;
-    }
-    if (!value.is_string()) return std::nullopt;
-    const auto cents = parseDecimalCents(trimmed(value.get<std::string>()), true);
-    if (!cents || *cents < 0 || *cents > 10'000) return std::nullopt;
-    return cents;
-}
-
 // The Dutch citizen service number: nine digits (eight with a leading zero left off) passing the
 // eleven-test: 9·d1 + 8·d2 + … + 2·d8 − d9 is a multiple of 11, and not all zeros.
 bool validBsn(std::string bsn) {
@@ -662,34 +631,6 @@ json hintFor(const Question& q) {
                 "لا يستطيع التطبيق تقديم نصيحة بشأن هذا.");
 }
 
-// The year's result and its split over the partners by their shares: each gets result × share,
-// rounded down, the last partner with a share what the rounding left.
-json partnersWithProfit(Store& db, std::int64_t org, const Day& today) {
-    std::int64_t profit = 0;
-    {
-        auto row = db.prepare("SELECT COALESCE(SUM(l.credit_cents - l.debit_cents), 0) FROM journal_lines l "
-                              "JOIN accounts a ON a.id = l.account_id WHERE l.org_id = ? AND l.booked = 1 "
-                              "AND a.kind IN ('REVENUE', 'EXPENSE') AND l.entry_date BETWEEN ? AND ?");
-        row.bind(1, org).bind(2, Day{today.year, 1, 1}.iso()).bind(3, today.iso());
-        if (row.step()) profit = row.integer(0);
-    }
-    json partners = partnersOf(db, org);
-    std::int64_t given = 0, total = 0;
-    std::size_t last = partners.size();
-    for (std::size_t i = 0; i < partners.size(); ++i) {
-        total += partners[i]["shareBp"].get<std::int64_t>();
-        if (partners[i]["shareBp"].get<std::int64_t>() > 0) last = i;
-    }
-    for (std::size_t i = 0; i < partners.size(); ++i) {
-        const std::int64_t bp = partners[i]["shareBp"].get<std::int64_t>();
-        std::int64_t part = total == 10'000 ? profit * bp / 10'000 : 0;
-        if (total == 10'000 && i == last) part = profit - given;
-        given += part;
-        partners[i]["profitShareCents"] = part;
-    }
-    return {{"year", today.year}, {"resultCents", profit}, {"sharesComplete", total == 10'000}, {"partners", partners}};
-}
-
 }  // namespace
 
 void ensureQuestionAccounts(Store& db, std::int64_t org) {
@@ -930,9 +871,6 @@ void installQuestions(Service& svc) {
         ctx.db.prepare("UPDATE questions SET hint = ? WHERE id = ?").bind(1, hint.dump()).bind(2, q.id).run();
         return {{"hint", hint}};
     });
-
-    svc.member("GET", "/partners", Roles::figures(),
-               [](Ctx& ctx) -> json { return partnersWithProfit(ctx.db, ctx.org, dayOf(ctx.svc.now())); });
 }
 
 }  // namespace quorvel::service

@@ -697,6 +697,9 @@ CREATE TABLE payroll_inputs (
   quantity INTEGER NOT NULL CHECK (quantity >= 0),
   PRIMARY KEY (employee_id, month, kind, allowance_id)
 );
+        // A partner's private account.
+        R"sql(
+ALTER TABLE partners ADD COLUMN iban TEXT;
 )sql",
     };
     return list;

@@ -27,6 +27,7 @@
 #include "office.h"
 #include "admin.h"
 #include "records.h"
+#include "partners.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -257,6 +258,7 @@ Service::Service(Options options)
     installBank(*this);
     installRecords(*this);
     installPayrollAgreements(*this);
+    installPartners(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

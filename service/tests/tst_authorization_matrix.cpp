@@ -71,6 +71,7 @@ const Sample kSamples[] = {
     {"case", "SELECT id FROM payroll_sick_cases WHERE org_id = ?1 ORDER BY id LIMIT 1"},
     {"step", "SELECT 'PROBLEM_ANALYSIS'"},
     {"month", "SELECT '2026-01'"},
+    {"partner", "SELECT COALESCE((SELECT id FROM partners WHERE org_id = ?1 ORDER BY id LIMIT 1), 1)"},
 };
 
 // Refusal codes that only an access check gives.

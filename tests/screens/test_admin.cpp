@@ -6,6 +6,10 @@
 #include "admin/sections.h"
 #include "core/api.h"
 #include "core/settings.h"
+#include "documents/document_viewer.h"
+#include "core/platform.h"
+#include "platform/desktop_platform.h"
+#include "printed_documents.h"
 #include "screen_session.h"
 #include "test_sign_in_support.h"
 #include "ui/theme.h"
@@ -129,12 +133,14 @@ private slots:
                  200);
         Api owner(settings().baseAddress);
         owner.token = QString::fromUtf8(service->signIn("klant@example.test"));
-        testing::await(owner.uploadHandoverEvidence(id, kPdf, "kvk.pdf", "KVK_EXTRACT", QString()));
+        testing::await(owner.uploadHandoverEvidence(id, pagedPdf(2), "kvk.pdf", "KVK_EXTRACT", QString()));
         testing::await(owner.uploadHandoverEvidence(id, kPdf + " ", "brief.pdf", "TAX_LETTER", QString()));
         owner.close();
 
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<AdminOrganization*>(stack->top()));
+        // The list was read before the uploads: no proof to view yet.
+        QVERIFY(!visibleButton("view:kvkExtract"));
         // Without a recorded check there is no activation.
         QVERIFY(!child<QPushButton>("activate")->isEnabled());
 
@@ -147,6 +153,17 @@ private slots:
         QVERIFY(!child<QLabel>("kvkIssues")->isVisible());
 
         QTRY_VERIFY(visibleButton("approve:kvkExtract"));
+        platform().pdf_ = desktopPdfRasterizer();
+        // "View" opens the uploaded proof in the document viewer over the page: the extract's two
+        // pages, fetched from the operators' route; its back button returns.
+        clickWhenEnabled(visibleButton("view:kvkExtract"));
+        DocumentViewer* viewer = nullptr;
+        QTRY_VERIFY((viewer = qobject_cast<DocumentViewer*>(stack->top())));
+        QTRY_VERIFY2(viewer->loaded(), qPrintable(viewer->errorShown()));
+        QCOMPARE(viewer->pageCount(), 2);
+        QVERIFY(viewer->errorShown().isEmpty());
+        QTest::mouseClick(viewer->findChild<QAbstractButton*>("back"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<AdminOrganization*>(stack->top()));
         clickWhenEnabled(visibleButton("approve:kvkExtract"));
         QTRY_COMPARE(businessNamed("Bakkerij Klein").value("kvk_extract").toString(), QString("VERIFIED"));
         QTRY_VERIFY(!visibleButton("approve:kvkExtract"));

@@ -2,7 +2,9 @@
 // bookkeeper (or of an owner of two businesses), shows the office, and a click on a card opens that
 // business's home, from whose account menu the way leads back. The filters, the VAT line's colours
 // and the cards' edge cases are checked on a small overview the service is told to answer with; the
-// office's sign-out ends the session on the service.
+// office's sign-out ends the session on the service. A narrow window shows cards, a wide one the
+// table: sorted by a header click, searched with Ctrl+F from anywhere on the page, a row opening its
+// client.
 #include "core/api.h"
 #include "core/formats.h"
 #include "core/l10n.h"
@@ -15,6 +17,9 @@
 #include "ui/theme.h"
 
 #include <QDate>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -75,7 +80,8 @@ class TestOffice : public QObject {
     std::unique_ptr<ServiceProcess> test;  // the test data
     MemorySecureStore* store = nullptr;
 
-    std::unique_ptr<Quorvel> rootSignedInAs(ServiceProcess& service, const QString& email) {
+    // Narrow windows show the cards, wide ones the table.
+    std::unique_ptr<Quorvel> rootSignedInAs(ServiceProcess& service, const QString& email, int width = 800) {
         settings().useService(service.origin());
         store = &freshSecureStore();
         const QByteArray token = service.signIn(email);
@@ -84,7 +90,7 @@ class TestOffice : public QObject {
         store->entries["session:" + settings().baseAddress] =
             QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
         auto root = std::make_unique<Quorvel>();
-        root->resize(1000, 800);
+        root->resize(width, 800);
         root->show();
         return root;
     }
@@ -107,6 +113,40 @@ class TestOffice : public QObject {
         for (auto* label : card->findChildren<QLabel*>(name))
             if (label->isVisibleTo(card)) out << label->text();
         return out;
+    }
+
+    static QTableView* tableOf(OfficePage* page) {
+        auto* table = page->findChild<QWidget*>("clientTable");
+        return table ? table->findChild<QTableView*>("bookRows") : nullptr;
+    }
+
+    static void clickHeader(QTableView* view, int column) {
+        QHeaderView* header = view->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    static int rowOf(QTableView* view, const QString& name) {
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (view->model()->index(row, 0).data().toString() == name) return row;
+        return -1;
+    }
+
+    // Clicks the boxes in order and checks the clients shown after.
+    static void filterBy(Quorvel* root, const QStringList& clicks, const QStringList& shown, bool table) {
+        OfficePage* office = officeOf(*root);
+        QVERIFY(office);
+        QTRY_COMPARE(office->showsTable(), table);
+        QTRY_COMPARE(office->shownClients(), all());
+        for (const QString& box : clicks)
+            QTest::mouseClick(office->findChild<QPushButton*>("box:" + box), Qt::LeftButton);
+        QCOMPARE(office->shownClients(), shown);
+        for (auto* box : office->findChildren<QPushButton*>(QRegularExpression("^box:")))
+            QCOMPARE(box->isChecked(), office->filter() != office::Filter::All &&
+                                           ((box->objectName().startsWith("box:vat") && office->filter() == office::Filter::Vat) ||
+                                            (box->objectName() == "box:openTasks" && office->filter() == office::Filter::Tasks) ||
+                                            (box->objectName() == "box:noAccess" && office->filter() == office::Filter::Setup)));
+        QCOMPARE(office->findChild<QLabel*>("nothingToDo")->isVisible(), shown.isEmpty());
     }
 
 private slots:
@@ -193,20 +233,134 @@ private slots:
     void filters() {
         QFETCH(QStringList, clicks);
         QFETCH(QStringList, shown);
+        for (const int width : {800, 1200}) {
+            test->fault("/office/clients", 200, smallOverview());
+            auto root = rootSignedInAs(*test, "twee@quorvel.test", width);
+            filterBy(root.get(), clicks, shown, width >= OfficePage::wideFrom);
+            if (QTest::currentTestFailed()) return;
+        }
+    }
+
+    // The wide window's table: a header click sorts by that column (again: the other way), the
+    // deadlines by day, a client without one first; the tasks by their number.
+    void tableSorts_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("unsorted: the service's order") << 0 << 0 << all();
+        QTest::newRow("by name") << 0 << 1
+                                 << QStringList{"Data entry", "Due in 14", "Due in 15", "Due in 7", "Due in 8", "Filed",
+                                                "No activation", "Overdue", "Pending", "Two-step"};
+        QTest::newRow("by deadline") << 2 << 1
+                                     << QStringList{"Two-step", "Pending", "No activation", "Data entry", "Filed",
+                                                    "Overdue", "Due in 7", "Due in 8", "Due in 14", "Due in 15"};
+        QTest::newRow("by deadline, latest first")
+            << 2 << 2
+            << QStringList{"Due in 15", "Due in 14", "Due in 8", "Due in 7", "Overdue", "Filed", "Two-step", "Pending",
+                           "No activation", "Data entry"};
+        QTest::newRow("by tasks, most first")
+            << 4 << 2
+            << QStringList{"Due in 7", "Overdue", "Due in 8", "Due in 14", "Due in 15", "Filed", "Two-step", "Pending",
+                           "No activation", "Data entry"};
+    }
+    void tableSorts() {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, shown);
         test->fault("/office/clients", 200, smallOverview());
-        auto root = rootSignedInAs(*test, "twee@quorvel.test");
+        auto root = rootSignedInAs(*test, "twee@quorvel.test", 1200);
         OfficePage* office = officeOf(*root);
         QVERIFY(office);
         QTRY_COMPARE(office->shownClients(), all());
-        for (const QString& box : clicks)
-            QTest::mouseClick(office->findChild<QPushButton*>("box:" + box), Qt::LeftButton);
+        QVERIFY(office->showsTable());
+        QVERIFY(office->findChildren<QLabel*>("clientName").isEmpty());
+        QTableView* view = tableOf(office);
+        QVERIFY(view && view->isVisible());
+        for (int i = 0; i < clicks; ++i) clickHeader(view, column);
         QCOMPARE(office->shownClients(), shown);
-        for (auto* box : office->findChildren<QPushButton*>(QRegularExpression("^box:")))
-            QCOMPARE(box->isChecked(), office->filter() != office::Filter::All &&
-                                           ((box->objectName().startsWith("box:vat") && office->filter() == office::Filter::Vat) ||
-                                            (box->objectName() == "box:openTasks" && office->filter() == office::Filter::Tasks) ||
-                                            (box->objectName() == "box:noAccess" && office->filter() == office::Filter::Setup)));
-        QCOMPARE(office->findChild<QLabel*>("nothingToDo")->isVisible(), shown.isEmpty());
+        // What a row says of a client.
+        const int row = rowOf(view, "Due in 7");
+        QVERIFY(row >= 0);
+        QCOMPARE(view->model()->index(row, 1).data().toString(), QString("Manager"));
+        QCOMPARE(view->model()->index(row, 2).data().toString(),
+                 QDate::fromString(amsterdamToday(), Qt::ISODate).addDays(7).toString(Qt::ISODate));
+        QCOMPARE(view->model()->index(row, 3).data().toString(), QString("VAT Q3 2026: 7 days left"));
+        QCOMPARE(view->model()->index(row, 4).data().toString(), QString("4"));
+    }
+
+    // Ctrl+F from anywhere on the page goes to the table's search; typing narrows the rows, also
+    // within a filter.
+    void ctrlFSearchesTheTable() {
+        test->fault("/office/clients", 200, smallOverview());
+        auto root = rootSignedInAs(*test, "twee@quorvel.test", 1200);
+        OfficePage* office = officeOf(*root);
+        QVERIFY(office);
+        QTRY_COMPARE(office->shownClients(), all());
+        auto* refresh = office->findChild<QPushButton*>("refresh");
+        root->activateWindow();
+        refresh->setFocus();
+        QTRY_VERIFY(refresh->hasFocus());
+        QTest::keyClick(refresh, Qt::Key_F, Qt::ControlModifier);
+        auto* search = office->findChild<QWidget*>("clientTable")->findChild<QLineEdit*>("bookSearch");
+        QVERIFY(search);
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, "due in 1");
+        QCOMPARE(office->shownClients(), (QStringList{"Due in 14", "Due in 15"}));
+        QTest::mouseClick(office->findChild<QPushButton*>("box:openTasks"), Qt::LeftButton);
+        QCOMPARE(office->shownClients(), QStringList{});
+        search->clear();
+        QCOMPARE(office->shownClients(), QStringList{"Due in 7"});
+    }
+
+    // Enter on a row, or a click, opens that client as its card would, whatever the sort.
+    void theTableOpensAClient_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("click") << false;
+    }
+    void theTableOpensAClient() {
+        QFETCH(bool, byKey);
+        auto root = rootSignedInAs(*demo, "office@quorvel.test", 1200);
+        OfficePage* office = officeOf(*root);
+        QVERIFY(office);
+        QTRY_COMPARE(office->shownClients(),
+                     QStringList({"Kapsalon Noor", "Schildersbedrijf Mulder", "Van Dijk & Bakker"}));
+        QTableView* view = tableOf(office);
+        clickHeader(view, 0);
+        clickHeader(view, 0);
+        QCOMPARE(office->shownClients(),
+                 QStringList({"Van Dijk & Bakker", "Schildersbedrijf Mulder", "Kapsalon Noor"}));
+        const int row = rowOf(view, "Schildersbedrijf Mulder");
+        if (byKey) {
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, 0));
+            QTest::keyClick(view, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        }
+        QTRY_COMPARE(root->screenName(), QString("home"));
+        QCOMPARE(root->state().organization->value("name").toString(), QString("Schildersbedrijf Mulder"));
+    }
+
+    // The window's width picks the cards or the table, and a resize switches between them.
+    void widthPicksCardsOrTable() {
+        test->fault("/office/clients", 200, smallOverview());
+        auto root = rootSignedInAs(*test, "twee@quorvel.test", 800);
+        OfficePage* office = officeOf(*root);
+        QVERIFY(office);
+        QTRY_COMPARE(office->shownClients(), all());
+        QVERIFY(!office->showsTable());
+        QCOMPARE(office->findChildren<QLabel*>("clientName").size(), 10);
+        QVERIFY(!office->findChild<QWidget*>("clientTable")->isVisible());
+        root->resize(1200, 800);
+        QTRY_VERIFY(office->showsTable());
+        QTRY_VERIFY(office->findChild<QWidget*>("clientTable")->isVisible());
+        QCOMPARE(office->shownClients(), all());
+        QTRY_VERIFY(office->findChildren<QLabel*>("clientName").isEmpty());
+        root->resize(800, 800);
+        QTRY_VERIFY(!office->showsTable());
+        QCOMPARE(office->shownClients(), all());
+        QVERIFY(!office->findChild<QWidget*>("clientTable")->isVisible());
     }
 
     // What a card shows: the VAT line by status with its colour (7 days left warns, 8 do not),

@@ -43,6 +43,7 @@
 #include "admin/sections.h"
 #include "payroll/add_employee_page.h"
 #include "payroll/employee_page.h"
+#include "partners/partners_page.h"
 #include "payroll/filing_guide.h"
 #include "payroll/hirer_picker.h"
 #include "payroll/payroll_page.h"
@@ -765,6 +766,18 @@ void stage(ScreenContext& c) {
 }
 }  // namespace admin_gallery
 
+// The partners of a partnership: shares complete, one partner who took out more than its share.
+namespace partners_gallery {
+QJsonObject sample() {
+    const QJsonArray partners{
+        QJsonObject{{"id", "1"}, {"full_name", "Sanne Jansen"}, {"iban", "NL91ABNA0417164300"}, {"share_bp", 3333},
+                    {"profitShareCents", 1'234'567}, {"drawingsCents", 1'500'000}, {"leftCents", -265'433}},
+        QJsonObject{{"id", "2"}, {"full_name", "Pieter van den Berg-Jansen"}, {"share_bp", 6667},
+                    {"profitShareCents", 2'469'480}, {"drawingsCents", 0}, {"leftCents", 2'469'480}}};
+    return {{"partners", partners}, {"sharesComplete", true}, {"profitYearCents", "3704047"}, {"year", 2026}};
+}
+}  // namespace partners_gallery
+
 QString filledPath(const QString& path, const QJsonObject& business) {
     const BookPeriod period = bookPeriod().value();
     QString filled = path;
@@ -1036,6 +1049,9 @@ const std::vector<ScreenEntry>& screenCatalogue() {
              return pushed(c, new EmployeePage(business(c), second));
          },
          .settleMs = 800, .textForm = {"stepTitle"}},
+        {.name = "partners", .account = "twee@quorvel.test", .loads = {shown("/organizations/{org}/partners", partners_gallery::sample())},
+         .open = [](C& c) { return pushed(c, new PartnersPage(business(c), true)); },
+         .stage = [](C& c) { serve(c, "/partners", partners_gallery::sample()); }, .settleMs = 600},
     };
     return screens;
 }

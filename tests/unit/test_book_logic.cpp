@@ -245,6 +245,33 @@ private slots:
         QCOMPARE(names(rows), order);
     }
 
+    // Numbers (as the service sends them) by value, also beside missing cells and texts.
+    void sortsNumbersByValue_data() {
+        QTest::addColumn<QJsonArray>("counts");
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("9 before 10") << QJsonArray{10, 9, 2, 100} << 1 << QStringList{"c", "b", "a", "d"};
+        QTest::newRow("descending") << QJsonArray{10, 9, 2, 100} << 2 << QStringList{"d", "a", "b", "c"};
+        QTest::newRow("fractions and negatives") << QJsonArray{1.5, -3, 12, 0} << 1 << QStringList{"b", "d", "a", "c"};
+        QTest::newRow("a missing cell first")
+            << QJsonArray{10, QJsonValue::Null, 9, 1} << 1 << QStringList{"b", "d", "c", "a"};
+    }
+    void sortsNumbersByValue() {
+        QFETCH(QJsonArray, counts);
+        QFETCH(int, taps);
+        QFETCH(QStringList, order);
+        QList<QJsonObject> records;
+        for (int i = 0; i < counts.size(); ++i) {
+            QJsonObject record{{"name", QString(QChar('a' + i))}};
+            if (!counts[i].isNull()) record.insert("count", counts[i]);
+            records << record;
+        }
+        BookRows rows({Col{title("Name"), 1, false, books::textOf("name")}, Col{title("Count"), 1, false, books::textOf("count")}},
+                      records);
+        for (int i = 0; i < taps; ++i) rows.sortBy(1);
+        QCOMPARE(names(rows), order);
+    }
+
     void equalCellsKeepTheirGivenOrder() {
         BookRows rows(columns(), {entry("a", 5), entry("b", 1), entry("c", 5), entry("d", 1)});
         rows.sortBy(1);

@@ -149,6 +149,7 @@ private:
     QPushButton* askAccountant_;
     QPushButton* bankEntry_ = nullptr;
     QPushButton* booksEntry_;
+    QPushButton* switchEntry_ = nullptr;
     QPointer<SectionListPage> sectionList_;
     QPointer<Page> sectionPage_;
     QPushButton* photograph_;

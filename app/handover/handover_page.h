@@ -33,6 +33,8 @@ public:
     ~Handover() override;
 
     bool loaded() const { return load_.loaded(); }
+    // A load (the first or a reload) is on its way.
+    bool loading() const { return load_.running(); }
     // "PRIOR_ACCOUNTANT", "NO_PRIOR_ACCOUNTANT" or "" while none was chosen.
     QString path() const { return path_; }
     // The first day shown ("YYYY-MM-DD"), and the one the service confirmed ("" for none).

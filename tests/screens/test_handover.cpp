@@ -231,7 +231,7 @@ private slots:
         QTRY_COMPARE(snacks->current(), QString("File received securely"));
         // Handled once: a reload asks for nothing more.
         page->refresh();
-        QTRY_VERIFY(!page->busy() && page->loaded());
+        QTRY_VERIFY(!page->busy() && !page->loading());
         QCOMPARE(picker->asked.size(), 1);
     }
 
@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(page->findChild<QLabel*>("cutoverState")->text(), QString("Date not saved · records not yet verified"));
         // An unsaved date outlives a reload.
         page->refresh();
-        QTRY_VERIFY(!page->busy() && page->loaded());
+        QTRY_VERIFY(!page->busy() && !page->loading());
         QCOMPARE(page->cutoverDate(), QString("2026-03-01"));
 
         click(page, mail ? "mailRequest" : "copyRequest");
@@ -374,7 +374,7 @@ private slots:
     // A received file opens in the document viewer and is handed on only under a safe name with the
     // extension of its checked content.
     void receivedFileOpensInTheViewer() {
-        const QString sent = "aux*:scan?.png";
+        const QString sent = "aux*:scan?.PNG";
         await(api->uploadHandoverEvidence(org, png(), sent, "BANK_STATEMENT", "UNKNOWN"));
         const QString id = js::text(evidence().first(), "id");
         Handover* page = openPage();

@@ -369,6 +369,8 @@ void Handover::renderReceived() {
         name->setObjectName(QStringLiteral("receivedName"));
         name->setTextFormat(Qt::PlainText);
         name->setText(js::str(item, QStringLiteral("fileName")));
+        // A Latin name starts on the reading side of an Arabic screen too.
+        name->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
         QLabel* line = passive(paragraph("muted"));
         line->setObjectName(QStringLiteral("receivedLine"));
         line->setText(handover::titleFor(js::str(item, QStringLiteral("kind"))) + QStringLiteral(" · ") +

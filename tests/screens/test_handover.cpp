@@ -381,8 +381,10 @@ private slots:
         click(page, "open:" + id);
         DocumentViewer* viewer = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((viewer = qobject_cast<DocumentViewer*>(stack->top())) && viewer->loaded(), kAnswerMs);
-        QCOMPARE(viewer->pageCount(), 1);
-        QTest::mouseClick(viewer->findChild<QToolButton*>("share"), Qt::LeftButton);
+        QTRY_COMPARE(viewer->pageCount(), 1);
+        auto* share = viewer->findChild<QToolButton*>("share");
+        QTRY_VERIFY(share->isVisible() && share->isEnabled());
+        QTest::mouseClick(share, Qt::LeftButton);
         QTRY_COMPARE(shares->names.size(), 1);
         const QString name = shares->names.first();
         QCOMPARE(name, handover::receivedFileName(sent, "image/png"));

@@ -29,9 +29,26 @@ QList<SectionRow> sections() {
     };
 }
 
+namespace {
+
+std::function<Page*(const Business&, std::optional<QString>)>& openHandover() {
+    static std::function<Page*(const Business&, std::optional<QString>)> make;
+    return make;
+}
+
+}  // namespace
+
+void setOpenHandover(std::function<Page*(const Business&, std::optional<QString>)> make) { openHandover() = std::move(make); }
+
 Page* chatPage(const Business& business, bool camera, std::optional<QString> document) {
-    return new Chat(business, camera, business.owner(), business.demo(), business.personal(),
-                    std::move(document));
+    auto* chat = new Chat(business, camera, business.owner(), business.demo(), business.personal(), std::move(document));
+    if (openHandover()) {
+        chat->setHandoverOffered(true);
+        QObject::connect(chat, &Chat::handoverRequested, chat, [chat, business](std::optional<QString> kind) {
+            if (PageStack* stack = PageStack::of(chat)) stack->push(openHandover()(business, std::move(kind)));
+        });
+    }
+    return chat;
 }
 
 Page* documentPage(const Business& business, const QJsonObject& item) {

@@ -23,6 +23,10 @@ namespace documents {
 
 QList<SectionRow> sections();
 
+// The page the chat's next steps of the handover from the previous bookkeeper open (with the
+// evidence kind to ask for, or none); without it those steps only say where to find it.
+void setOpenHandover(std::function<Page*(const Business&, std::optional<QString>)> make);
+
 // The chat with the accountant for the business: the camera open at the start, or about one document.
 Page* chatPage(const Business& business, bool camera, std::optional<QString> document = std::nullopt);
 // One document of the archive (its record as a list gave it), shown with its file.

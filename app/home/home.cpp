@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/platform.h"
 #include "documents/sections.h"
+#include "handover/sections.h"
 #include "home/calls.h"
 #include "home/desktop_dashboard.h"
 #include "home/desktop_shell.h"
@@ -113,9 +114,6 @@ QList<SectionRow> ownSections() {
          A::partnership, 140, {}},
         {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
          A::anyone, 150, {}},
-        {"handover",
-         {QStringLiteral("Overstap van boekhouder"), QStringLiteral("Switching accountant"), QStringLiteral("تغيير المحاسب")},
-         {}, 1100, A::owner, 160, {}},
         {"deposit", {QStringLiteral("Huurwaarborg"), QStringLiteral("Rent deposit"), QStringLiteral("تأمين الإيجار")}, {},
          1100, A::owner, 170, {}},
     };
@@ -129,6 +127,9 @@ const QList<SectionRow>& sectionRows() {
         all += questions::sections();
         all += records::sections();
         all += partners::sections();
+        // The handover from the previous bookkeeper: its section, and the page the chat's next steps open.
+        all += handover::sections();
+        documents::setOpenHandover(&handover::handoverPage);
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();
@@ -393,6 +394,12 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
     recordsEntry_ = linkButton("viewRecords");
     connect(recordsEntry_, &QPushButton::clicked, this, [this] { openRecords(); });
     links->addWidget(recordsEntry_);
+    // The handover from the previous bookkeeper, for the owner.
+    switchEntry_ = linkButton("switchAccountant");
+    connect(switchEntry_, &QPushButton::clicked, this, [this] {
+        if (PageStack* stack = PageStack::of(this)) stack->push(handover::handoverPage(business(), std::nullopt));
+    });
+    links->addWidget(switchEntry_);
     column->addWidget(links_);
 }
 
@@ -838,6 +845,9 @@ void Home::render() {
     bankEntry_->setText(l10n::tr("Bankverbindingen", "Bank connections", "الاتصالات البنكية"));
     bankEntry_->setVisible(owner() && bankAvailable_);
     recordsEntry_->setText(l10n::tr("Mijn administratie bekijken", "View my records", "عرض سجلاتي"));
+    switchEntry_->setText(l10n::tr("Overstappen van een vorige boekhouder", "Switching from a previous accountant",
+                                   "الانتقال من محاسب سابق"));
+    switchEntry_->setVisible(owner());
     links_->setVisible(!isPersonal);
     recentHeading_->setText(l10n::tr("Recente documenten", "Recent documents", "المستندات الأخيرة"));
     noDocuments_->setText(l10n::tr("Nog geen documenten. Begin met een foto.", "No documents yet. Start with a photo.",

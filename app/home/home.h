@@ -151,6 +151,7 @@ private:
     QPushButton* bankEntry_ = nullptr;
     QPushButton* recordsEntry_ = nullptr;
     QPushButton* booksEntry_;
+    QPushButton* switchEntry_ = nullptr;
     QPointer<SectionListPage> sectionList_;
     QPointer<Page> sectionPage_;
     QPushButton* photograph_;

@@ -87,6 +87,10 @@ QCoro::Task<> acceptProcessingAgreements(Api& api) {
     }
 }
 
+QCoro::Task<> logout(Api& api) {
+    co_await api.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"), QJsonObject());
+}
+
 }  // namespace onboarding
 
 }  // namespace quorvel

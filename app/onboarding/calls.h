@@ -35,6 +35,8 @@ QCoro::Task<> checkRegistration(Api& api, QString org, QString kvkNumber);
 // Accepts the newest processing agreement of every business the account owns that is no demo and
 // has not accepted it yet.
 QCoro::Task<> acceptProcessingAgreements(Api& api);
+// Ends the session on the service.
+QCoro::Task<> logout(Api& api);
 
 }  // namespace onboarding
 

@@ -463,15 +463,53 @@ void OnboardingFlow::render() {
 
 namespace quorvel {
 
-RootScreen* onboardingScreen(Api& api) {
-    auto* screen = new RootScreen;
-    screen->setObjectName(QStringLiteral("onboardingScreen"));
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // Told on the next turn, once the wizard's last step has ended: the root replaces this screen.
-    auto done = [screen] { QMetaObject::invokeMethod(screen, &RootScreen::finished, Qt::QueuedConnection); };
-    layout->addWidget(new OnboardingFlow(api, done));
-    return screen;
-}
+namespace {
+
+// The wizard as the root shows it, with a way out: "Sign out" ends the session on the service first
+// (a failure there changes nothing), then here.
+class OnboardingScreen : public RootScreen {
+public:
+    explicit OnboardingScreen(Api& api) : api_(api) {
+        setObjectName(QStringLiteral("onboardingScreen"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* bar = new QHBoxLayout;
+        bar->setContentsMargins(12, 6, 12, 0);
+        bar->addStretch(1);
+        signOut_ = linkButton("signOut");
+        connect(signOut_, &QPushButton::clicked, this, [this] { act(&OnboardingScreen::signOut); });
+        bar->addWidget(signOut_);
+        layout->addLayout(bar);
+        // Told on the next turn, once the wizard's last step has ended: the root replaces this screen.
+        auto done = [this] { QMetaObject::invokeMethod(this, &RootScreen::finished, Qt::QueuedConnection); };
+        layout->addWidget(new OnboardingFlow(api, done), 1);
+        render();
+    }
+
+    Job signOut() {
+        try {
+            co_await onboarding::logout(api_);
+        } catch (const std::exception&) {
+        }
+        api_.cookie.reset();
+        api_.token.reset();
+        emit signedOut();
+    }
+
+protected:
+    void render() override {
+        signOut_->setText(l10n::words::signOut()());
+        signOut_->setEnabled(!busy());
+    }
+
+private:
+    Api& api_;
+    QPushButton* signOut_;
+};
+
+}  // namespace
+
+RootScreen* onboardingScreen(Api& api) { return new OnboardingScreen(api); }
 
 }  // namespace quorvel

@@ -58,7 +58,9 @@ const std::set<std::string>& evidenceKinds() {
                                                 "ANNUAL_ACCOUNTS", "VAT_RETURN", "FIXED_ASSETS", "PAYROLL",
                                                 "CONTRACT", "OTHER", "TAX_LETTER", "VAT_RECEIPT",
                                                 "PAYROLL_RETURN", "ACCOUNTANT_EXPORT", "KVK_EXTRACT",
-                                                "LEASE_CONTRACT"};
+                                                "LEASE_CONTRACT",
+                                                // What the handover from the previous bookkeeper asks for.
+                                                "YEAR_ACCOUNTS", "CONCEPT", "HISTORIC_INVOICES"};
     return kinds;
 }
 

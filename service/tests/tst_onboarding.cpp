@@ -213,6 +213,55 @@ private slots:
         QCOMPARE_JSON(memberOf(other.member("profile"), "businessStage"), "NEW");
         QCOMPARE(fx->call("PUT", base + "/cutover-date", {{"cutoverDate", "2026-03-01"}}, owner).status, 409);
     }
+
+    // Every file the handover asks for is taken as its own kind with the status sent along; the same
+    // bytes again are the kept record, marked a duplicate; a kind the handover does not know is refused.
+    void handoverEvidenceByKind_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("annual accounts") << "YEAR_ACCOUNTS" << "FINAL" << "jaarrekening.pdf" << 201;
+        QTest::newRow("draft accounts") << "CONCEPT" << "DRAFT" << "concept.pdf" << 201;
+        QTest::newRow("VAT return") << "VAT_RETURN" << "UNKNOWN" << "aangifte.pdf" << 201;
+        QTest::newRow("VAT receipt") << "VAT_RECEIPT" << "FILED" << "ontvangst.pdf" << 201;
+        QTest::newRow("bank statement") << "BANK_STATEMENT" << "UNKNOWN" << "afschrift.csv" << 201;
+        QTest::newRow("earlier invoices") << "HISTORIC_INVOICES" << "UNKNOWN" << "facturen.pdf" << 201;
+        QTest::newRow("sales export") << "SALES_EXPORT" << "UNKNOWN" << "kassa.csv" << 201;
+        QTest::newRow("trial balance") << "TRIAL_BALANCE" << "UNKNOWN" << "saldi.csv" << 201;
+        QTest::newRow("open items") << "OPEN_ITEMS" << "UNKNOWN" << "posten.csv" << 201;
+        QTest::newRow("audit file") << "OTHER" << "UNKNOWN" << "auditfile.xml" << 201;
+        QTest::newRow("unknown kind") << "PHOTO_ALBUM" << "UNKNOWN" << "album.pdf" << 422;
+        QTest::newRow("CSV for accounts") << "YEAR_ACCOUNTS" << "FINAL" << "jaarrekening.csv" << 415;
+    }
+    void handoverEvidenceByKind() {
+        QFETCH(QString, kind);
+        QFETCH(QString, status);
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        const std::string owner = fx->signIn("demo@quorvel.test");
+        const Reply orgs = fx->call("GET", "/organizations", nullptr, owner);
+        const std::string base = "/organizations/" + std::to_string(orgs.body[0].value("id", std::int64_t{0})) + "/handover-evidence";
+        const std::string file = name.endsWith(".csv")   ? std::string("Datum;Bedrag\n2026-01-02;12,50\n")
+                                 : name.endsWith(".xml") ? std::string("<?xml version=\"1.0\"?><auditfile/>")
+                                                         : "%PDF-1.7\n% " + kind.toStdString() + "\n%%EOF\n";
+        const Reply sent = fx->upload(base, owner, name.toStdString(), file, {{"kind", kind.toStdString()}, {"status", status.toStdString()}});
+        QCOMPARE(sent.status, answer);
+        if (answer != 201) {
+            QCOMPARE(memberOf(fx->call("GET", base, nullptr, owner).body, "items").size(), std::size_t{0});
+            return;
+        }
+        QCOMPARE_JSON(sent.member("kind"), kind.toStdString());
+        QCOMPARE_JSON(sent.member("status"), status.toStdString());
+        QCOMPARE_JSON(sent.member("duplicate"), false);
+        const Reply again = fx->upload(base, owner, "nog een keer " + name.toStdString(), file, {{"kind", kind.toStdString()}});
+        QCOMPARE(again.status, 201);
+        QCOMPARE_JSON(again.member("duplicate"), true);
+        QCOMPARE_JSON(again.member("id"), sent.member("id"));
+        const json items = memberOf(fx->call("GET", base, nullptr, owner).body, "items");
+        QCOMPARE(items.size(), std::size_t{1});
+        QCOMPARE_JSON(items[0].value("kind", ""), kind.toStdString());
+    }
 };
 
 QTEST_GUILESS_MAIN(OnboardingTest)

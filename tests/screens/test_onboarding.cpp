@@ -348,6 +348,32 @@ private slots:
         QCOMPARE(profile.value("completed"), QJsonValue(true));
         QVERIFY(service->call("GET", "/organizations", {}, token).json.toArray().isEmpty());
     }
+
+    // The root's onboarding screen can be left: "Sign out" ends the session on the service, and
+    // still leads to the sign-in screen when the service refuses the logout.
+    void signOutFromTheRootsScreen_data() {
+        QTest::addColumn<int>("logoutStatus");
+        QTest::newRow("service ends the session") << 0;
+        QTest::newRow("service refuses the logout") << 500;
+    }
+    void signOutFromTheRootsScreen() {
+        QFETCH(int, logoutStatus);
+        const QByteArray token = service->signIn(kNew);
+        const QJsonObject session{{"cookie", QJsonValue::Null}, {"token", QString::fromUtf8(token)}};
+        store->entries["session:" + settings().baseAddress] = QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact));
+        if (logoutStatus) service->fault("/auth/logout", logoutStatus);
+        auto root = std::make_unique<Quorvel>();
+        root->resize(1000, 800);
+        root->show();
+        QTRY_COMPARE(root->screenName(), QString("onboarding"));
+        QPushButton* signOut = nullptr;
+        QTRY_VERIFY((signOut = root->findChild<QPushButton*>("signOut")) && signOut->isVisible());
+        QCOMPARE(signOut->text(), l10n::words::signOut()());
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QTRY_COMPARE(root->screenName(), QString("sign-in"));
+        QVERIFY(!root->api().token);
+        QCOMPARE(service->call("GET", "/organizations", {}, token).status, logoutStatus ? 200 : 401);
+    }
 };
 
 QTEST_MAIN(TestOnboarding)

@@ -35,6 +35,7 @@
 #include "documents/review.h"
 #include "documents/sales_statements.h"
 #include "questions/questions_page.h"
+#include "handover/handover_page.h"
 #include "documents/documents_page.h"
 #include "documents/upload_everything.h"
 #include "home/home.h"
@@ -460,6 +461,30 @@ QWidget* bookedCard(Api& api, const QString& number, bool approve) {
 }
 }  // namespace review_gallery
 
+
+// What the handover pages show: a chosen path and a few received files, served once.
+namespace handover_gallery {
+
+void serveState(ScreenContext& c, const QString& path, const QString& stage) {
+    QJsonObject profile{{QStringLiteral("path"), path}};
+    if (!stage.isEmpty()) profile.insert(QStringLiteral("businessStage"), stage);
+    if (path == QLatin1String("PRIOR_ACCOUNTANT")) profile.insert(QStringLiteral("cutoverDate"), QStringLiteral("2026-03-01"));
+    const QString base = QStringLiteral("/organizations/") + js::text(c.business, QStringLiteral("id"));
+    c.service.fault(base + QStringLiteral("/onboarding"), 200, QJsonObject{{QStringLiteral("profile"), profile}}, 1,
+                    QStringLiteral("GET"));
+    const QJsonArray items{
+        QJsonObject{{"id", 9001}, {"kind", "YEAR_ACCOUNTS"}, {"status", "FINAL"}, {"fileName", "Jaarrekening 2025 definitief.pdf"},
+                    {"mime", "application/pdf"}, {"size", 48211}},
+        QJsonObject{{"id", 9002}, {"kind", "VAT_RETURN"}, {"status", "UNKNOWN"},
+                    {"fileName", "btw-aangifte-vierde-kwartaal-2025-met-bijlagen-en-correcties-zeer-lange-naam.pdf"},
+                    {"mime", "application/pdf"}, {"size", 10233}},
+        QJsonObject{{"id", 9003}, {"kind", "BANK_STATEMENT"}, {"status", "UNKNOWN"}, {"fileName", "afschrift januari.csv"},
+                    {"mime", "text/csv"}, {"size", 2211}}};
+    c.service.fault(base + QStringLiteral("/handover-evidence"), 200, QJsonObject{{QStringLiteral("items"), items}}, 1,
+                    QStringLiteral("GET"));
+}
+
+}  // namespace handover_gallery
 
 // What the fuzzer's entries open with: the screen from the context.
 namespace catalogue {
@@ -1052,6 +1077,23 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "partners", .account = "twee@quorvel.test", .loads = {shown("/organizations/{org}/partners", partners_gallery::sample())},
          .open = [](C& c) { return pushed(c, new PartnersPage(business(c), true)); },
          .stage = [](C& c) { serve(c, "/partners", partners_gallery::sample()); }, .settleMs = 600},
+        // The handover from the previous bookkeeper: the choice, and each path with files received
+        // (served once, so that the service's own state stays as it was).
+        {.name = "handover", .account = demo,
+         .loads = {shown("/organizations/{org}/onboarding"), shown("/organizations/{org}/handover-evidence")},
+         .open = [](C& c) { return pushed(c, new Handover(business(c))); }, .settleMs = 600},
+        {.name = "handover-prior", .account = demo,
+         .open = [](C& c) { return pushed(c, new Handover(business(c))); },
+         .stage = [](C& c) { handover_gallery::serveState(c, QStringLiteral("PRIOR_ACCOUNTANT"), QString()); }, .settleMs = 800,
+         .textForm = {"receivedName"}},
+        {.name = "handover-none", .account = demo,
+         .open = [](C& c) { return pushed(c, new Handover(business(c))); },
+         .stage = [](C& c) { handover_gallery::serveState(c, QStringLiteral("NO_PRIOR_ACCOUNTANT"), QStringLiteral("EXISTING")); },
+         .settleMs = 800},
+        {.name = "handover-starting", .account = demo,
+         .open = [](C& c) { return pushed(c, new Handover(business(c))); },
+         .stage = [](C& c) { handover_gallery::serveState(c, QStringLiteral("NO_PRIOR_ACCOUNTANT"), QStringLiteral("NEW")); },
+         .settleMs = 800},
     };
     return screens;
 }

@@ -466,7 +466,7 @@ void installBank(Service& svc) {
         std::string from;
         {
             auto row = ctx.db.prepare("SELECT (SELECT synced_through FROM bank_connections WHERE id = ?), "
-                                      "(SELECT MAX(booking_date) FROM bank_lines WHERE org_id = ?)");
+                                      "(SELECT MAX(booking_date) FROM bank_lines WHERE org_id = ? AND import_id IS NULL)");
             row.bind(1, ctx.id("conn")).bind(2, ctx.org);
             row.step();
             const std::string through = row.isNull(0) ? row.optText(1).value_or("") : row.text(0);
@@ -585,6 +585,8 @@ void installBank(Service& svc) {
         }
         return list;
     });
+
+    installBankImport(svc);
 }
 
 }  // namespace quorvel::service

@@ -614,6 +614,19 @@ ALTER TABLE bank_lines ADD COLUMN choice TEXT;
 CREATE UNIQUE INDEX bank_lines_reference ON bank_lines(org_id, reference) WHERE reference IS NOT NULL;
 CREATE INDEX bank_lines_status ON bank_lines(org_id, status);
 )sql",
+        // Statement files imported by the owner, and which of the bank lines came from one.
+        R"sql(
+CREATE TABLE bank_imports (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  file_name TEXT NOT NULL,
+  format TEXT NOT NULL,
+  imported_at TEXT NOT NULL,
+  added INTEGER NOT NULL DEFAULT 0,
+  known INTEGER NOT NULL DEFAULT 0
+);
+ALTER TABLE bank_lines ADD COLUMN import_id INTEGER REFERENCES bank_imports(id) ON DELETE SET NULL;
+)sql",
     };
     return list;
 }

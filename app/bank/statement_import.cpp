@@ -378,48 +378,54 @@ Statement readStatement(const QString& fileName, const QByteArray& bytes, std::a
     return refused(StatementFormat::unknown, StatementError::unknownForm, 0);
 }
 
-QString statementProblem(const Statement& s) {
-    QString what;
+l10n::Text statementProblem(const Statement& s) {
+    l10n::Text what;
     switch (s.error) {
     case StatementError::none: return {};
     case StatementError::unknownForm:
-        what = l10n::tr("Dit is geen CAMT.053- of MT940-afschrift", "This is no CAMT.053 or MT940 statement",
-                        "هذا ليس كشف حساب بصيغة CAMT.053 أو MT940");
+        what = l10n::Text{"Dit is geen CAMT.053- of MT940-afschrift", "This is no CAMT.053 or MT940 statement",
+                        "هذا ليس كشف حساب بصيغة CAMT.053 أو MT940"};
         break;
     case StatementError::notWellFormed:
-        what = l10n::tr("Het XML-bestand is beschadigd", "The XML file is damaged", "ملف XML تالف");
+        what = l10n::Text{"Het XML-bestand is beschadigd", "The XML file is damaged", "ملف XML تالف"};
         break;
     case StatementError::notAStatement:
-        what = l10n::tr("Het XML-bestand is geen CAMT.053-afschrift", "The XML file is no CAMT.053 statement",
-                        "ملف XML ليس كشف حساب بصيغة CAMT.053");
+        what = l10n::Text{"Het XML-bestand is geen CAMT.053-afschrift", "The XML file is no CAMT.053 statement",
+                        "ملف XML ليس كشف حساب بصيغة CAMT.053"};
         break;
     case StatementError::notEuro:
-        what = l10n::tr("Alleen rekeningen in euro kunnen worden ingelezen", "Only accounts in euros can be imported",
-                        "يمكن استيراد الحسابات باليورو فقط");
+        what = l10n::Text{"Alleen rekeningen in euro kunnen worden ingelezen", "Only accounts in euros can be imported",
+                        "يمكن استيراد الحسابات باليورو فقط"};
         break;
     case StatementError::badAmount:
-        what = l10n::tr("Een bedrag is onleesbaar", "An amount cannot be read", "تعذّرت قراءة مبلغ");
+        what = l10n::Text{"Een bedrag is onleesbaar", "An amount cannot be read", "تعذّرت قراءة مبلغ"};
         break;
     case StatementError::badDate:
-        what = l10n::tr("Een datum is onleesbaar", "A date cannot be read", "تعذّرت قراءة تاريخ");
+        what = l10n::Text{"Een datum is onleesbaar", "A date cannot be read", "تعذّرت قراءة تاريخ"};
         break;
     case StatementError::badDirection:
-        what = l10n::tr("Bij een regel staat niet of het bij of af is", "A line does not say whether money came in or went out",
-                        "سطر لا يذكر ما إذا كان المبلغ واردًا أو صادرًا");
+        what = l10n::Text{"Bij een regel staat niet of het bij of af is", "A line does not say whether money came in or went out",
+                        "سطر لا يذكر ما إذا كان المبلغ واردًا أو صادرًا"};
         break;
     case StatementError::badField:
-        what = l10n::tr("Een regel van het afschrift is onleesbaar", "A line of the statement cannot be read",
-                        "تعذّرت قراءة سطر من كشف الحساب");
+        what = l10n::Text{"Een regel van het afschrift is onleesbaar", "A line of the statement cannot be read",
+                        "تعذّرت قراءة سطر من كشف الحساب"};
         break;
     case StatementError::noLines:
-        what = l10n::tr("Het afschrift heeft geen geboekte transacties", "The statement holds no booked transactions",
-                        "لا يحتوي كشف الحساب على معاملات مقيدة");
+        what = l10n::Text{"Het afschrift heeft geen geboekte transacties", "The statement holds no booked transactions",
+                        "لا يحتوي كشف الحساب على معاملات مقيدة"};
         break;
     }
-    if (s.errorLine > 0)
-        what += QStringLiteral(" (") + l10n::tr("regel", "line", "السطر") + QLatin1Char(' ') + QString::number(s.errorLine) +
-                QLatin1Char(')');
-    return what + QLatin1Char('.');
+    const QString n = QString::number(s.errorLine);
+    if (s.errorLine > 0) {
+        what.nl += QStringLiteral(" (regel ") + n + QLatin1Char(')');
+        what.en += QStringLiteral(" (line ") + n + QLatin1Char(')');
+        what.ar += QStringLiteral(" (السطر ") + n + QLatin1Char(')');
+    }
+    what.nl += QLatin1Char('.');
+    what.en += QLatin1Char('.');
+    what.ar += QLatin1Char('.');
+    return what;
 }
 
 namespace {

@@ -5,11 +5,12 @@
 // wrong; nothing of it is sent.
 //
 //     const bank::Statement s = bank::readStatement(file.name, file.bytes);
-//     if (s.error != bank::StatementError::none) show(bank::statementProblem(s));
+//     if (s.error != bank::StatementError::none) throw Problem(bank::statementProblem(s));
 //     else co_await bank::importStatement(business, file.name, s);
 #pragma once
 
 #include "core/business.h"
+#include "core/l10n.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -72,7 +73,7 @@ Statement readMt940(const QByteArray& bytes, std::atomic<int>* done = nullptr);
 Statement readStatement(const QString& fileName, const QByteArray& bytes, std::atomic<int>* done = nullptr);
 
 // The refusal as the owner reads it: what was wrong and, when known, the line.
-QString statementProblem(const Statement& statement);
+l10n::Text statementProblem(const Statement& statement);
 
 // The body of POST …/bank/import.
 QJsonObject importBody(const QString& fileName, const Statement& statement);

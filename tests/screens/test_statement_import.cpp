@@ -209,7 +209,8 @@ private slots:
         QVERIFY(!bank::statementFileName("bon.pdf"));
         QVERIFY(!bank::statementFileName("xml"));
         const bank::Statement broken = bank::readStatement("a.sta", mtFile(":61:261304D242,00NTRF//R\r\n"));
-        QCOMPARE(bank::statementProblem(broken), QString("A date cannot be read (line 6)."));
+        QCOMPARE(bank::statementProblem(broken)(), QString("A date cannot be read (line 6)."));
+        QCOMPARE(bank::statementProblem(broken).nl, QString("Een datum is onleesbaar (regel 6)."));
     }
 
     // What goes to the service: texts cleaned and cut, only a checked IBAN, the form named.

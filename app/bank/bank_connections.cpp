@@ -101,7 +101,7 @@ const l10n::Text couldNotOpen{QStringLiteral("Kon de bankpagina niet openen"), Q
 
 BankConnections::BankConnections(Business business, QWidget* parent)
     : Page(parent), business_(std::move(business)),
-      hosts_{settings().bankAuthHost, settings().bankSandboxAuthHost} {
+      hosts_{settings().bankAuthHost, settings().bankSandboxAuthHost, settings().baseAddress} {
     setObjectName(QStringLiteral("bankConnections"));
     refresh_ = secondaryButton("refreshConnections");
     body()->addWidget(refresh_, 0, Qt::AlignTrailing);
@@ -187,7 +187,9 @@ Job BankConnections::connectBank() {
     refresh();
     if (!bank::acceptedAuthUrl(js::str(answer, QStringLiteral("status")), url, view_.sandbox, hosts_))
         throw Problem(invalidLink);
-    if (!platform().urls().open(QUrl(url), {QStringLiteral("https")})) throw Problem(couldNotOpen);
+    // Accepted above: https, or the service's own scheme for its sandbox page.
+    const QStringList schemes{QUrl(url).scheme()};
+    if (!platform().urls().open(QUrl(url), schemes)) throw Problem(couldNotOpen);
 }
 
 Job BankConnections::chooseStatement() {

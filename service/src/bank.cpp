@@ -13,8 +13,6 @@ namespace quorvel::service {
 namespace {
 
 constexpr const char* kProvider = "ENABLE_BANKING";
-// The provider's sandbox host, named in the consent addresses it hands out.
-constexpr const char* kSandboxAuthHost = "auth.sandbox.bankdata.quorvel.test";
 constexpr int kConsentDays = 90;
 constexpr int kPendingMinutes = 60;
 
@@ -445,7 +443,7 @@ void installBank(Service& svc) {
         ctx.res.status = 201;
         return {{"id", ctx.db.lastId()},
                 {"status", "PENDING"},
-                {"authUrl", std::string("https://") + kSandboxAuthHost + "/pilot-api/bank-consent/" + token}};
+                {"authUrl", ctx.svc.origin() + "/pilot-api/bank-consent/" + token}};
     });
 
     svc.member("POST", "/connections/{conn}/disconnect", Roles::owner(), [](Ctx& ctx) -> json {

@@ -6,8 +6,8 @@
 // serves itself (/pilot-api/bank-consent/{token}); an approved connection is LINKED and its consent
 // runs out 90 days after it was given (EXPIRED); a connection left PENDING expires after an hour, so
 // that an abandoned consent never keeps the owner from starting again. The address handed to the
-// client ("authUrl") names the provider's sandbox host with the consent page's path; the same page
-// answers at the service's own address.
+// client ("authUrl") is that page at the service's own origin, which the client opens only while
+// the provider runs in its sandbox.
 //
 // Fetching ("sync") asks the generator for the account's lines from the day after the last line the
 // books hold that was not read from a statement file (or the last fetch) up to today: card payouts of what the till took by card, payments

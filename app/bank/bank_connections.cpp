@@ -12,6 +12,7 @@
 #include "ui/widgets.h"
 
 #include "core/completion.h"
+#include "core/file_rules.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -78,11 +79,11 @@ const l10n::Text invalidLink{QStringLiteral("Ongeldige banklink"), QStringLitera
 // The statement files offered by the picker, and the largest one read.
 const QStringList kStatementExtensions{QStringLiteral("xml"), QStringLiteral("sta"), QStringLiteral("940"),
                                        QStringLiteral("mt940"), QStringLiteral("swi")};
-constexpr qint64 kStatementLimit = 64 * 1024 * 1024;
+constexpr qint64 kStatementLimit = static_cast<qint64>(kEvidenceLimit);  // as the picker
 
-const l10n::Text statementTooLarge{QStringLiteral("Het afschrift is groter dan 64 MB"),
-                                   QStringLiteral("The statement is larger than 64 MB"),
-                                   QStringLiteral("كشف الحساب أكبر من 64 ميغابايت")};
+const l10n::Text statementTooLarge{QStringLiteral("Het afschrift is groter dan 10 MB"),
+                                   QStringLiteral("The statement is larger than 10 MB"),
+                                   QStringLiteral("كشف الحساب أكبر من 10 ميغابايت")};
 
 // The statement files among dropped ones; none when the drop holds none.
 QStringList droppedStatements(const QMimeData* data) {

@@ -4,6 +4,7 @@
 #include "bank/statement_import.h"
 #include "core/l10n.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
 
@@ -211,6 +212,29 @@ private slots:
         const bank::Statement broken = bank::readStatement("a.sta", mtFile(":61:261304D242,00NTRF//R\r\n"));
         QCOMPARE(bank::statementProblem(broken)(), QString("A date cannot be read (line 6)."));
         QCOMPARE(bank::statementProblem(broken).nl, QString("Een datum is onleesbaar (regel 6)."));
+    }
+
+    // The shipped samples: the same month in both forms gives the same lines.
+    void samplesAgree() {
+        QFile camt(QStringLiteral(QUORVEL_STATEMENT_SAMPLES "/mei-2026.camt053.xml"));
+        QFile mt(QStringLiteral(QUORVEL_STATEMENT_SAMPLES "/mei-2026.sta"));
+        QVERIFY(camt.open(QIODevice::ReadOnly) && mt.open(QIODevice::ReadOnly));
+        const bank::Statement a = bank::readStatement(camt.fileName(), camt.readAll());
+        const bank::Statement b = bank::readStatement(mt.fileName(), mt.readAll());
+        QCOMPARE(a.error, StatementError::none);
+        QCOMPARE(b.error, StatementError::none);
+        QCOMPARE(a.lines.size(), 13);
+        QCOMPARE(b.lines.size(), a.lines.size());
+        QCOMPARE(b.account, a.account);
+        for (int i = 0; i < a.lines.size(); ++i) {
+            const bank::StatementLine &x = a.lines.at(i), &y = b.lines.at(i);
+            QCOMPARE(y.date, x.date);
+            QCOMPARE(y.amountCents, x.amountCents);
+            QCOMPARE(y.counterparty, x.counterparty);
+            QCOMPARE(y.iban, x.iban);
+            QCOMPARE(y.description, x.description);
+            QCOMPARE(y.reference, x.reference);
+        }
     }
 
     // What goes to the service: texts cleaned and cut, only a checked IBAN, the form named.

@@ -11,13 +11,27 @@
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include "core/completion.h"
+#include "core/file_rules.h"
+
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace quorvel {
 
@@ -62,6 +76,25 @@ QCoro::Task<bank::ConnectionsView> readView(Business business) {
 
 const l10n::Text invalidLink{QStringLiteral("Ongeldige banklink"), QStringLiteral("Invalid bank link"),
                              QStringLiteral("رابط البنك غير صالح")};
+// The statement files offered by the picker, and the largest one read.
+const QStringList kStatementExtensions{QStringLiteral("xml"), QStringLiteral("sta"), QStringLiteral("940"),
+                                       QStringLiteral("mt940"), QStringLiteral("swi")};
+constexpr qint64 kStatementLimit = static_cast<qint64>(kEvidenceLimit);  // as the picker
+
+const l10n::Text statementTooLarge{QStringLiteral("Het afschrift is groter dan 10 MB"),
+                                   QStringLiteral("The statement is larger than 10 MB"),
+                                   QStringLiteral("كشف الحساب أكبر من 10 ميغابايت")};
+
+// The statement files among dropped ones; none when the drop holds none.
+QStringList droppedStatements(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() && bank::statementFileName(url.toLocalFile()))
+            paths << url.toLocalFile();
+    return paths;
+}
+
 const l10n::Text couldNotOpen{QStringLiteral("Kon de bankpagina niet openen"), QStringLiteral("Could not open the bank page"),
                               QStringLiteral("تعذّر فتح صفحة البنك")};
 
@@ -69,7 +102,7 @@ const l10n::Text couldNotOpen{QStringLiteral("Kon de bankpagina niet openen"), Q
 
 BankConnections::BankConnections(Business business, QWidget* parent)
     : Page(parent), business_(std::move(business)),
-      hosts_{settings().bankAuthHost, settings().bankSandboxAuthHost} {
+      hosts_{settings().bankAuthHost, settings().bankSandboxAuthHost, settings().baseAddress} {
     setObjectName(QStringLiteral("bankConnections"));
     refresh_ = secondaryButton("refreshConnections");
     body()->addWidget(refresh_, 0, Qt::AlignTrailing);
@@ -103,7 +136,26 @@ BankConnections::BankConnections(Business business, QWidget* parent)
     pendingHint_ = paragraph("muted");
     pendingHint_->setObjectName(QStringLiteral("pendingHint"));
     body()->addWidget(pendingHint_);
+
+    // The statement import.
+    importHeading_ = sectionHeading(3);
+    body()->addWidget(importHeading_);
+    importHint_ = paragraph("muted");
+    body()->addWidget(importHint_);
+    importButton_ = secondaryButton("importStatement");
+    body()->addWidget(importButton_, 0, Qt::AlignLeading);
+    importProgress_ = new QProgressBar;
+    importProgress_->setObjectName(QStringLiteral("importProgress"));
+    importProgress_->setRange(0, 1000);
+    importProgress_->setTextVisible(false);
+    body()->addWidget(importProgress_);
+    importStatus_ = paragraph();
+    importStatus_->setObjectName(QStringLiteral("importStatus"));
+    importStatus_->setTextFormat(Qt::PlainText);
+    body()->addWidget(importStatus_);
     body()->addStretch(1);
+    setAcceptDrops(true);
+    connect(importButton_, &QPushButton::clicked, this, [this] { act(&BankConnections::chooseStatement); });
 
     connect(refresh_, &QPushButton::clicked, this, &BankConnections::refresh);
     connect(picker_, &QComboBox::activated, this, [this](int index) {
@@ -136,7 +188,85 @@ Job BankConnections::connectBank() {
     refresh();
     if (!bank::acceptedAuthUrl(js::str(answer, QStringLiteral("status")), url, view_.sandbox, hosts_))
         throw Problem(invalidLink);
-    if (!platform().urls().open(QUrl(url), {QStringLiteral("https")})) throw Problem(couldNotOpen);
+    // Accepted above: https, or the service's own scheme for its sandbox page.
+    const QStringList schemes{QUrl(url).scheme()};
+    if (!platform().urls().open(QUrl(url), schemes)) throw Problem(couldNotOpen);
+}
+
+Job BankConnections::chooseStatement() {
+    QList<PickedFile> files = co_await platform().files().pickFiles(kStatementExtensions);
+    if (files.isEmpty()) co_return;
+    co_await importFiles(std::move(files));
+}
+
+Job BankConnections::importFiles(QList<PickedFile> files) {
+    for (PickedFile& file : files) co_await importOne(std::move(file));
+}
+
+// Read aside from the window (a file of ten thousand lines takes a moment), the progress bar
+// following the reading; then sent in one request, which the service stores whole or not at all.
+Job BankConnections::importOne(PickedFile file) {
+    imported_.reset();
+    importing_ = file.name;
+    importLines_ = 0;
+    importProgress_->setRange(0, 1000);
+    importProgress_->setValue(0);
+    render();
+    auto done = std::make_shared<std::atomic<int>>(0);
+    Completion<bool> ready;
+    auto* watcher = new QFutureWatcher<bank::Statement>(this);
+    connect(watcher, &QFutureWatcher<bank::Statement>::finished, watcher, [ready]() mutable { ready.complete(true); });
+    auto* poll = new QTimer(watcher);
+    connect(poll, &QTimer::timeout, this, [this, done] { importProgress_->setValue(done->load()); });
+    poll->start(50);
+    const QString name = file.name;
+    const QByteArray bytes = std::move(file.bytes);
+    auto read = [name, bytes, done] { return bank::readStatement(name, bytes, done.get()); };
+    watcher->setFuture(QtConcurrent::run(read));
+    co_await ready;
+    const bank::Statement statement = watcher->result();
+    watcher->deleteLater();
+    if (statement.error != bank::StatementError::none) {
+        importing_.clear();
+        render();
+        throw Problem(bank::statementProblem(statement));
+    }
+    importLines_ = static_cast<int>(statement.lines.size());
+    importProgress_->setRange(0, 0);  // sending: no share to show
+    render();
+    QJsonObject answer;
+    try {
+        answer = co_await bank::importStatement(business_, name, statement);
+    } catch (...) {
+        importing_.clear();
+        render();
+        throw;
+    }
+    importing_.clear();
+    imported_ = Imported{name, js::integer(answer, QStringLiteral("added")), js::integer(answer, QStringLiteral("known")),
+                         js::integer(answer, QStringLiteral("duplicates"))};
+    render();
+}
+
+void BankConnections::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedStatements(event->mimeData()).isEmpty() && !busy()) event->acceptProposedAction();
+}
+
+void BankConnections::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedStatements(event->mimeData());
+    if (paths.isEmpty() || busy()) return;
+    event->acceptProposedAction();
+    QList<PickedFile> files;
+    for (const QString& path : paths) {
+        QFile f(path);
+        if (f.size() > kStatementLimit) {
+            showError(statementTooLarge);
+            return;
+        }
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        files << PickedFile{QFileInfo(path).fileName(), f.readAll()};
+    }
+    if (!files.isEmpty()) act(&BankConnections::importFiles, files);
 }
 
 Job BankConnections::fetch(QString connection) {
@@ -215,6 +345,39 @@ void BankConnections::render() {
                                    "After consenting at your bank, return here and refresh.",
                                    "بعد الموافقة لدى بنكك، عد إلى هنا وقم بالتحديث."));
     pendingHint_->setVisible(pending);
+
+    importHeading_->setText(l10n::tr("Afschrift inlezen", "Import a statement", "استيراد كشف حساب"));
+    importHint_->setText(l10n::tr(
+        "Kies of sleep hierheen een afschrift dat je bank maakt: CAMT.053 (.xml) of MT940 (.sta, .940). Transacties die "
+        "er al zijn, worden herkend en niet dubbel geboekt.",
+        "Choose or drop here a statement your bank exports: CAMT.053 (.xml) or MT940 (.sta, .940). Transactions already "
+        "here are recognised and not booked twice.",
+        "اختر أو اسحب إلى هنا كشف حساب يصدره بنكك: CAMT.053 (.xml) أو MT940 (.sta، .940). يتم التعرّف على المعاملات "
+        "الموجودة مسبقًا ولا تُقيَّد مرتين."));
+    importButton_->setText(l10n::tr("Afschrift kiezen…", "Choose statement…", "اختيار كشف حساب…"));
+    importButton_->setEnabled(!busy());
+    importProgress_->setVisible(!importing_.isEmpty());
+    if (!importing_.isEmpty()) {
+        if (importLines_ == 0)
+            importStatus_->setText(l10n::tr("%1 lezen…", "Reading %1…", "جارٍ قراءة %1…").arg(importing_));
+        else
+            importStatus_->setText(l10n::tr("%1 transacties versturen…", "Sending %1 transactions…", "جارٍ إرسال %1 معاملة…")
+                                       .arg(importLines_));
+    } else if (imported_) {
+        QString text = l10n::tr("%1: %2 nieuw, %3 waren er al.", "%1: %2 new, %3 already here.", "%1: %2 جديدة، %3 موجودة مسبقًا.")
+                           .arg(imported_->file)
+                           .arg(imported_->added)
+                           .arg(imported_->known);
+        if (imported_->duplicates > 0)
+            text += QLatin1Char(' ') + l10n::tr("%1 mogelijk dubbel, te controleren bij Banktransacties boeken.",
+                                                "%1 possible duplicates to check when booking bank transactions.",
+                                                "%1 مكررة محتملة للتحقق منها عند قيد المعاملات البنكية.")
+                                           .arg(imported_->duplicates);
+        importStatus_->setText(text);
+    } else {
+        importStatus_->clear();
+    }
+    importStatus_->setVisible(!importStatus_->text().isEmpty());
 }
 
 // One card per connection: the bank, its state and, when connected, the last fetch and the two

@@ -1,11 +1,16 @@
 // "Bank connections": the owner connects the business's bank account through the bank-data
 // provider (consent is given on the bank's own page, opened in the browser), sees the state of
 // each connection, fetches new transactions and stops a connection, also one still awaiting
-// consent. The page reads everything again when the window comes back to the foreground (after the
+// consent. A statement file the bank exported (CAMT.053 or MT940) is imported from here too, picked
+// or dropped on the page: it is read aside from the window with its progress shown, refused whole
+// with the line where it went wrong, or sent in one go; the page then says how many lines were new
+// and how many the service already held. The page reads everything again when the window comes back to the foreground (after the
 // owner consented in the browser) and after every action.
 #pragma once
 
 #include "bank/bank_rules.h"
+#include "bank/statement_import.h"
+#include "core/platform.h"
 #include "core/business.h"
 #include "ui/load.h"
 #include "ui/page_stack.h"
@@ -14,8 +19,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -47,8 +55,16 @@ public:
     Q_INVOKABLE void refresh();
     const bank::ConnectionsView& view() const { return view_; }
     QString chosenBank() const { return chosen_; }
+    // Imports statement files (the picked or dropped ones), one after the other.
+    Job importFiles(QList<PickedFile> files);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    Job chooseStatement();
+    Job importOne(PickedFile file);
     Job connectBank();
     Job fetch(QString connection);
     Job askDisconnect(QString connection);
@@ -74,6 +90,20 @@ private:
     QPushButton* continue_;
     QLabel* noBanks_;
     QLabel* pendingHint_;
+
+    // The statement import: the file being read or sent and how far, and the last one's outcome.
+    struct Imported {
+        QString file;
+        qint64 added = 0, known = 0, duplicates = 0;
+    };
+    QString importing_;
+    int importLines_ = 0;  // 0 while reading
+    std::optional<Imported> imported_;
+    QLabel* importHeading_;
+    QLabel* importHint_;
+    QPushButton* importButton_;
+    QProgressBar* importProgress_;
+    QLabel* importStatus_;
 };
 
 }  // namespace quorvel

@@ -331,8 +331,9 @@ void BankReviewPage::refresh() {
 }
 
 Job BankReviewPage::reloadSide() {
-    const bank::ReviewData fresh = co_await bank::reviewData(business_);
-    // Only what a single booking changes besides its own row: open invoices and missing documents.
+    // Only what a single booking changes besides its own row: open invoices and missing documents
+    // (reading the open lines again would cost a full list at ten thousand lines).
+    const bank::ReviewData fresh = co_await bank::sideData(business_);
     data_.invoices = fresh.invoices;
     data_.missing = fresh.missing;
     render();

@@ -8,10 +8,30 @@
 
 namespace quorvel::bank {
 
+namespace {
+
+// The stand-in's consent page at the service's own origin.
+bool serviceConsentPage(const QUrl& url, const QString& authUrl, const QString& serviceBase) {
+    if (serviceBase.isEmpty()) return false;
+    const QUrl base(serviceBase, QUrl::StrictMode);
+    if (!base.isValid() || base.host().isEmpty()) return false;
+    if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()) return false;
+    if (!url.userInfo().isEmpty() || authUrl.section(QLatin1String("//"), 1).section(QLatin1Char('/'), 0, 0).contains(QLatin1Char('@')))
+        return false;
+    QString root = base.path();
+    while (root.endsWith(QLatin1Char('/'))) root.chop(1);
+    const QString path = url.adjusted(QUrl::NormalizePathSegments).path();
+    const QString pages = root + QStringLiteral("/bank-consent/");
+    return path.startsWith(pages) && path.size() > pages.size() && url.path() == path;
+}
+
+}  // namespace
+
 bool acceptedAuthUrl(const QString& status, const QString& authUrl, bool sandbox, const AuthHosts& hosts) {
     if (status != QLatin1String("PENDING")) return false;
     const QUrl url(authUrl, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative()) return false;
+    if (sandbox && serviceConsentPage(url, authUrl, hosts.serviceBase)) return true;
     if (url.scheme() != QLatin1String("https")) return false;
     if (!url.userInfo().isEmpty() || authUrl.section(QLatin1String("//"), 1).section(QLatin1Char('/'), 0, 0).contains(QLatin1Char('@')))
         return false;

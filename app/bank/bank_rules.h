@@ -10,15 +10,20 @@
 
 namespace quorvel::bank {
 
-// The two hosts of the provider's consent pages (settings): production, and the sandbox.
+// The two hosts of the provider's consent pages (settings): production, and the sandbox; and the
+// service's API base address (settings), under which the sandbox's stand-in serves its own page.
 struct AuthHosts {
     QString production;
     QString sandbox;
+    QString serviceBase;
 };
 
 // Whether the consent address of a new connection may be opened: the answer's status is
 // "PENDING", the address parses, its scheme is https, it carries no user information and names no
 // port, and its host is exactly the production host or, only in the sandbox, the sandbox host.
+// Only in the sandbox, and only the consent pages (…/bank-consent/…) under the service's base
+// address, is the service's own origin accepted as it is (scheme, host and port exactly those of
+// the base address: a local service answers over http on a port of its own).
 bool acceptedAuthUrl(const QString& status, const QString& authUrl, bool sandbox, const AuthHosts& hosts);
 
 // The text of a booking category; an unknown one comes back unchanged.

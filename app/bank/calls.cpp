@@ -69,6 +69,15 @@ QCoro::Task<ReviewData> reviewData(Business business) {
     co_return data;
 }
 
+QCoro::Task<ReviewData> sideData(Business business) {
+    auto invoices = list(business, QStringLiteral("/invoices/open"), QString());
+    auto missing = list(business, QStringLiteral("/bank/missing-documents"), QString());
+    ReviewData data;
+    data.invoices = co_await std::move(invoices);
+    data.missing = co_await std::move(missing);
+    co_return data;
+}
+
 QCoro::Task<> book(Business business, QString transaction, QJsonObject choice) {
     const QString path = business.path(u"/bank/transactions/") + Api::segment(transaction) + QStringLiteral("/book");
     const QJsonObject body = bookingBody(choice);

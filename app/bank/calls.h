@@ -30,6 +30,9 @@ struct ReviewData {
     QList<QJsonObject> missing;
 };
 QCoro::Task<ReviewData> reviewData(Business business);
+// Only the two reads a single booking changes besides its own line: open invoices and missing
+// documents (the open lines stay as they are).
+QCoro::Task<ReviewData> sideData(Business business);
 // POST …/bank/transactions/{id}/book with the choice's body (bookingBody).
 QCoro::Task<> book(Business business, QString transaction, QJsonObject choice);
 

@@ -13,8 +13,6 @@ namespace quorvel::service {
 namespace {
 
 constexpr const char* kProvider = "ENABLE_BANKING";
-// The provider's sandbox host, named in the consent addresses it hands out.
-constexpr const char* kSandboxAuthHost = "auth.sandbox.bankdata.quorvel.test";
 constexpr int kConsentDays = 90;
 constexpr int kPendingMinutes = 60;
 
@@ -445,7 +443,7 @@ void installBank(Service& svc) {
         ctx.res.status = 201;
         return {{"id", ctx.db.lastId()},
                 {"status", "PENDING"},
-                {"authUrl", std::string("https://") + kSandboxAuthHost + "/pilot-api/bank-consent/" + token}};
+                {"authUrl", ctx.svc.origin() + "/pilot-api/bank-consent/" + token}};
     });
 
     svc.member("POST", "/connections/{conn}/disconnect", Roles::owner(), [](Ctx& ctx) -> json {
@@ -466,7 +464,7 @@ void installBank(Service& svc) {
         std::string from;
         {
             auto row = ctx.db.prepare("SELECT (SELECT synced_through FROM bank_connections WHERE id = ?), "
-                                      "(SELECT MAX(booking_date) FROM bank_lines WHERE org_id = ?)");
+                                      "(SELECT MAX(booking_date) FROM bank_lines WHERE org_id = ? AND import_id IS NULL)");
             row.bind(1, ctx.id("conn")).bind(2, ctx.org);
             row.step();
             const std::string through = row.isNull(0) ? row.optText(1).value_or("") : row.text(0);
@@ -585,6 +583,8 @@ void installBank(Service& svc) {
         }
         return list;
     });
+
+    installBankImport(svc);
 }
 
 }  // namespace quorvel::service

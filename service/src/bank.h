@@ -6,15 +6,16 @@
 // serves itself (/pilot-api/bank-consent/{token}); an approved connection is LINKED and its consent
 // runs out 90 days after it was given (EXPIRED); a connection left PENDING expires after an hour, so
 // that an abandoned consent never keeps the owner from starting again. The address handed to the
-// client ("authUrl") names the provider's sandbox host with the consent page's path; the same page
-// answers at the service's own address.
+// client ("authUrl") is that page at the service's own origin, which the client opens only while
+// the provider runs in its sandbox.
 //
 // Fetching ("sync") asks the generator for the account's lines from the day after the last line the
-// books hold (or the last fetch) up to today: card payouts of what the till took by card, payments
+// books hold that was not read from a statement file (or the last fetch) up to today: card payouts of what the till took by card, payments
 // of the purchase invoices that fall due, bank charges, the owner's withdrawals, salaries and
 // payroll tax, card payments at shops, refunds, the VAT the last return asks for, and now and then a
 // line the bank delivers twice. Each line carries the bank's own reference, so that fetching again
-// never stores it twice; a line equal to one already held (day, amount, counterparty, description)
+// never stores it twice, nor a line already imported from the bank's statement file under that
+// reference; a line equal to one already held (day, amount, counterparty, description)
 // is kept as a possible duplicate (REVIEW_DUPLICATE) that is not booked until the owner says so.
 //
 // A suggestion comes from rules and history: an exact open invoice (supplier, number and amount), a
@@ -70,5 +71,7 @@ struct GeneratorInput {
 std::vector<GeneratedLine> generateBankLines(const GeneratorInput& input);
 
 void installBank(Service& svc);
+// POST …/bank/import: the lines of a statement file, stored in one go (bank_import.cpp).
+void installBankImport(Service& svc);
 
 }  // namespace quorvel::service

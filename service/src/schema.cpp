@@ -700,6 +700,18 @@ CREATE TABLE payroll_inputs (
         // A partner's private account.
         R"sql(
 ALTER TABLE partners ADD COLUMN iban TEXT;
+        // Statement files imported by the owner, and which of the bank lines came from one.
+        R"sql(
+CREATE TABLE bank_imports (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  file_name TEXT NOT NULL,
+  format TEXT NOT NULL,
+  imported_at TEXT NOT NULL,
+  added INTEGER NOT NULL DEFAULT 0,
+  known INTEGER NOT NULL DEFAULT 0
+);
+ALTER TABLE bank_lines ADD COLUMN import_id INTEGER REFERENCES bank_imports(id) ON DELETE SET NULL;
 )sql",
     };
     return list;

@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(started.status, 201);
         QCOMPARE_JSON(started.member("status"), json("PENDING"));
         const std::string url = started.member("authUrl").get<std::string>();
-        QVERIFY2(url.rfind("https://auth.sandbox.bankdata.quorvel.test/pilot-api/bank-consent/", 0) == 0, url.c_str());
+        QVERIFY2(url.rfind(fx->service().origin() + "/pilot-api/bank-consent/", 0) == 0, url.c_str());
         QCOMPARE_JSON(connections()[0]["status"], json("PENDING"));
         // A second connection waits until this one is answered, refused or gone.
         QCOMPARE(post("/connections/bank", {{"institution", "Duinbank"}}).status, 409);

@@ -144,7 +144,9 @@ private slots:
         QTest::mouseClick(page->findChild<QPushButton*>("continueToBank"), Qt::LeftButton);
         QTRY_COMPARE(urls->opened.size(), 1);
         const QUrl consent = urls->opened.first();
-        QCOMPARE(consent.host(), settings().bankSandboxAuthHost);
+        // The sandbox's page at the service's own address (http and a port, as a local service runs).
+        QCOMPARE(consent.adjusted(QUrl::RemovePath).toString(), settings().webOrigin);
+        QVERIFY(consent.path().startsWith("/pilot-api/bank-consent/"));
         // Awaiting consent: no picker, the hint to come back, and the connection can be stopped.
         QTRY_VERIFY(page->findChild<QLabel*>("pendingHint")->isVisible());
         QVERIFY(!picker->isVisible());

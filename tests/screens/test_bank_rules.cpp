@@ -15,7 +15,8 @@ namespace {
 
 QJsonObject parsed(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
-const bank::AuthHosts kHosts{QStringLiteral("auth.bank.example"), QStringLiteral("auth.sandbox.bank.example")};
+const bank::AuthHosts kHosts{QStringLiteral("auth.bank.example"), QStringLiteral("auth.sandbox.bank.example"),
+                             QStringLiteral("http://127.0.0.1:47613/pilot-api")};
 
 }  // namespace
 
@@ -47,6 +48,27 @@ private slots:
         QTest::newRow("no address") << "PENDING" << "" << false << false;
         QTest::newRow("no scheme") << "PENDING" << "auth.bank.example/consent" << false << false;
         QTest::newRow("broken") << "PENDING" << "https://auth bank.example/" << false << false;
+        // The sandbox's stand-in page at the service's own origin (a local service: http, a port).
+        const QString own = "http://127.0.0.1:47613/pilot-api/bank-consent/abc";
+        QTest::newRow("the service's consent page in the sandbox") << "PENDING" << own << true << true;
+        QTest::newRow("the service's consent page outside the sandbox") << "PENDING" << own << false << false;
+        QTest::newRow("the service's page not awaiting consent") << "LINKED" << own << true << false;
+        QTest::newRow("the service's host on another port")
+            << "PENDING" << "http://127.0.0.1:47614/pilot-api/bank-consent/abc" << true << false;
+        QTest::newRow("the service's host without its port")
+            << "PENDING" << "http://127.0.0.1/pilot-api/bank-consent/abc" << true << false;
+        QTest::newRow("the service's port over https")
+            << "PENDING" << "https://127.0.0.1:47613/pilot-api/bank-consent/abc" << true << false;
+        QTest::newRow("another name of the service's host")
+            << "PENDING" << "http://localhost:47613/pilot-api/bank-consent/abc" << true << false;
+        QTest::newRow("another page of the service")
+            << "PENDING" << "http://127.0.0.1:47613/pilot-api/organizations" << true << false;
+        QTest::newRow("the consent pages without a token")
+            << "PENDING" << "http://127.0.0.1:47613/pilot-api/bank-consent/" << true << false;
+        QTest::newRow("climbing out of the consent pages")
+            << "PENDING" << "http://127.0.0.1:47613/pilot-api/bank-consent/../admin" << true << false;
+        QTest::newRow("user information before the service's host")
+            << "PENDING" << "http://x@127.0.0.1:47613/pilot-api/bank-consent/abc" << true << false;
     }
     void consentAddress() {
         QFETCH(QString, status);

@@ -190,6 +190,8 @@ Job PayrollPage::editSettings() {
     });
     const QVariant saved = co_await stack->push(page);
     if (saved.toBool()) refresh();
+}
+
 Job PayrollPage::addEmployee() {
     PageStack* stack = PageStack::of(this);
     if (!stack) co_return;

@@ -645,6 +645,7 @@ ALTER TABLE payroll_settings ADD COLUMN employer_size TEXT NOT NULL DEFAULT 'SMA
 ALTER TABLE payroll_settings ADD COLUMN whk_bp INTEGER NOT NULL DEFAULT 177;
 ALTER TABLE payroll_settings ADD COLUMN holiday_payout TEXT NOT NULL DEFAULT 'YEARLY';
 ALTER TABLE payroll_settings ADD COLUMN travel_rate_cents INTEGER NOT NULL DEFAULT 23;
+)sql",
         // Payroll employees entered through the app: the sealed citizen service number, birth date,
         // home address and weekly hours; the identity copies the employer keeps; sick cases and
         // their steps; hours worked on public holidays; a month's extras per employee.
@@ -697,9 +698,11 @@ CREATE TABLE payroll_inputs (
   quantity INTEGER NOT NULL CHECK (quantity >= 0),
   PRIMARY KEY (employee_id, month, kind, allowance_id)
 );
+)sql",
         // A partner's private account.
         R"sql(
 ALTER TABLE partners ADD COLUMN iban TEXT;
+)sql",
         // Statement files imported by the owner, and which of the bank lines came from one.
         R"sql(
 CREATE TABLE bank_imports (

@@ -135,9 +135,10 @@ int main(int argc, char** argv) {
     int resets = 0;
     QObject::connect(page->model(), &QAbstractItemModel::modelReset, &app, [&] { ++resets; });
     const QJsonObject line = page->model()->line(0);
+    const bool in = line.value(QStringLiteral("amount_cents")).toInteger() >= 0;
+    const QJsonObject choice{{QStringLiteral("category"), in ? QStringLiteral("CASH_DEPOSIT") : QStringLiteral("EXPENSE")}};
     timer.restart();
-    const std::optional<QString> failed =
-        wait(page->book(line, QJsonObject{{QStringLiteral("category"), QStringLiteral("EXPENSE")}}));
+    const std::optional<QString> failed = wait(page->book(line, choice));
     const double booking = ms(timer);
     timer.restart();
     page->booked(line.value(QStringLiteral("id")).toString());

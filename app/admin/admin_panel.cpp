@@ -279,6 +279,7 @@ void AdminOrganization::render() {
         proof.title->setProperty("name", name);
         proof.title->setText(mark + name);
         proof.view->setVisible(uploaded);
+        proof.view->setEnabled(!busy());
         proof.view->setText(l10n::tr("Bekijken", "View", "عرض"));
         proof.status->setText(uploaded && !status.isEmpty() ? status : l10n::tr("Niet geüpload", "Not uploaded", "لم يُرفع"));
         const bool unverified = uploaded && status == QLatin1String("UNVERIFIED");

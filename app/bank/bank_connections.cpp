@@ -137,7 +137,8 @@ BankConnections::BankConnections(Business business, QWidget* parent)
     pendingHint_->setObjectName(QStringLiteral("pendingHint"));
     body()->addWidget(pendingHint_);
 
-    // The statement import.
+    // The statement import, set apart from the connection above it.
+    body()->addSpacing(16);
     importHeading_ = sectionHeading(3);
     body()->addWidget(importHeading_);
     importHint_ = paragraph("muted");
@@ -347,13 +348,15 @@ void BankConnections::render() {
     pendingHint_->setVisible(pending);
 
     importHeading_->setText(l10n::tr("Afschrift inlezen", "Import a statement", "استيراد كشف حساب"));
-    importHint_->setText(l10n::tr(
-        "Kies of sleep hierheen een afschrift dat je bank maakt: CAMT.053 (.xml) of MT940 (.sta, .940). Transacties die "
-        "er al zijn, worden herkend en niet dubbel geboekt.",
-        "Choose or drop here a statement your bank exports: CAMT.053 (.xml) or MT940 (.sta, .940). Transactions already "
-        "here are recognised and not booked twice.",
-        "اختر أو اسحب إلى هنا كشف حساب يصدره بنكك: CAMT.053 (.xml) أو MT940 (.sta، .940). يتم التعرّف على المعاملات "
-        "الموجودة مسبقًا ولا تُقيَّد مرتين."));
+    // The two forms read left to right in every language.
+    const QString camt = l10n::ltr(QStringLiteral("CAMT.053 (.xml)")), mt = l10n::ltr(QStringLiteral("MT940 (.sta, .940)"));
+    importHint_->setText(l10n::tr("Kies of sleep hierheen een afschrift dat je bank maakt: %1 of %2. Transacties die er al "
+                                  "zijn, worden herkend en niet dubbel geboekt.",
+                                  "Choose or drop here a statement your bank exports: %1 or %2. Transactions already here "
+                                  "are recognised and not booked twice.",
+                                  "اختر أو اسحب إلى هنا كشف حساب يصدره بنكك: %1 أو %2. يتم التعرّف على المعاملات الموجودة "
+                                  "مسبقًا ولا تُقيَّد مرتين.")
+                             .arg(camt, mt));
     importButton_->setText(l10n::tr("Afschrift kiezen…", "Choose statement…", "اختيار كشف حساب…"));
     importButton_->setEnabled(!busy());
     importProgress_->setVisible(!importing_.isEmpty());

@@ -174,9 +174,11 @@ private slots:
         QCOMPARE(keys.contains("bank"), bankSection);
         // The order of the table holds whatever is left out.
         QCOMPARE(keys.indexOf("records") > keys.indexOf("staff"), true);
-        // A section whose page is still to come is not listed; the bank connections are there.
+        // A section whose page is still to come is not listed; the partners and the bank connections
+        // are there.
         QStringList built{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
                           "questions", "documents", "chat", "staff"};
+        if (partners) built << "partners";
         if (bankSection) built << "bank";
         QCOMPARE(homeSectionKeys(org, bank, false), built);
     }

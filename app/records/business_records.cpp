@@ -152,7 +152,8 @@ Job BusinessRecords::openGuide(QString start) {
     const QJsonObject period = co_await records::vatPeriod(business_, day);
     PageStack* stack = PageStack::of(this);
     if (!stack) co_return;
-    const QVariant submitted = co_await stack->push(books::vatGuidePage(period, {}));
+    Page* guide = books::vatGuidePage(period, nullptr);
+    const QVariant submitted = co_await stack->push(guide);
     if (submitted.toBool()) co_await recordFiling(start);
 }
 
@@ -450,7 +451,7 @@ void BusinessRecords::rebuild() {
             const QString posted = l10n::tr("Uit geboekte posten", "From posted entries", "من القيود المرحّلة");
             layout->addWidget(rowWidget({l10n::tr("Opbrengsten", "Revenue", "الإيرادات"), posted,
                                          records::centsOf(p.value(QStringLiteral("revenue")))}, "pnlRevenue"));
-            layout->addWidget(rowWidget({l10n::tr("Uitgaven", "Expenses", "المصروفات"), posted,
+            layout->addWidget(rowWidget({l10n::tr("Lasten", "Expenses", "المصروفات"), posted,
                                          records::centsOf(p.value(QStringLiteral("expenses")))}, "pnlExpenses"));
             layout->addWidget(rowWidget({l10n::tr("Resultaat", "Result", "النتيجة"),
                                          l10n::tr("Geen bedrag dat veilig kan worden opgenomen", "Not an amount safe to withdraw",

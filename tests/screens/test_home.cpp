@@ -179,6 +179,7 @@ private slots:
         QStringList built{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
                           "questions", "documents", "chat", "staff"};
         if (partners) built << "partners";
+        built << "records";
         if (bankSection) built << "bank";
         QCOMPARE(homeSectionKeys(org, bank, false), built);
     }
@@ -821,7 +822,7 @@ private slots:
         QTRY_VERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
         // Up from the first row wraps to the last, Down comes back.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QVERIFY(list->findChild<QPushButton*>("section:staff")->hasFocus());
+        QVERIFY(list->findChild<QPushButton*>("section:records")->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QVERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
         // Overview, purchases, sales, bank, ledger, journal.
@@ -864,7 +865,8 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat", "questions", "documents", "chat", "staff", "bank"}));
+                                                     "pnl", "balance", "vat", "questions", "documents", "chat", "staff", "records",
+                                                     "bank"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

@@ -177,6 +177,7 @@ private slots:
         // A section whose page is still to come is not listed; the bank connections are there.
         QStringList built{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
                           "questions", "documents", "chat", "staff"};
+        if (ownerSections) built << "handover";
         if (bankSection) built << "bank";
         QCOMPARE(homeSectionKeys(org, bank, false), built);
     }

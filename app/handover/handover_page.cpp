@@ -230,7 +230,7 @@ Job Handover::add(QString kind, QString status, QString format) {
     const QJsonObject record = co_await handover::send(business_, *picked, kind, status);
     co_await refresh();
     if (js::flag(record, QStringLiteral("duplicate")))
-        say(l10n::tr("Dit bestand was al ontvangen", "This file was already received", "تم استلام هذا الملف من قبل"));
+        say(l10n::tr("Dit bestand hadden we al ontvangen", "This file was already received", "تم استلام هذا الملف من قبل"));
     else if (kind == QLatin1String("SALES_EXPORT"))
         say(l10n::tr("Omzetrapport opgeslagen; de cijfers zijn niet gelezen of geboekt",
                      "Sales report saved; figures have not been read or posted",
@@ -379,7 +379,7 @@ void Handover::renderReceived() {
         texts->addWidget(line);
         layout->addLayout(texts, 1);
         QPushButton* open = secondaryButton(qPrintable(QStringLiteral("open:") + id));
-        open->setText(l10n::tr("Openen", "Open", "فتح"));
+        open->setText(l10n::tr("Open", "Open", "فتح"));
         open->setToolTip(l10n::tr("Openen of bewaren", "Open or save", "فتح أو حفظ"));
         open->setEnabled(!busy());
         connect(open, &QPushButton::clicked, this, [this, item] { openReceived(item); });
@@ -422,7 +422,7 @@ void Handover::render() {
     demoText_->setText(l10n::tr("Dit is een voorbeeld. Upload alleen verzonnen documenten.",
                                 "This is a preview. Upload fictional documents only.",
                                 "هذه معاينة. ارفع مستندات وهمية فقط."));
-    retry_->setText(l10n::tr("Opnieuw proberen", "Try again", "حاول مرة أخرى"));
+    retry_->setText(l10n::words::retry()());
     retry_->setVisible(load_.failed() && !busy());
 
     choice_->setVisible(loaded && path_.isEmpty() && !load_.failed());

@@ -5,27 +5,16 @@
 namespace quorvel::handover {
 
 QString titleFor(const QString& kind) {
-    struct Title {
-        const char* kind;
-        const char* nl;
-        const char* en;
-        const char* ar;
-    };
-    static const Title titles[] = {
-        {"YEAR_ACCOUNTS", "Jaarrekening", "Annual accounts", "الحسابات السنوية"},
-        {"CONCEPT", "Conceptjaarrekening", "Draft annual accounts", "مسودة الحسابات السنوية"},
-        {"VAT_RETURN", "Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة"},
-        {"VAT_RECEIPT", "Ontvangstbevestiging btw", "VAT submission receipt", "إيصال تقديم إقرار الضريبة"},
-        {"TRIAL_BALANCE", "Proef- en saldibalans", "Trial balance", "ميزان المراجعة"},
-        {"OPEN_ITEMS", "Openstaande posten", "Open items", "البنود المفتوحة"},
-        {"BANK_STATEMENT", "Bankafschrift", "Bank statement", "كشف حساب بنكي"},
-        {"HISTORIC_INVOICES", "Oudere facturen", "Earlier invoices", "فواتير سابقة"},
-        {"SALES_EXPORT", "Omzetexport", "Sales export", "تصدير المبيعات"},
-        {"PAYROLL", "Loongegevens", "Payroll records", "سجلات الرواتب"},
-    };
-    for (const Title& title : titles)
-        if (kind == QLatin1String(title.kind))
-            return l10n::tr(QString::fromUtf8(title.nl), QString::fromUtf8(title.en), QString::fromUtf8(title.ar));
+    if (kind == QLatin1String("YEAR_ACCOUNTS")) return l10n::tr("Jaarrekening", "Annual accounts", "الحسابات السنوية");
+    if (kind == QLatin1String("CONCEPT")) return l10n::tr("Conceptjaarrekening", "Draft annual accounts", "مسودة الحسابات السنوية");
+    if (kind == QLatin1String("VAT_RETURN")) return l10n::tr("Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة");
+    if (kind == QLatin1String("VAT_RECEIPT")) return l10n::tr("Ontvangstbevestiging btw", "VAT submission receipt", "إيصال تقديم إقرار الضريبة");
+    if (kind == QLatin1String("TRIAL_BALANCE")) return l10n::tr("Proef- en saldibalans", "Trial balance", "ميزان المراجعة");
+    if (kind == QLatin1String("OPEN_ITEMS")) return l10n::tr("Openstaande posten", "Open items", "البنود المفتوحة");
+    if (kind == QLatin1String("BANK_STATEMENT")) return l10n::tr("Bankafschrift", "Bank statement", "كشف حساب بنكي");
+    if (kind == QLatin1String("HISTORIC_INVOICES")) return l10n::tr("Oudere facturen", "Earlier invoices", "فواتير سابقة");
+    if (kind == QLatin1String("SALES_EXPORT")) return l10n::tr("Omzetexport", "Sales export", "تصدير المبيعات");
+    if (kind == QLatin1String("PAYROLL")) return l10n::tr("Salarisadministratie", "Payroll records", "سجلات الرواتب");
     return l10n::tr("Ander overdrachtsbestand", "Other handover file", "ملف تسليم آخر");
 }
 

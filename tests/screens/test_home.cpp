@@ -180,6 +180,7 @@ private slots:
                           "questions", "documents", "chat", "staff"};
         if (partners) built << "partners";
         built << "records";
+        if (ownerSections) built << "handover";
         if (bankSection) built << "bank";
         QCOMPARE(homeSectionKeys(org, bank, false), built);
     }

@@ -2,6 +2,7 @@
 
 #include "account.h"
 #include "address_lookup.h"
+#include "autopilot.h"
 #include "auth.h"
 #include "bank.h"
 #include "books.h"
@@ -253,6 +254,7 @@ Service::Service(Options options)
     installOnboarding(*this);
     installPayroll(*this);
     installBank(*this);
+    installAutopilot(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

@@ -15,6 +15,7 @@
 #include "home/section_list.h"
 #include "payroll/sections.h"
 #include "questions/sections.h"
+#include "autopilot/sections.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -105,8 +106,6 @@ QList<SectionRow> ownSections() {
     return {
         {"overview", {QStringLiteral("Overzicht"), QStringLiteral("Overview"), QStringLiteral("نظرة عامة")}, {}, 1400, A::anyone, 0,
          {}},
-        {"books", {QStringLiteral("Alles verwerken"), QStringLiteral("Process everything"), QStringLiteral("معالجة كل شيء")},
-         {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, A::anyone, 90, {}},
         {"partners", {QStringLiteral("Vennoten"), QStringLiteral("Partners"), QStringLiteral("الشركاء")}, {}, 1100,
          A::partnership, 140, {}},
         {"records", {QStringLiteral("Overige posten"), QStringLiteral("Other items"), QStringLiteral("بنود أخرى")}, {}, 1100,
@@ -125,6 +124,7 @@ const QList<SectionRow>& sectionRows() {
         books::setBankReview(&bank::reviewPage);
         QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections() + bank::sections();
         all += questions::sections();
+        all += autopilot::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();
@@ -369,6 +369,8 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
     });
     questionsBanner_ = questions::banner(business(), this, [this] { refresh(); });
     column->addWidget(questionsBanner_);
+    booksBanner_ = autopilot::banner(business(), this, [this] { refresh(); });
+    column->addWidget(booksBanner_);
     missing_ = paragraph("muted");
     missing_->setObjectName(QStringLiteral("missingLine"));
     column->addWidget(missing_);
@@ -675,6 +677,7 @@ QWidget* Home::dashboard() {
     dashboard_ = dashboard;
     dashboardDpa_ = notices.agreement;
     dashboard->placeQuestions(questions::banner(business(), this, [this] { refresh(); }));
+    dashboard->placeBooks(autopilot::banner(business(), this, [this] { refresh(); }));
     dashboard->setData(overview_, errorShown());
     return dashboard;
 }
@@ -766,6 +769,7 @@ void Home::render() {
     business_->setVisible(!isPersonal);
     tiles_->setVisible(!isPersonal);
     questionsBanner_->setVisible(!isPersonal);
+    booksBanner_->setVisible(!isPersonal);
     upload_->setVisible(!isPersonal);
     documentsTile_->setVisible(!isPersonal);
     documentsTitle_->setText(l10n::tr("Documenten en archief", "Documents and archive", "المستندات والأرشيف"));

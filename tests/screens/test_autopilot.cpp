@@ -123,6 +123,7 @@ private slots:
         QTest::mouseClick(run, Qt::LeftButton);
         QTest::mouseClick(run, Qt::LeftButton);
         QVERIFY(page->running());
+        QVERIFY(!run->isEnabled());
         QTRY_VERIFY(!page->running());
         service->delay(base() + "/autopilot", 0);
         const QSet<QString> booked = open - openIds();

@@ -44,7 +44,7 @@ QString runResult(qint64 done, qint64 questions) {
 }
 
 QString undoResult(qint64 undone, qint64 failed) {
-    QString text = l10n::tr(QStringLiteral("%1 teruggedraaid"), QStringLiteral("%1 undone"), QStringLiteral("تم التراجع عن %1"))
+    QString text = l10n::tr(QStringLiteral("%1 ongedaan gemaakt"), QStringLiteral("%1 undone"), QStringLiteral("تم التراجع عن %1"))
                        .arg(undone);
     if (failed > 0)
         text += l10n::tr(QStringLiteral(", %1 mislukt"), QStringLiteral(", %1 failed"), QStringLiteral("، وفشل %1")).arg(failed);
@@ -270,11 +270,11 @@ Job BooksPage::askUndo(QString key, QString label) {
     asking_ = true;
     const bool whole = key.isEmpty();
     const QList<Choice> choices{Choice{l10n::words::cancel()(), QVariant(false)},
-                                Choice{l10n::tr(QStringLiteral("Terugdraaien"), QStringLiteral("Undo"), QStringLiteral("تراجع")),
+                                Choice{l10n::tr(QStringLiteral("Ongedaan maken"), QStringLiteral("Undo"), QStringLiteral("تراجع")),
                                        QVariant(true), true}};
-    const QString title = whole ? l10n::tr(QStringLiteral("Alles terugdraaien?"), QStringLiteral("Undo everything?"),
+    const QString title = whole ? l10n::tr(QStringLiteral("Alles ongedaan maken?"), QStringLiteral("Undo everything?"),
                                            QStringLiteral("التراجع عن كل شيء؟"))
-                                : l10n::tr(QStringLiteral("Terugdraaien?"), QStringLiteral("Undo?"), QStringLiteral("تراجع؟"));
+                                : l10n::tr(QStringLiteral("Ongedaan maken?"), QStringLiteral("Undo?"), QStringLiteral("تراجع؟"));
     const QString text =
         whole ? l10n::tr(QStringLiteral("Elke beslissing van deze ronde wordt teruggedraaid. De vragen komen terug en de app neemt "
                                         "niet nog eens dezelfde beslissing."),
@@ -422,7 +422,7 @@ void BooksPage::renderLastRun() {
         title->setFont(font);
         texts->addWidget(title);
         QString subtitle;
-        if (undone) subtitle = l10n::tr(QStringLiteral("Teruggedraaid"), QStringLiteral("Undone"), QStringLiteral("تم التراجع"));
+        if (undone) subtitle = l10n::tr(QStringLiteral("Ongedaan gemaakt"), QStringLiteral("Undone"), QStringLiteral("تم التراجع"));
         else if (item.contains(QStringLiteral("amountCents"))) subtitle = l10n::ltr(euro(item.value(QStringLiteral("amountCents"))));
         if (!subtitle.isEmpty()) {
             auto* sub = paragraph("muted");
@@ -435,7 +435,7 @@ void BooksPage::renderLastRun() {
             auto* button = new QToolButton;
             button->setObjectName(QStringLiteral("undoDecision"));
             button->setText(QStringLiteral("↶"));
-            button->setToolTip(l10n::tr(QStringLiteral("Terugdraaien"), QStringLiteral("Undo"), QStringLiteral("تراجع")));
+            button->setToolTip(l10n::tr(QStringLiteral("Ongedaan maken"), QStringLiteral("Undo"), QStringLiteral("تراجع")));
             button->setAccessibleName(button->toolTip());
             button->setEnabled(!busy());
             const QString key = js::str(item, QStringLiteral("key")), label = js::str(item, QStringLiteral("label"));
@@ -445,7 +445,7 @@ void BooksPage::renderLastRun() {
         decisions_->addRow(row);
     }
     decisions_->setVisible(expanded_ && !items.isEmpty());
-    undoAll_->setText(l10n::tr(QStringLiteral("Alles terugdraaien"), QStringLiteral("Undo everything"), QStringLiteral("التراجع عن كل شيء")));
+    undoAll_->setText(l10n::tr(QStringLiteral("Alles ongedaan maken"), QStringLiteral("Undo everything"), QStringLiteral("التراجع عن كل شيء")));
     undoAll_->setVisible(expanded_ && anyUndoable);
     undoAll_->setEnabled(!busy());
 }

@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(keys.indexOf("records") > keys.indexOf("staff"), true);
         // A section whose page is still to come is not listed; the bank connections are there.
         QStringList built{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
-                          "questions", "documents", "chat", "staff"};
+                          "books", "questions", "documents", "chat", "staff"};
         if (bankSection) built << "bank";
         QCOMPARE(homeSectionKeys(org, bank, false), built);
     }
@@ -862,7 +862,8 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat", "questions", "documents", "chat", "staff", "bank"}));
+                                                     "pnl", "balance", "vat", "books", "questions", "documents", "chat", "staff",
+                                                     "bank"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");
 

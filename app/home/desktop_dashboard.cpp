@@ -198,6 +198,11 @@ void DesktopDashboard::placeQuestions(QWidget* banner) {
     side_->insertWidget(side_->indexOf(still_), banner);
 }
 
+void DesktopDashboard::placeBooks(QWidget* banner) {
+    banner->setObjectName(QStringLiteral("dashboardBooks"));
+    side_->insertWidget(side_->indexOf(still_), banner);
+}
+
 void DesktopDashboard::setData(std::optional<QJsonObject> overview, QString error) {
     overview_ = std::move(overview);
     // The home reads the overview once for both of its layouts and hands its failure on, already in

@@ -42,6 +42,8 @@ public:
     // Places the card of open questions above what is still to process, beside the upload card; the
     // dashboard holds it.
     void placeQuestions(QWidget* banner);
+    // Places the card of the books below the card of open questions; the dashboard holds it.
+    void placeBooks(QWidget* banner);
     // The "Upload anything" card (files dropped on the window go there).
     QWidget* uploadCard() const { return upload_; }
 

@@ -18,6 +18,7 @@
 #include "payroll/sections.h"
 #include "questions/sections.h"
 #include "records/sections.h"
+#include "autopilot/sections.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -108,8 +109,6 @@ QList<SectionRow> ownSections() {
     return {
         {"overview", {QStringLiteral("Overzicht"), QStringLiteral("Overview"), QStringLiteral("نظرة عامة")}, {}, 1400, A::anyone, 0,
          {}},
-        {"books", {QStringLiteral("Alles verwerken"), QStringLiteral("Process everything"), QStringLiteral("معالجة كل شيء")},
-         {QStringLiteral("Werk"), QStringLiteral("Work"), QStringLiteral("العمل")}, 1100, A::anyone, 90, {}},
         {"deposit", {QStringLiteral("Huurwaarborg"), QStringLiteral("Rent deposit"), QStringLiteral("تأمين الإيجار")}, {},
          1100, A::owner, 170, {}},
     };
@@ -126,6 +125,7 @@ const QList<SectionRow>& sectionRows() {
         // The handover from the previous bookkeeper: its section, and the page the chat's next steps open.
         all += handover::sections();
         documents::setOpenHandover(&handover::handoverPage);
+        all += autopilot::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });
         return all;
     }();
@@ -371,6 +371,8 @@ void Home::buildBusinessBottom(QVBoxLayout* column) {
     });
     questionsBanner_ = questions::banner(business(), this, [this] { refresh(); });
     column->addWidget(questionsBanner_);
+    booksBanner_ = autopilot::banner(business(), this, [this] { refresh(); });
+    column->addWidget(booksBanner_);
     missing_ = paragraph("muted");
     missing_->setObjectName(QStringLiteral("missingLine"));
     column->addWidget(missing_);
@@ -693,6 +695,7 @@ QWidget* Home::dashboard() {
     dashboard_ = dashboard;
     dashboardDpa_ = notices.agreement;
     dashboard->placeQuestions(questions::banner(business(), this, [this] { refresh(); }));
+    dashboard->placeBooks(autopilot::banner(business(), this, [this] { refresh(); }));
     dashboard->setData(overview_, errorShown());
     return dashboard;
 }
@@ -784,6 +787,7 @@ void Home::render() {
     business_->setVisible(!isPersonal);
     tiles_->setVisible(!isPersonal);
     questionsBanner_->setVisible(!isPersonal);
+    booksBanner_->setVisible(!isPersonal);
     upload_->setVisible(!isPersonal);
     documentsTile_->setVisible(!isPersonal);
     documentsTitle_->setText(l10n::tr("Documenten en archief", "Documents and archive", "المستندات والأرشيف"));

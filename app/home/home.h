@@ -170,6 +170,7 @@ private:
     QLabel* subtitle_;
     HomeTiles* tiles_;
     QWidget* questionsBanner_;
+    QWidget* booksBanner_;
     QWidget* upload_;
     QWidget* documentsTile_;
     QLabel* documentsTitle_;

@@ -406,6 +406,29 @@ std::optional<std::pair<std::int64_t, std::string>> pendingConsent(Ctx& ctx, std
 
 }  // namespace
 
+std::vector<SureLine> sureBankLines(Store& db, std::int64_t org) {
+    const Context context = contextOf(db, org);
+    auto rows = db.prepare(std::string("SELECT ") + kLineColumns +
+                           " FROM bank_lines WHERE org_id = ? AND status = 'OPEN' ORDER BY booking_date, id");
+    rows.bind(1, org);
+    std::vector<SureLine> list;
+    while (rows.step()) {
+        const Line line = lineOf(rows);
+        if (inFiledQuarter(line.date, context)) continue;
+        json s = suggestionFor(line, context);
+        if (s.is_null() || s.value("confidence", "") != "high") continue;
+        list.push_back({line.id, line.date, line.counterparty, line.amount, std::move(s)});
+    }
+    return list;
+}
+
+std::int64_t bookBankLine(Ctx& ctx, std::int64_t id, const json& choice) {
+    auto row = ctx.db.prepare(std::string("SELECT ") + kLineColumns + " FROM bank_lines WHERE id = ? AND org_id = ?");
+    row.bind(1, id).bind(2, ctx.org);
+    if (!row.step()) throw HttpError{404, "NOT_FOUND"};
+    return book(ctx, lineOf(row), choice);
+}
+
 void installBank(Service& svc) {
     // The provider and the business's connections (only the owner connects a bank).
     svc.member("GET", "/connections", Roles::owner(), [](Ctx& ctx) -> json {

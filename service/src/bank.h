@@ -74,4 +74,17 @@ void installBank(Service& svc);
 // POST …/bank/import: the lines of a statement file, stored in one go (bank_import.cpp).
 void installBankImport(Service& svc);
 
+// For the autopilot: the open lines whose suggestion is certain ("high") and that can be booked now
+// (not a possible duplicate, not in a filed quarter), oldest first, each with its suggestion; and
+// booking one line as the booking route does (the same refusals), giving the entry's id.
+struct SureLine {
+    std::int64_t id = 0;
+    std::string date;
+    std::string counterparty;
+    std::int64_t amountCents = 0;
+    json suggestion;
+};
+std::vector<SureLine> sureBankLines(Store& db, std::int64_t org);
+std::int64_t bookBankLine(Ctx& ctx, std::int64_t line, const json& choice);
+
 }  // namespace quorvel::service

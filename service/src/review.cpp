@@ -464,6 +464,33 @@ bool autoPostProposal(Store& db, std::int64_t org, std::int64_t document, const 
     return true;
 }
 
+void undoAutoPost(Store& db, std::int64_t org, std::int64_t doc, std::optional<std::int64_t> user,
+                  const std::string& now, const std::string& reversalDate) {
+    if (decisionOf(db, doc) != "AUTO_POSTED") throw HttpError{409, "NOT_AUTO_POSTED"};
+    const auto invoice = invoiceOfDocument(db, org, doc);
+    if (invoice && invoice->status == "POSTED") {
+        EntryIn reversal;
+        reversal.date = reversalDate;
+        reversal.source = "PURCHASE_INVOICE";
+        reversal.memo = "Tegenboeking #" + std::to_string(invoice->entry) + ": " + invoice->supplier + " " + invoice->number;
+        reversal.reversalOf = invoice->entry;
+        auto lines = db.prepare("SELECT a.code, l.debit_cents, l.credit_cents, COALESCE(l.vat_code, '') "
+                            "FROM journal_lines l JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ? "
+                            "ORDER BY l.id");
+        lines.bind(1, invoice->entry);
+        while (lines.step())
+            reversal.lines.push_back({lines.text(0), lines.integer(2), lines.integer(1), lines.text(3), ""});
+        Journal journal(db, org, now);
+        journal.add(reversal);
+        db.prepare("UPDATE journal_entries SET status = 'REVERSED' WHERE id = ?").bind(1, invoice->entry).run();
+        reverseDepreciation(db, journal, invoice->entry, *parseDay(reversal.date));
+    }
+    if (invoice) db.prepare("UPDATE purchase_invoices SET document_id = NULL WHERE id = ?").bind(1, invoice->id).run();
+    decide(db, doc, "UNDONE", "", user, now);
+    db.prepare("UPDATE documents SET status = 'RECEIVED' WHERE id = ?").bind(1, doc).run();
+    bumpRevision(db, doc);
+}
+
 void installReview(Service& svc) {
     // The chart of accounts: id, code, name (?lang=nl|en|ar, Dutch by default) and kind.
     svc.member("GET", "/accounts", Roles::any(), [](Ctx& ctx) -> json {
@@ -515,29 +542,7 @@ void installReview(Service& svc) {
     svc.member("POST", "/documents/{doc}/proposal/undo", Roles::bookkeeping(), [](Ctx& ctx) -> json {
         const std::int64_t doc = ctx.id("doc");
         checkDocument(ctx.db, ctx.org, doc);
-        if (decisionOf(ctx.db, doc) != "AUTO_POSTED") throw HttpError{409, "NOT_AUTO_POSTED"};
-        const auto invoice = invoiceOfDocument(ctx.db, ctx.org, doc);
-        if (invoice && invoice->status == "POSTED") {
-            EntryIn reversal;
-            reversal.date = dayOf(ctx.svc.now()).iso();
-            reversal.source = "PURCHASE_INVOICE";
-            reversal.memo = "Tegenboeking #" + std::to_string(invoice->entry) + ": " + invoice->supplier + " " + invoice->number;
-            reversal.reversalOf = invoice->entry;
-            auto lines = ctx.db.prepare("SELECT a.code, l.debit_cents, l.credit_cents, COALESCE(l.vat_code, '') "
-                                        "FROM journal_lines l JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ? "
-                                        "ORDER BY l.id");
-            lines.bind(1, invoice->entry);
-            while (lines.step())
-                reversal.lines.push_back({lines.text(0), lines.integer(2), lines.integer(1), lines.text(3), ""});
-            Journal journal(ctx.db, ctx.org, ctx.svc.nowIso());
-            journal.add(reversal);
-            ctx.db.prepare("UPDATE journal_entries SET status = 'REVERSED' WHERE id = ?").bind(1, invoice->entry).run();
-            reverseDepreciation(ctx.db, journal, invoice->entry, *parseDay(reversal.date));
-        }
-        if (invoice) ctx.db.prepare("UPDATE purchase_invoices SET document_id = NULL WHERE id = ?").bind(1, invoice->id).run();
-        decide(ctx.db, doc, "UNDONE", "", ctx.user->id, ctx.svc.nowIso());
-        ctx.db.prepare("UPDATE documents SET status = 'RECEIVED' WHERE id = ?").bind(1, doc).run();
-        bumpRevision(ctx.db, doc);
+        undoAutoPost(ctx.db, ctx.org, doc, ctx.user->id, ctx.svc.nowIso(), dayOf(ctx.svc.now()).iso());
         return proposalState(ctx.db, ctx.org, doc);
     });
 

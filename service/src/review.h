@@ -38,6 +38,12 @@ json analysisOf(Store& db, std::int64_t org, std::int64_t document);
 // document has no proposal or its day lies in a filed quarter.
 bool autoPostProposal(Store& db, std::int64_t org, std::int64_t document, const std::string& now);
 
+// Undoes an automatic posting (409 NOT_AUTO_POSTED when the document has none): a posted entry is
+// reversed on `reversalDate` (409 PERIOD_FILED in a filed quarter), the invoice no longer stands for
+// the document, and the document waits for a review by hand.
+void undoAutoPost(Store& db, std::int64_t org, std::int64_t doc, std::optional<std::int64_t> user,
+                  const std::string& now, const std::string& reversalDate);
+
 void installReview(Service& svc);
 
 }  // namespace quorvel::service

@@ -716,6 +716,31 @@ CREATE TABLE bank_imports (
 );
 ALTER TABLE bank_lines ADD COLUMN import_id INTEGER REFERENCES bank_imports(id) ON DELETE SET NULL;
 )sql",
+        // The autopilot's runs and every decision each took (a booked bank line or an automatic
+        // posting of a document), so that a run, or one of its decisions, can be undone exactly.
+        R"sql(
+CREATE TABLE autopilot_runs (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  started_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  undone_at TEXT
+);
+CREATE INDEX autopilot_runs_org ON autopilot_runs(org_id, id);
+CREATE TABLE autopilot_decisions (
+  id INTEGER PRIMARY KEY,
+  run_id INTEGER NOT NULL REFERENCES autopilot_runs(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL CHECK (kind IN ('BANK_LINE', 'DOCUMENT')),
+  subject_id INTEGER NOT NULL,
+  entry_id INTEGER REFERENCES journal_entries(id),
+  counterparty TEXT NOT NULL,
+  reference TEXT NOT NULL DEFAULT '',
+  amount_cents INTEGER NOT NULL,
+  undone_at TEXT
+);
+CREATE INDEX autopilot_decisions_run ON autopilot_decisions(run_id);
+CREATE INDEX autopilot_decisions_subject ON autopilot_decisions(kind, subject_id);
+)sql",
     };
     return list;
 }

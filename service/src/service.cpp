@@ -2,6 +2,7 @@
 
 #include "account.h"
 #include "address_lookup.h"
+#include "autopilot.h"
 #include "auth.h"
 #include "bank.h"
 #include "books.h"
@@ -259,6 +260,7 @@ Service::Service(Options options)
     installRecords(*this);
     installPayrollAgreements(*this);
     installPartners(*this);
+    installAutopilot(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

@@ -177,7 +177,7 @@ private slots:
         // A section whose page is still to come is not listed; the partners and the bank connections
         // are there.
         QStringList built{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
-                          "questions", "documents", "chat", "staff"};
+                          "books", "questions", "documents", "chat", "staff"};
         if (partners) built << "partners";
         built << "records";
         if (ownerSections) built << "handover";
@@ -866,7 +866,8 @@ private slots:
         QTRY_VERIFY(home->shell());
         QTRY_COMPARE(wideShell().value(), 1);
         QCOMPARE(home->shell()->keys(), (QStringList{"overview", "purchases", "sales", "bankbook", "ledger", "journal",
-                                                     "pnl", "balance", "vat", "questions", "documents", "chat", "staff", "records",
+                                                     "pnl", "balance", "vat", "books", "questions", "documents", "chat", "staff",
+                                                     "records", "handover",
                                                      "bank"}));
         QTRY_COMPARE(child<QLabel>("profitFigureAmount")->text(), QString("€42000,00"));
         QCOMPARE(window->windowTitle(), js::str(org, "name") + " — Quorvel");

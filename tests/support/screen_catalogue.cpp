@@ -5,6 +5,8 @@
 #include "account/address_field.h"
 #include "account/dpa_consent.h"
 #include "account/team_page.h"
+#include "autopilot/books_banner.h"
+#include "autopilot/books_page.h"
 #include "bank/bank_connections.h"
 #include "bank/bank_review.h"
 #include "books/bank_book.h"
@@ -657,6 +659,26 @@ void type(QWidget& window, const char* name, const QString& text) {
     for (auto* edit : window.findChildren<QLineEdit*>(QString::fromLatin1(name)))
         if (edit->isVisible()) edit->setText(text);
 }
+// A status of the books with every part the books page shows: requests, questions and a last run
+// with a decision undone and one that cannot be undone on its own.
+QJsonObject booksStatusSample() {
+    const QJsonArray items{
+        QJsonObject{{"label", "Bank line Betaalnet Pinservice of 2026-03-09 booked"}, {"undone", false}, {"amountCents", 20000}, {"key", "11"}},
+        QJsonObject{{"label", "Invoice Bakkerij Meelman MF-1001 booked"}, {"undone", false}, {"amountCents", -10900}, {"key", "12"}},
+        QJsonObject{{"label", "Bank line Belastingdienst of 2026-03-04 booked"}, {"undone", true}, {"amountCents", -61200}},
+        QJsonObject{{"label", "Bank line Huisbank Zakelijk of 2026-04-01 booked"}, {"undone", false}},
+    };
+    return QJsonObject{
+        {"documents", QJsonObject{{"done", 14}, {"total", 17}}},
+        {"bank", QJsonObject{{"total", 0}, {"open", 0}}},
+        {"questions", 2},
+        {"requests", QJsonObject{{"suppliers", QJsonArray{QJsonObject{{"counterparty", "Tankstation De Waaier"}, {"count", 2}},
+                                                           QJsonObject{{"counterparty", "Bouwmarkt Hamerslag"}, {"count", 1}}}},
+                                 {"staff", QJsonArray{QJsonObject{{"id", "4"}, {"name", "M. de Wit"}}}}}},
+        {"lastRun", QJsonObject{{"id", "3"}, {"at", "2026-05-10T10:00:00Z"}, {"items", items}}},
+    };
+}
+
 void press(QWidget& window, const char* name) {
     QTest::qWaitFor([&] {
         for (auto* button : window.findChildren<QAbstractButton*>(QString::fromLatin1(name)))
@@ -1094,6 +1116,16 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .open = [](C& c) { return pushed(c, new Handover(business(c))); },
          .stage = [](C& c) { handover_gallery::serveState(c, QStringLiteral("NO_PRIOR_ACCOUNTANT"), QStringLiteral("NEW")); },
          .settleMs = 800},
+        {.name = "books-page", .account = demo, .width = 1000,
+         .loads = {shown("/organizations/{org}/autopilot/status", booksStatusSample())},
+         .open = [](C& c) { return pushed(c, new BooksPage(business(c))); },
+         .actions = {{"process everything", "/organizations/{org}/autopilot", [](QWidget& window) { press(window, "processEverything"); }}},
+         .stage = [](C& c) { serve(c, "/autopilot/status", booksStatusSample()); }, .settleMs = 800,
+         .after = [](QWidget& window) { click(window, "lastRunToggle"); }, .afterMs = 200,
+         .textForm = {"decisionLabel", "lastRunSubtitle"}},
+        {.name = "books-banner", .account = demo, .loads = {silent("/organizations/{org}/autopilot/status", booksStatusSample())},
+         .open = [](C& c) { return alone(c, new BooksBanner(business(c))); },
+         .stage = [](C& c) { serve(c, "/autopilot/status", booksStatusSample()); }, .settleMs = 800},
     };
     return screens;
 }

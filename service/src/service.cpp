@@ -25,6 +25,7 @@
 #include "test_hooks.h"
 #include "office.h"
 #include "admin.h"
+#include "vat_extras.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -253,6 +254,7 @@ Service::Service(Options options)
     installOnboarding(*this);
     installPayroll(*this);
     installBank(*this);
+    installVatExtras(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

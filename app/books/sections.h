@@ -22,4 +22,8 @@ QWidget* sourceGuide(const QString& kind, std::function<void()> upload);
 // offers "Book open lines" and shows that page over itself.
 void setBankReview(std::function<QWidget*(const Business&)> make);
 
+// The page of the VAT filings beside the return, made by the area that owns it; once set, the VAT
+// book offers "Other VAT filings" and shows that page over itself.
+void setVatExtras(std::function<QWidget*(const Business&)> make);
+
 }  // namespace quorvel::books

@@ -15,6 +15,7 @@
 #include "home/section_list.h"
 #include "payroll/sections.h"
 #include "questions/sections.h"
+#include "vat/sections.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -123,6 +124,7 @@ QList<SectionRow> ownSections() {
 const QList<SectionRow>& sectionRows() {
     static const QList<SectionRow> rows = [] {
         books::setBankReview(&bank::reviewPage);
+        books::setVatExtras(&vat::extrasPage);
         QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections() + bank::sections();
         all += questions::sections();
         std::stable_sort(all.begin(), all.end(), [](const SectionRow& a, const SectionRow& b) { return a.rank < b.rank; });

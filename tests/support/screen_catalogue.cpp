@@ -7,6 +7,7 @@
 #include "account/team_page.h"
 #include "bank/bank_connections.h"
 #include "bank/bank_review.h"
+#include "vat/vat_extra_page.h"
 #include "books/bank_book.h"
 #include "books/book_format.h"
 #include "books/journal_book.h"
@@ -967,6 +968,9 @@ const std::vector<ScreenEntry>& screenCatalogue() {
          .loads = {silent("/organizations/{org}/bank/transactions"), silent("/organizations/{org}/invoices/open"),
                    silent("/organizations/{org}/bank/missing-documents")},
          .open = [](C& c) { return pushed(c, new BankReviewPage(business(c))); }, .settleMs = 800},
+        {.name = "vat-extras", .account = demo,
+         .loads = {shown("/organizations/{org}/vat-extra/kor"), shown("/organizations/{org}/vat-extra/corrections")},
+         .open = [](C& c) { return pushed(c, new VatExtraPage(business(c))); }, .settleMs = 800},
     };
     return screens;
 }

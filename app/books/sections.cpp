@@ -34,6 +34,23 @@ QWidget* bankBook(const SectionContext& context) {
     return page;
 }
 
+std::function<QWidget*(const Business&)>& vatExtras() {
+    static std::function<QWidget*(const Business&)> make;
+    return make;
+}
+
+// The VAT book, offering "Other VAT filings" when the page for it is known.
+QWidget* vatBook(const SectionContext& context) {
+    const auto& make = vatExtras();
+    auto* page = new VatBook(context.business, static_cast<bool>(make));
+    page->setBusinessName(context.business.name());
+    if (make)
+        QObject::connect(page, &VatBook::extrasRequested, page, [page, business = context.business] {
+            if (auto* extras = qobject_cast<Page*>(vatExtras()(business))) page->openExtras(extras);
+        });
+    return page;
+}
+
 // A book's first page, made for the business's client and id.
 template <class Book>
 QWidget* book(const SectionContext& context) {
@@ -70,7 +87,7 @@ QList<SectionRow> sections() {
         {"balance", {QStringLiteral("Balans"), QStringLiteral("Balance sheet"), QStringLiteral("الميزانية العمومية")}, {},
          1000, SectionAccess::anyone, 70, &book<BalanceBook>},
         {"vat", {QStringLiteral("Btw-aangifte"), QStringLiteral("VAT return"), QStringLiteral("إقرار ضريبة القيمة المضافة")},
-         {}, 1000, SectionAccess::anyone, 80, &book<VatBook>},
+         {}, 1000, SectionAccess::anyone, 80, &vatBook},
     };
 }
 
@@ -90,5 +107,6 @@ Page* vatGuidePage(const QJsonObject& period, std::function<void()> submitted) {
     if (submitted) QObject::connect(guide, &VatFilingGuide::submitted, guide, std::move(submitted));
     return guide;
 }
+void setVatExtras(std::function<QWidget*(const Business&)> make) { vatExtras() = std::move(make); }
 
 }  // namespace quorvel::books

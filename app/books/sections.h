@@ -51,5 +51,8 @@ struct RecordTable {
 };
 RecordTable recordTable(QList<Col> columns, QList<QJsonObject> rows, std::function<void(int)> open,
                         QString fileName);
+// The page of the VAT filings beside the return, made by the area that owns it; once set, the VAT
+// book offers "Other VAT filings" and shows that page over itself.
+void setVatExtras(std::function<QWidget*(const Business&)> make);
 
 }  // namespace quorvel::books

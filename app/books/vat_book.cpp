@@ -11,6 +11,8 @@
 #include "core/api.h"
 #include "core/formats.h"
 #include "core/l10n.h"
+#include "ui/form.h"
+#include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -98,7 +100,8 @@ QLabel* euros(const QJsonValue& value) {
 
 }  // namespace
 
-VatBook::VatBook(Business business, QWidget* parent) : Screen(parent), business_(std::move(business)) {
+VatBook::VatBook(Business business, bool offersExtras, QWidget* parent)
+    : Screen(parent), business_(std::move(business)), offersExtras_(offersExtras) {
     setObjectName(QStringLiteral("vatBook"));
     setAttribute(Qt::WA_TranslucentBackground);
     day_ = QDate::fromString(amsterdamToday(), Qt::ISODate);
@@ -148,6 +151,13 @@ void VatBook::makeBook() {
     connect(next_, &QToolButton::clicked, this, &VatBook::next);
     pdf_ = books::savePdfButton();
     connect(pdf_, &QPushButton::clicked, this, [this] { act(&VatBook::savePdf); });
+    QList<QWidget*> tools{pdf_, previous_, quarter_, next_};
+    extras_ = nullptr;
+    if (offersExtras_) {
+        extras_ = linkButton("vatExtras");
+        connect(extras_, &QPushButton::clicked, this, &VatBook::extrasRequested);
+        tools.prepend(extras_);
+    }
 
     auto* loader = new PeriodLoader([business = business_, day = day_](BookPeriod) {
         return books::vatReturn(business, day);
@@ -167,11 +177,21 @@ void VatBook::makeBook() {
                              if (generation != generation_) return nullptr;
                              return build(data);
                          },
-                         {pdf_, previous_, quarter_, next_}, false);
+                         tools, false);
     layout_->addWidget(book_);
     if (previousFocused) previous_->setFocus();
     if (nextFocused) next_->setFocus();
     render();
+}
+
+Job VatBook::openExtras(Page* extras) {
+    PageStack* stack = PageStack::of(this);
+    if (!stack) {
+        delete extras;
+        co_return;
+    }
+    co_await stack->push(extras);
+    reload();
 }
 
 QWidget* VatBook::build(const QJsonValue& data) {
@@ -340,6 +360,7 @@ void VatBook::render() {
     if (!previous_) return;
     pdf_->setText(books::savePdfText());
     pdf_->setEnabled(!busy() && !shown_.isEmpty());
+    if (extras_) extras_->setText(l10n::tr("Overige btw-aangiftes", "Other VAT filings", "إقرارات ضريبة أخرى"));
     const bool rtl = l10n::rightToLeft();
     previous_->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
     next_->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class BookPage;
+class Page;
 
 namespace books {
 struct Report;
@@ -32,7 +33,9 @@ QDate quarterStep(const QDate& day, int steps);
 class VatBook : public Screen {
     Q_OBJECT
 public:
-    VatBook(Business business, QWidget* parent = nullptr);
+    // `offersExtras`: the header offers "Other VAT filings" (extrasRequested), for a home that
+    // knows that page.
+    VatBook(Business business, bool offersExtras = false, QWidget* parent = nullptr);
 
     QDate day() const { return day_; }
     void setDay(const QDate& day);
@@ -47,6 +50,12 @@ public:
     // The business's name as the screen that opens the book holds it: the PDF then names the
     // business without asking the service (without it, the name is read when the PDF is made).
     void setBusinessName(QString name) { businessName_ = std::move(name); }
+
+    // Shows `extras` over this book.
+    Job openExtras(Page* extras);
+
+signals:
+    void extrasRequested();
 
 protected:
     void render() override;
@@ -69,6 +78,8 @@ private:
     QToolButton* next_ = nullptr;
     QLabel* quarter_ = nullptr;
     QPushButton* pdf_ = nullptr;
+    bool offersExtras_ = false;
+    QPushButton* extras_ = nullptr;
     QWidget* content_ = nullptr;
     int builtLanguage_ = -1;
     quint64 generation_ = 0;  // counts the quarters' pages; only the newest one builds

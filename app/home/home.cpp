@@ -19,6 +19,7 @@
 #include "questions/sections.h"
 #include "records/sections.h"
 #include "autopilot/sections.h"
+#include "vat/sections.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/icons.h"
@@ -118,6 +119,7 @@ QList<SectionRow> ownSections() {
 const QList<SectionRow>& sectionRows() {
     static const QList<SectionRow> rows = [] {
         books::setBankReview(&bank::reviewPage);
+        books::setVatExtras(&vat::extrasPage);
         QList<SectionRow> all = ownSections() + books::sections() + documents::sections() + payroll::sections() + bank::sections();
         all += questions::sections();
         all += records::sections();

@@ -1,4 +1,5 @@
 #include "books.h"
+#include "vat_extras.h"
 
 #include <algorithm>
 #include <charconv>
@@ -622,6 +623,7 @@ json vatPeriod(Store& db, std::int64_t org, const Day& day, const Day& today) {
             else base[box->second] += isPurchaseCode(code) ? debit - credit : credit - debit;
         }
     }
+    addCorrections(db, org, q, base, vat, input);
     json boxes = json::object(), cents = json::object();
     std::int64_t due = 0, dueCents = 0;
     for (const char* box : {"1a", "1b", "1c", "1d", "1e", "2a", "4a", "4b"}) {

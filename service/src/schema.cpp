@@ -741,6 +741,33 @@ CREATE TABLE autopilot_decisions (
 CREATE INDEX autopilot_decisions_run ON autopilot_decisions(run_id);
 CREATE INDEX autopilot_decisions_subject ON autopilot_decisions(kind, subject_id);
 )sql",
+        // VAT beside the ordinary return: corrections of filed returns (into_period: the first day of
+        // the return that takes it, NULL for one that needs a supplementary return, sent_at once that
+        // is sent) and the small-business scheme's registration.
+        R"sql(
+CREATE TABLE vat_corrections (
+  id INTEGER PRIMARY KEY,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  filing_id INTEGER NOT NULL REFERENCES vat_filings(id) ON DELETE CASCADE,
+  box TEXT NOT NULL,
+  base_cents INTEGER NOT NULL DEFAULT 0,
+  vat_cents INTEGER NOT NULL DEFAULT 0,
+  memo TEXT,
+  into_period TEXT,
+  recorded_at TEXT NOT NULL,
+  recorded_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  sent_at TEXT,
+  sent_by INTEGER REFERENCES users(id) ON DELETE SET NULL
+);
+CREATE INDEX vat_corrections_org ON vat_corrections(org_id, into_period);
+CREATE TABLE kor_registrations (
+  org_id INTEGER PRIMARY KEY REFERENCES organizations(id) ON DELETE CASCADE,
+  starts_on TEXT NOT NULL,
+  reference TEXT NOT NULL,
+  recorded_at TEXT NOT NULL,
+  recorded_by INTEGER REFERENCES users(id) ON DELETE SET NULL
+);
+)sql",
     };
     return list;
 }

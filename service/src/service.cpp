@@ -29,6 +29,7 @@
 #include "admin.h"
 #include "records.h"
 #include "partners.h"
+#include "vat_extras.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -261,6 +262,7 @@ Service::Service(Options options)
     installPayrollAgreements(*this);
     installPartners(*this);
     installAutopilot(*this);
+    installVatExtras(*this);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) reply(res, res.status, {{"message", res.status == 404 ? "NOT_FOUND" : "ERROR"}});
     });

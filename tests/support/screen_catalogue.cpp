@@ -9,6 +9,7 @@
 #include "autopilot/books_page.h"
 #include "bank/bank_connections.h"
 #include "bank/bank_review.h"
+#include "vat/vat_extra_page.h"
 #include "books/bank_book.h"
 #include "books/book_format.h"
 #include "books/journal_book.h"
@@ -1126,6 +1127,9 @@ const std::vector<ScreenEntry>& screenCatalogue() {
         {.name = "books-banner", .account = demo, .loads = {silent("/organizations/{org}/autopilot/status", booksStatusSample())},
          .open = [](C& c) { return alone(c, new BooksBanner(business(c))); },
          .stage = [](C& c) { serve(c, "/autopilot/status", booksStatusSample()); }, .settleMs = 800},
+        {.name = "vat-extras", .account = demo,
+         .loads = {shown("/organizations/{org}/vat-extra/kor"), shown("/organizations/{org}/vat-extra/corrections")},
+         .open = [](C& c) { return pushed(c, new VatExtraPage(business(c))); }, .settleMs = 800},
     };
     return screens;
 }

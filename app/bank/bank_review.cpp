@@ -343,6 +343,12 @@ QCoro::Task<std::optional<QString>> BankReviewPage::book(QJsonObject transaction
     try {
         co_await bank::book(business_, js::text(transaction, QStringLiteral("id")), choice);
     } catch (const std::exception& error) {
+        // A day in a VAT period already filed cannot take a booking: say so rather than the bare status.
+        const auto* api = dynamic_cast<const ApiError*>(&error);
+        if (api && api->serverCode == QLatin1String("PERIOD_FILED"))
+            co_return l10n::tr("Deze dag valt in een btw-periode die al is aangegeven; boeken kan daar niet meer.",
+                               "This day falls in a VAT period that is already filed; nothing can be booked in it.",
+                               "يقع هذا اليوم في فترة ضريبة قيمة مضافة تم تقديم إقرارها؛ لا يمكن القيد فيها.");
         co_return errorText(error);
     }
     co_return std::nullopt;

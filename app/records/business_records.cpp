@@ -13,6 +13,7 @@
 #include "ui/form.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "vat/sections.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -155,6 +156,16 @@ Job BusinessRecords::openGuide(QString start) {
     Page* guide = books::vatGuidePage(period, nullptr);
     const QVariant submitted = co_await stack->push(guide);
     if (submitted.toBool()) co_await recordFiling(start);
+}
+
+Job BusinessRecords::openVatExtras() {
+    PageStack* stack = PageStack::of(this);
+    auto* page = qobject_cast<Page*>(vat::extrasPage(business_));
+    if (!stack || !page) {
+        delete page;
+        co_return;
+    }
+    co_await stack->push(page);
 }
 
 Job BusinessRecords::recordFiling(QString start) {
@@ -303,6 +314,14 @@ QWidget* BusinessRecords::vatContent(const QJsonObject& period) {
         actions_ << guide;
         connect(guide, &QPushButton::clicked, this, [this, start] { act(&BusinessRecords::openGuide, start); });
         layout->addWidget(guide, 0, Qt::AlignLeading);
+    }
+    // The VAT filings beside the return, for everyone who sees the records.
+    auto* extras = secondaryButton("vatExtras");
+    extras->setText(l10n::tr("ICP, OSS, correcties en KOR", "ICP, OSS, corrections and KOR", "ICP وOSS والتصحيحات وKOR"));
+    actions_ << extras;
+    connect(extras, &QPushButton::clicked, this, [this] { act(&BusinessRecords::openVatExtras); });
+    layout->addWidget(extras, 0, Qt::AlignLeading);
+    if (isOwner() && !start.isEmpty()) {
         auto* record = secondaryButton("recordFiled");
         record->setText(l10n::tr("Ik heb de vorige aangifte ingediend", "I filed the previous return", "قدّمت الإقرار السابق"));
         actions_ << record;

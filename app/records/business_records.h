@@ -40,6 +40,7 @@ private:
     Job openGuide(QString start);
     // Asks for the reference of the previous period's filed return and records it.
     Job recordFiling(QString start);
+    Job openVatExtras();
     Job bookBankEntries();
     Job openDocument(QJsonObject item);
     void firstShown() override;

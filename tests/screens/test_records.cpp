@@ -222,7 +222,7 @@ private slots:
         const QJsonObject refused =
             service->call("POST", base() + "/bank/transactions/" + id + "/book", {{"category", sheet->category()}}, bearer).json.toObject();
         QCOMPARE(js::str(refused, "message"), QString("PERIOD_FILED"));
-        QCOMPARE(error->text(), QString("Exception: Action failed (409)"));
+        QCOMPARE(error->text(), QString("This day falls in a VAT period that is already filed; nothing can be booked in it."));
         bool stillOpen = false;
         for (const QJsonValue& t : service->call("GET", base() + "/bank/transactions?status=OPEN", {}, bearer).json.toArray())
             stillOpen = stillOpen || js::text(t.toObject(), "id") == id;
@@ -249,6 +249,11 @@ private slots:
         QCOMPARE(bool(visibleButton(page, "recordFiled")), offered);
         QCOMPARE(bool(visibleButton(page, "fileStepByStep")), offered);
         QVERIFY(page->findChild<QWidget*>("vatStatus")->isVisible());
+        // The VAT filings beside the return are open to everyone who sees the records.
+        QPushButton* extras = visibleButton(page, "vatExtras");
+        QVERIFY(extras);
+        QTest::mouseClick(extras, Qt::LeftButton);
+        QTRY_VERIFY(window->findChild<QWidget*>("vatExtraPage") && window->findChild<QWidget*>("vatExtraPage")->isVisible());
         const auto reply = service->call("POST", base() + "/vat-filings",
                                          {{"date", "2026-02-15"}, {"reference", "OB-2026-Q1"}, {"confirmSubmitted", true}}, bearer);
         QCOMPARE(reply.status, offered ? 201 : 403);

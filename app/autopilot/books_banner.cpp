@@ -3,6 +3,7 @@
 #include "autopilot/books_page.h"
 #include "autopilot/calls.h"
 #include "core/l10n.h"
+#include "ui/cards.h"
 #include "ui/form.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
@@ -21,30 +22,10 @@ BooksBanner::BooksBanner(Business business, QWidget* parent) : Screen(parent), b
     setObjectName(QStringLiteral("booksBanner"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    card_ = card();
-    card_->setObjectName(QStringLiteral("booksCard"));
-    card_->setFocusPolicy(Qt::StrongFocus);
-    card_->setCursor(Qt::PointingHandCursor);
-    card_->installEventFilter(this);
-    auto* row = new QHBoxLayout(card_);
-    row->setContentsMargins(16, 12, 16, 12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    title_ = paragraph("strong");
-    title_->setObjectName(QStringLiteral("booksTitle"));
-    line_ = paragraph("muted");
-    line_->setObjectName(QStringLiteral("booksLine"));
-    for (QLabel* label : {title_, line_}) {
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(label);
-    }
-    row->addLayout(texts, 1);
-    auto* arrow = new QLabel;
-    arrow->setObjectName(QStringLiteral("forward"));
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setText(QStringLiteral("›"));
-    theme::setRole(arrow, "heading");
-    row->addWidget(arrow);
+    const BannerCard banner = bannerCard("card", "booksCard", "booksTitle", "booksLine", this);
+    card_ = banner.card;
+    title_ = banner.title;
+    line_ = banner.line;
     outer->addWidget(card_);
     render();
 }

@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/l10n.h"
 #include "office/calls.h"
+#include "ui/cards.h"
 #include "ui/form.h"
 #include "ui/language_picker.h"
 #include "ui/page_stack.h"
@@ -28,31 +29,6 @@
 namespace quorvel {
 
 namespace {
-
-// A card that opens its client on a click anywhere on it.
-class ClientCard : public QFrame {
-public:
-    ClientCard(std::function<void()> open) : open_(std::move(open)) {
-        theme::setRole(this, "card");
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> open_;
-};
-
-QLabel* line(const char* name, const char* role = nullptr) {
-    auto* label = paragraph(role);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
 
 // The table's columns, read from the rows renderTable makes of the clients.
 QList<Col> clientColumns() {
@@ -226,7 +202,7 @@ QWidget* OfficePage::buildStatistics() {
         figure->setObjectName(QStringLiteral("figure"));
         theme::setRole(figure, stat.figureRole);
         figure->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* label = line("label", "muted");
+        auto* label = cardLine("label", "muted");
         inner->addWidget(figure);
         inner->addWidget(label);
         const office::Filter filter = stat.filter;
@@ -302,14 +278,14 @@ void OfficePage::renderTable() {
 // One client: its name with the role and a chevron; then the figures (the VAT line), or why they
 // are not shown; then a pending verification; then one chip per task.
 QWidget* OfficePage::clientCard(const QJsonObject& client) {
-    auto* card = new ClientCard([this, client] { open(client); });
+    auto* card = new ClickableCard([this, client] { open(client); });
     const QString id = js::text(client, QStringLiteral("id"));
     card->setObjectName(QStringLiteral("client:") + id);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 12, 12, 12);
     layout->setSpacing(4);
     auto* top = new QHBoxLayout;
-    auto* name = line("clientName", "strong");
+    auto* name = cardLine("clientName", "strong");
     name->setProperty("name", js::str(client, QStringLiteral("name")));
     name->setText(js::str(client, QStringLiteral("name")) + QStringLiteral(" · ") +
                   office::roleLabel(js::str(client, QStringLiteral("role"))));
@@ -323,7 +299,7 @@ QWidget* OfficePage::clientCard(const QJsonObject& client) {
     layout->addLayout(top);
 
     const QString access = js::str(client, QStringLiteral("access"));
-    auto* figures = line("figures");
+    auto* figures = cardLine("figures");
     if (access == QLatin1String("TWO_STEP_REQUIRED")) {
         theme::setRole(figures, "warning");
         figures->setText(l10n::tr("Zet inloggen in twee stappen aan om cijfers te zien.",
@@ -345,13 +321,13 @@ QWidget* OfficePage::clientCard(const QJsonObject& client) {
 
     const QJsonValue activation = client.value(QStringLiteral("activation"));
     if (activation.isString() && activation.toString() != QLatin1String("ACTIVE")) {
-        auto* pending = line("pending", "warning");
+        auto* pending = cardLine("pending", "warning");
         pending->setText(l10n::tr("Verificatie loopt nog", "Verification still pending", "التحقق لا يزال قيد الانتظار"));
         layout->addWidget(pending);
     }
     for (const QJsonObject& task : js::objects(js::array(client, QStringLiteral("tasks")))) {
         const bool high = js::str(task, QStringLiteral("severity")) == QLatin1String("high");
-        auto* chip = line(high ? "taskHigh" : "task", high ? "task-chip-high" : "task-chip");
+        auto* chip = cardLine(high ? "taskHigh" : "task", high ? "task-chip-high" : "task-chip");
         chip->setWordWrap(false);
         chip->setText(office::taskLabel(js::str(task, QStringLiteral("type"))) + QStringLiteral(" · ") +
                       QString::number(js::count(task, QStringLiteral("count"))));

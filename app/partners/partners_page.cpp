@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "partners/calls.h"
 #include "ui/dialogs.h"
+#include "ui/cards.h"
 #include "ui/form.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -33,31 +34,6 @@ namespace {
 QString euro(const QJsonValue& cents) {
     const qint64 value = cents.isString() ? cents.toString().toLongLong() : static_cast<qint64>(cents.toDouble());
     return money::format(value, {.isolated = true});
-}
-
-// A partner's card: a click on it (when it may be changed) opens the dialog.
-class PartnerCard : public QFrame {
-public:
-    explicit PartnerCard(std::function<void()> open) : open_(std::move(open)) {
-        theme::setRole(this, "card");
-        if (open_) setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (open_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> open_;
-};
-
-QLabel* line(const char* name, const char* role = nullptr) {
-    auto* label = paragraph(role);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 }  // namespace
@@ -109,32 +85,32 @@ void PartnersPage::renderCards() {
     for (const QJsonObject& partner : js::objects(js::array(overview_, QStringLiteral("partners")))) {
         std::function<void()> open;
         if (owner_) open = [this, partner] { edit(partner); };
-        auto* card = new PartnerCard(open);
+        auto* card = new ClickableCard(open);
         card->setObjectName(QStringLiteral("partner:") + js::text(partner, QStringLiteral("id")));
         auto* layout = new QVBoxLayout(card);
         layout->setContentsMargins(16, 12, 16, 12);
         layout->setSpacing(2);
-        auto* name = line("partnerName", "strong");
+        auto* name = cardLine("partnerName", "strong");
         name->setText(js::str(partner, QStringLiteral("full_name")));
         // A Latin name keeps to the reading side of the page in Arabic too.
         name->setAlignment((l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
         layout->addWidget(name);
-        auto* share = line("partnerShare");
+        auto* share = cardLine("partnerShare");
         share->setText(l10n::tr("Aandeel %1%", "Share %1%", "الحصة %1%")
                            .arg(partners::shareText(partner.value(QStringLiteral("share_bp")))));
         layout->addWidget(share);
         if (partner.contains(QStringLiteral("profitShareCents"))) {
-            auto* part = line("partnerProfit");
+            auto* part = cardLine("partnerProfit");
             part->setText(l10n::tr("Winstaandeel %1", "Profit share %1", "حصة الربح %1")
                               .arg(euro(partner.value(QStringLiteral("profitShareCents")))));
             layout->addWidget(part);
         }
-        auto* drawn = line("partnerDrawings");
+        auto* drawn = cardLine("partnerDrawings");
         drawn->setText(l10n::tr("Opgenomen %1", "Withdrawn %1", "المسحوب %1")
                            .arg(euro(partner.value(QStringLiteral("drawingsCents")))));
         layout->addWidget(drawn);
         if (partner.contains(QStringLiteral("leftCents"))) {
-            auto* left = line("partnerLeft");
+            auto* left = cardLine("partnerLeft");
             left->setText(l10n::tr("Saldo %1", "Balance %1", "الرصيد %1").arg(euro(partner.value(QStringLiteral("leftCents")))));
             layout->addWidget(left);
         }

@@ -93,6 +93,14 @@ void setStatus(QLabel* line, bool good, const QString& text) {
     theme::setRole(line, good ? "success" : "warning");
 }
 
+// The first `most` items of a list.
+QJsonArray firstOf(const QJsonArray& list, qsizetype most) {
+    if (list.size() <= most) return list;
+    QJsonArray first;
+    for (qsizetype i = 0; i < most; ++i) first.append(list.at(i));
+    return first;
+}
+
 void clearLayout(QWidget* holder) {
     QLayoutItem* item;
     while ((item = holder->layout()->takeAt(0))) {
@@ -431,7 +439,9 @@ Job EmployeePage::savePayslip(QString slip, QString month) {
 
 void EmployeePage::rebuildSlips() {
     clearLayout(slipsList_);
-    for (const QJsonValue& value : slips_) {
+    // Ten years of monthly payslips at the most: a longer list is no record of one employee.
+    constexpr qsizetype kMostSlips = 120;
+    for (const QJsonValue& value : firstOf(slips_, kMostSlips)) {
         const QJsonObject slip = value.toObject();
         const QString slipId = js::str(slip, QStringLiteral("id"));
         const QString month = js::str(slip, QStringLiteral("month"));
@@ -451,6 +461,10 @@ void EmployeePage::rebuildSlips() {
 
 void EmployeePage::rebuildCare() {
     clearLayout(careList_);
+    // As many sick cases and holiday rows as one employee can have; a longer list is not shown whole.
+    constexpr qsizetype kMostRows = 60;
+    cases_ = firstOf(cases_, kMostRows);
+    holidays_ = firstOf(holidays_, kMostRows);
     for (const QJsonValue& value : cases_) {
         const QJsonObject c = value.toObject();
         const QString caseId = js::str(c, QStringLiteral("id"));

@@ -5,6 +5,7 @@
 #include "questions/calls.h"
 #include "questions/question_card.h"
 #include "questions/question_rules.h"
+#include "ui/cards.h"
 #include "ui/form.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -85,29 +86,10 @@ QuestionsBanner::QuestionsBanner(Business business, QWidget* parent) : Screen(pa
     setObjectName(QStringLiteral("questionsBanner"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    card_ = card("card-warning");
-    card_->setObjectName(QStringLiteral("questionsCard"));
-    card_->setFocusPolicy(Qt::StrongFocus);
-    card_->setCursor(Qt::PointingHandCursor);
-    card_->installEventFilter(this);
-    auto* row = new QHBoxLayout(card_);
-    row->setContentsMargins(16, 12, 16, 12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    title_ = paragraph("strong");
-    title_->setObjectName(QStringLiteral("questionsCount"));
-    line_ = paragraph("muted");
-    for (QLabel* label : {title_, line_}) {
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(label);
-    }
-    row->addLayout(texts, 1);
-    auto* arrow = new QLabel;
-    arrow->setObjectName(QStringLiteral("forward"));
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setText(QStringLiteral("›"));
-    theme::setRole(arrow, "heading");
-    row->addWidget(arrow);
+    const BannerCard banner = bannerCard("card-warning", "questionsCard", "questionsCount", nullptr, this);
+    card_ = banner.card;
+    title_ = banner.title;
+    line_ = banner.line;
     outer->addWidget(card_);
     render();
 }

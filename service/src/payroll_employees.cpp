@@ -653,7 +653,8 @@ void installPayrollEmployees(Service& svc) {
     // A month's extras of the whole business.
     svc.member("GET", "/payroll/inputs/{month:text}", Roles::figures(), [](Ctx& ctx) -> json {
         const std::string month = ctx.segment("month");
-        if (!validMonthText(month)) throw HttpError{400, "INVALID_MONTH"};
+        // A path that names no month names nothing, as a wrong id does.
+        if (!validMonthText(month)) throw HttpError{404, "NOT_FOUND"};
         auto rows = ctx.db.prepare("SELECT employee_id, kind, allowance_id, quantity FROM payroll_inputs WHERE org_id = ? AND month = ? "
                                    "ORDER BY employee_id, kind, allowance_id");
         rows.bind(1, ctx.org).bind(2, month);

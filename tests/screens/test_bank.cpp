@@ -258,7 +258,7 @@ private slots:
         QTest::mouseClick(book, Qt::LeftButton);
         auto* error = open->findChild<QLabel*>("sheetError");
         QTRY_VERIFY(error->isVisible());
-        QVERIFY(error->text().startsWith("Exception: "));
+        QCOMPARE(error->text(), QString("This day falls in a VAT period that is already filed; nothing can be booked in it."));
         QVERIFY(sheet());
         QCOMPARE(open->category(), QString("EXPENSE"));
         QVERIFY(openIds().contains(js::text(page->model()->line(own.row()), "id")));

@@ -823,7 +823,7 @@ private slots:
         QTRY_VERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
         // Up from the first row wraps to the last, Down comes back.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QVERIFY(list->findChild<QPushButton*>("section:records")->hasFocus());
+        QVERIFY(list->findChild<QPushButton*>("section:handover")->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QVERIFY(list->findChild<QPushButton*>("section:overview")->hasFocus());
         // Overview, purchases, sales, bank, ledger, journal.

@@ -393,7 +393,7 @@ private slots:
         QuestionsPage* page = nullptr;
         QTRY_VERIFY((page = qobject_cast<QuestionsPage*>(stack->top())) && page->loaded());
         QVERIFY(page->cards().isEmpty());
-        QCOMPARE(shown(page->findChild<QLabel*>("noQuestions")), QString("No open questions."));
+        QTRY_COMPARE(shown(page->findChild<QLabel*>("noQuestions")), QString("No open questions."));
 
         // Back on the banner, the count is read again: now nothing is open.
         service->fault(path("/questions"), 200, QJsonArray(), 1);

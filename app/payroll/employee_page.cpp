@@ -28,15 +28,15 @@ namespace quorvel {
 
 namespace {
 
-struct FieldSpec {
+struct LineField {
     QString name;
     QString label;
     QString initial;
 };
 
-// A dialog titled `title` with one line field per spec and Cancel / Save; the texts typed, or none
+// A dialog titled `title` with one line field per entry of `fields` and Cancel / Save; the texts typed, or none
 // when cancelled.
-QCoro::Task<std::optional<QStringList>> askFields(QWidget* parent, QString dialogName, QString title, QList<FieldSpec> specs) {
+QCoro::Task<std::optional<QStringList>> askFields(QWidget* parent, QString dialogName, QString title, QList<LineField> fields) {
     auto* dialog = new AwaitedDialog(parent);
     dialog->setObjectName(dialogName);
     dialog->setWindowTitle(title);
@@ -44,14 +44,14 @@ QCoro::Task<std::optional<QStringList>> askFields(QWidget* parent, QString dialo
     heading->setText(title);
     dialog->content()->addWidget(heading);
     QList<QLineEdit*> edits;
-    for (const FieldSpec& spec : specs) {
-        auto* edit = new QLineEdit(spec.initial);
-        edit->setObjectName(spec.name);
+    for (const LineField& field : fields) {
+        auto* edit = new QLineEdit(field.initial);
+        edit->setObjectName(field.name);
         edit->setMaxLength(40);
         keepLeftToRight(edit);
         auto* label = fieldLabel(edit);
-        label->setText(spec.label);
-        edit->setAccessibleName(spec.label);
+        label->setText(field.label);
+        edit->setAccessibleName(field.label);
         dialog->content()->addWidget(label);
         dialog->content()->addWidget(edit);
         edits << edit;
@@ -73,9 +73,9 @@ QCoro::Task<std::optional<QStringList>> askFields(QWidget* parent, QString dialo
 
 // A day typed in a dialog (today filled in); none when cancelled or not a day.
 QCoro::Task<std::optional<QDate>> askDay(QWidget* parent, QString dialogName, QString title) {
-    QList<FieldSpec> specs{{QStringLiteral("day"), l10n::tr("Datum (JJJJ-MM-DD)", "Date (YYYY-MM-DD)", "التاريخ (YYYY-MM-DD)"),
+    QList<LineField> fields{{QStringLiteral("day"), l10n::tr("Datum (JJJJ-MM-DD)", "Date (YYYY-MM-DD)", "التاريخ (YYYY-MM-DD)"),
                             payroll::payrollToday().toString(Qt::ISODate)}};
-    const std::optional<QStringList> typed = co_await askFields(parent, dialogName, title, specs);
+    const std::optional<QStringList> typed = co_await askFields(parent, dialogName, title, fields);
     if (!typed || typed->isEmpty()) co_return std::nullopt;
     co_return payroll::dateOf(typed->first());
 }
@@ -315,9 +315,9 @@ Job EmployeePage::hire() {
 Job EmployeePage::recordHours() {
     const std::optional<QString> month = co_await payroll::pickMonth(this, payroll::payrollToday().toString(QStringLiteral("yyyy-MM")));
     if (!month) co_return;
-    QList<FieldSpec> specs{{QStringLiteral("hours"), l10n::tr("Gewerkte uren", "Hours worked", "ساعات العمل"), QString()}};
+    QList<LineField> fields{{QStringLiteral("hours"), l10n::tr("Gewerkte uren", "Hours worked", "ساعات العمل"), QString()}};
     const std::optional<QStringList> typed =
-        co_await askFields(this, QStringLiteral("hoursDialog"), l10n::tr("Uren", "Hours", "الساعات") + QLatin1Char(' ') + *month, specs);
+        co_await askFields(this, QStringLiteral("hoursDialog"), l10n::tr("Uren", "Hours", "الساعات") + QLatin1Char(' ') + *month, fields);
     if (!typed) co_return;
     co_await payroll::saveHours(business_, id(), *month, payroll::decimalOf(typed->value(0)));
     showInfo({QStringLiteral("Uren opgeslagen"), QStringLiteral("Hours saved"), QStringLiteral("تم حفظ الساعات")});
@@ -335,9 +335,9 @@ Job EmployeePage::travel() {
     }
     QString initial;
     if (stored) initial = QString::number(*stored);
-    QList<FieldSpec> specs{{QStringLiteral("travelKm"), l10n::tr("Reiskilometers", "Travel kilometres", "كيلومترات التنقل"), initial}};
+    QList<LineField> fields{{QStringLiteral("travelKm"), l10n::tr("Reiskilometers", "Travel kilometres", "كيلومترات التنقل"), initial}};
     const std::optional<QStringList> typed =
-        co_await askFields(this, QStringLiteral("extrasDialog"), l10n::tr("Extra's", "Extras", "الإضافات") + QLatin1Char(' ') + *month, specs);
+        co_await askFields(this, QStringLiteral("extrasDialog"), l10n::tr("Extra's", "Extras", "الإضافات") + QLatin1Char(' ') + *month, fields);
     if (!typed) co_return;
     const QString text = typed->value(0).trimmed();
     // An empty field sends nothing unless something was stored (then it clears it).
@@ -378,11 +378,11 @@ Job EmployeePage::stepDone(QString sickCase, QString code) {
 }
 
 Job EmployeePage::holidayWorked() {
-    QList<FieldSpec> specs{{QStringLiteral("holidayDate"), l10n::tr("Feestdag (JJJJ-MM-DD)", "Public holiday (YYYY-MM-DD)", "العطلة الرسمية (YYYY-MM-DD)"),
+    QList<LineField> fields{{QStringLiteral("holidayDate"), l10n::tr("Feestdag (JJJJ-MM-DD)", "Public holiday (YYYY-MM-DD)", "العطلة الرسمية (YYYY-MM-DD)"),
                             QString()},
                            {QStringLiteral("holidayHours"), l10n::tr("Gewerkte uren", "Hours worked", "ساعات العمل"), QString()}};
     const std::optional<QStringList> typed = co_await askFields(
-        this, QStringLiteral("holidayDialog"), l10n::tr("Gewerkt op een feestdag", "Worked on a public holiday", "عمل في عطلة رسمية"), specs);
+        this, QStringLiteral("holidayDialog"), l10n::tr("Gewerkt op een feestdag", "Worked on a public holiday", "عمل في عطلة رسمية"), fields);
     if (!typed) co_return;
     co_await payroll::holidayWorked(business_, id(), typed->value(0).trimmed(), payroll::decimalOf(typed->value(1)));
     loadCare();
